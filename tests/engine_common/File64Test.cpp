@@ -1,0 +1,192 @@
+// CFile64: opening, its failures, 64-bit positions and the object's state after each operation.
+#include "File64.h"
+#include "LockingProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using engine::CFile64;
+using engine::CFileException;
+using testsupport::LockingProcess;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr uint32_t kSourceFlags = CFile64::modeRead | CFile64::shareDenyWrite | CFile64::typeBinary;
+
+} // namespace
+
+TEST(File64Open, MissingFileFillsTheExceptionAndKeepsTheExpandedPath)
+{
+    TempDir dir;
+    const std::string missing = dir.File("missing.mdb");
+    CFile64 file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(missing, kSourceFlags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_EQ(error.m_osError, ENOENT);
+    EXPECT_EQ(error.m_fileName, missing);
+    EXPECT_NE(error.ErrorText().find(missing), std::string::npos);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.GetFilePath(), missing);
+    EXPECT_FALSE(file.Open(missing, kSourceFlags, nullptr)); // no exception object: no crash
+}
+
+TEST(File64Open, RelativeNameIsStoredAsFullPath)
+{
+    TempDir dir;
+    dir.Write("db.mdb", {1, 2, 3});
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    CFile64 file;
+    EXPECT_TRUE(file.Open("./db.mdb", kSourceFlags));
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(file.GetFilePath(), dir.File("db.mdb"));
+    EXPECT_EQ(file.GetFileName(), "db.mdb");
+    EXPECT_EQ(file.GetFileTitle(), "db");
+}
+
+TEST(File64Open, FileLockedByAnotherProcessIsASharingViolation)
+{
+    TempDir dir;
+    const std::string path = dir.Write("locked.dbf", {1, 2, 3});
+    LockingProcess holder(path);
+    ASSERT_TRUE(holder.Locked());
+    CFile64 file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(path, kSourceFlags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(error.m_fileName, path);
+    EXPECT_FALSE(file.IsOpen());
+    // Deny none takes no lock and opens.
+    EXPECT_TRUE(file.Open(path, CFile64::modeRead | CFile64::shareDenyNone));
+}
+
+TEST(File64Open, TwoReadersWithDenyWriteShareTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.Write("shared.mdb", {1});
+    CFile64 first;
+    CFile64 second;
+    EXPECT_TRUE(first.Open(path, kSourceFlags));
+    EXPECT_TRUE(second.Open(path, kSourceFlags));
+}
+
+TEST(File64Open, FolderAndUnreadableFileFail)
+{
+    TempDir dir;
+    CFile64 file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(dir.Path(), kSourceFlags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+
+    EXPECT_FALSE(file.Open(dir.File("no/such/dir/x.mdb"), kSourceFlags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    const std::string notADir = dir.Write("plain", {0});
+    EXPECT_FALSE(file.Open(notADir + "/x.mdb", kSourceFlags, &error));
+    EXPECT_EQ(error.m_cause, CFileException::badPath);
+}
+
+TEST(File64Open, SourceFlagsNeverWrite)
+{
+    TempDir dir;
+    const std::string path = dir.Write("ro.mdb", {7, 7});
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    EXPECT_THROW(file.Write("x", 1), CFileException);
+    file.Close();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), (std::vector<uint8_t>{7, 7}));
+}
+
+TEST(File64Read, ZeroCountAndEndOfFile)
+{
+    TempDir dir;
+    const std::string path = dir.Write("f", {1, 2, 3});
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    uint8_t buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, 0), 0u);
+    EXPECT_EQ(file.Read(buffer, 8), 3u);
+    EXPECT_EQ(file.Read(buffer, 8), 0u);
+}
+
+TEST(File64Positions, BeyondFourGigabytesInASparseFile)
+{
+    TempDir dir;
+    const std::string path = dir.Write("sparse", {});
+    const uint64_t fiveGiB = 5ull << 30;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "END", 3, static_cast<off_t>(fiveGiB)), 3);
+        ::close(fd);
+    }
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    EXPECT_EQ(file.GetLength(), fiveGiB + 3);
+    EXPECT_EQ(file.Seek(static_cast<int64_t>(fiveGiB), CFile64::begin), fiveGiB);
+    EXPECT_EQ(file.GetPosition(), fiveGiB);
+    char text[4] = {};
+    EXPECT_EQ(file.Read(text, 3), 3u);
+    EXPECT_STREQ(text, "END");
+    // A position whose low 32 bits are all set is a position like any other.
+    EXPECT_EQ(file.Seek(0xFFFFFFFFll, CFile64::begin), 0xFFFFFFFFull);
+    EXPECT_EQ(file.Seek(-1, CFile64::end), fiveGiB + 2);
+    EXPECT_EQ(file.Seek(-2, CFile64::current), fiveGiB);
+}
+
+TEST(File64State, CloseAbortAndDuplicate)
+{
+    TempDir dir;
+    const std::string path = dir.Write("f", {1, 2, 3, 4});
+    CFile64 idle;
+    idle.SetFilePath("/x/y");
+    EXPECT_NO_THROW(idle.Close());
+    EXPECT_EQ(idle.GetFilePath(), "");
+    idle.SetFilePath("/x/y");
+    idle.Abort();
+    EXPECT_EQ(idle.GetFilePath(), "");
+
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    auto copy = file.Duplicate();
+    ASSERT_TRUE(copy->IsOpen());
+    EXPECT_NE(copy->Handle(), file.Handle());
+    EXPECT_EQ(copy->GetFilePath(), "");
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    uint8_t byte = 0;
+    EXPECT_EQ(copy->Read(&byte, 1), 1u); // the duplicate owns its own descriptor
+    EXPECT_EQ(byte, 1);
+}
+
+TEST(File64State, ObjectOnAnExistingHandleLeavesItOpen)
+{
+    TempDir dir;
+    const std::string path = dir.Write("f", {9});
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    { CFile64 borrowed(fd); }
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+    ::close(fd);
+}
+
+TEST(File64State, StatusOfAnOpenFile)
+{
+    TempDir dir;
+    const std::string path = dir.Write(".hidden", {1, 2, 3, 4, 5});
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    engine::CFileStatus status;
+    ASSERT_TRUE(file.GetStatus(status));
+    EXPECT_EQ(status.m_size, 5u);
+    EXPECT_EQ(status.m_szFullName, path);
+    EXPECT_NE(status.m_attribute & 0x02, 0);
+    EXPECT_NE(status.m_mtime, 0);
+    EXPECT_NE(status.m_ctime, 0);
+}

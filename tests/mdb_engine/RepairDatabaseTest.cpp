@@ -1,0 +1,118 @@
+// The export of libMRV.so: the masked block, and runs whose source cannot be opened.
+#include "CallbackRecorder.h"
+#include "EngineHelpers.h"
+#include "File64.h"
+#include "MrvStrings.h"
+#include "LockingProcess.h"
+#include "TempDir.h"
+#include "mrv.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+using testsupport::CallbackRecorder;
+using testsupport::TempDir;
+
+namespace {
+
+EngineArgumentBlock MaskedBlock(const char *source, uint32_t options, CallbackRecorder *recorder, const char *target = "")
+{
+    EngineArgumentBlock block{};
+    block.sourcePath = reinterpret_cast<uintptr_t>(source);
+    block.options = options;
+    block.targetPath = reinterpret_cast<uintptr_t>(target);
+    if (recorder) {
+        block.callback = reinterpret_cast<uintptr_t>(&CallbackRecorder::Callback);
+        block.userData = recorder->UserData();
+    }
+    EngineMaskBlock(&block, MRV_BLOCK_MASK);
+    return block;
+}
+
+std::string OpenErrorText(const std::string &path)
+{
+    engine::CFile64 file;
+    engine::CFileException error;
+    EXPECT_FALSE(file.Open(path, 0x8020, &error));
+    return engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_OPEN, error);
+}
+
+} // namespace
+
+TEST(RepairDatabase, TheCallersBlockStaysMasked)
+{
+    TempDir dir;
+    const std::string missing = dir.File("missing.mdb");
+    CallbackRecorder recorder;
+    EngineArgumentBlock block = MaskedBlock(missing.c_str(), 0x1F, &recorder);
+    EngineArgumentBlock before = block;
+    RepairDatabase(&block);
+    EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
+    // The engine saw the unmasked path.
+    ASSERT_GE(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[1].code, CB_SOURCE_FILE);
+    EXPECT_EQ(recorder.events[1].text, missing);
+}
+
+TEST(RepairDatabase, AMissingSourceGivesTheOpenErrorSequence)
+{
+    TempDir dir;
+    const std::string missing = dir.File("missing.mdb");
+    CallbackRecorder recorder;
+    recorder.otherAnswer = -1; // results of codes other than 51 are ignored
+    EngineArgumentBlock block = MaskedBlock(missing.c_str(), 0x1F, &recorder);
+    EXPECT_EQ(RepairDatabase(&block), 0);
+    ASSERT_EQ(recorder.events.size(), 4u);
+    EXPECT_EQ(recorder.events[0].code, CB_PROGRESS);
+    EXPECT_EQ(recorder.events[0].progress, 0);
+    EXPECT_EQ(recorder.events[1].code, CB_SOURCE_FILE);
+    EXPECT_EQ(recorder.events[2].code, CB_MDB_ERROR);
+    EXPECT_EQ(recorder.events[2].text, OpenErrorText(missing));
+    EXPECT_NE(recorder.events[2].text.find("Error 1: Cannot open the file to be repaired. "), std::string::npos);
+    EXPECT_NE(recorder.events[2].text.find(missing), std::string::npos);
+    EXPECT_EQ(recorder.events[3].code, CB_PROGRESS);
+    EXPECT_EQ(recorder.events[3].progress, 100);
+}
+
+TEST(RepairDatabase, ASourceLockedByAnotherProcessIsASharingViolation)
+{
+    TempDir dir;
+    const std::string path = dir.Write("locked.mdb", std::vector<uint8_t>(4096, 0));
+    testsupport::LockingProcess holder(path);
+    ASSERT_TRUE(holder.Locked());
+
+    CallbackRecorder recorder;
+    EngineArgumentBlock block = MaskedBlock(path.c_str(), 0x1F, &recorder);
+    EXPECT_EQ(RepairDatabase(&block), 0);
+    const auto errors = recorder.TextsOf(CB_MDB_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    engine::CFileException sharing(engine::CFileException::sharingViolation, EAGAIN, path);
+    EXPECT_EQ(errors[0], engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_OPEN, sharing));
+    EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 100}));
+
+}
+
+TEST(RepairDatabase, WithoutACallbackTheRunIsSilentAndGivesTheSameResult)
+{
+    EngineArgumentBlock block = MaskedBlock("/nonexistent/x.mdb", 0x1F, nullptr);
+    EXPECT_EQ(RepairDatabase(&block), 0);
+    EXPECT_EQ(RepairDatabase(nullptr), 0);
+}
+
+TEST(RepairDatabase, TheSourceIsNeverWritten)
+{
+    TempDir dir;
+    std::vector<uint8_t> bytes(8192, 0xAB);
+    const std::string path = dir.Write("db.mdb", bytes);
+    const std::string target = dir.File("db_fixed.mdb");
+    CallbackRecorder recorder;
+    EngineArgumentBlock block = MaskedBlock(path.c_str(), 0x1F, &recorder, target.c_str());
+    RepairDatabase(&block);
+    EXPECT_EQ(testsupport::ReadWholeFile(path), bytes);
+    EXPECT_FALSE(::access(target.c_str(), F_OK) == 0) << "the target path is never written";
+    EXPECT_EQ(recorder.Progress().front(), 0);
+    EXPECT_EQ(recorder.Progress().back(), 100);
+}
