@@ -1,0 +1,1 @@
+// The DAO work-database layer is built in this folder.
