@@ -1,0 +1,54 @@
+// A column descriptor, read from a column record of a table definition.
+//
+// Column record (Jet 4 offsets; Jet 3 in brackets):
+//   OFFSET     SIZE  DESCRIPTION
+//   0 [0]      1     column type (DAO field type number)
+//   5 [1]      2     column number
+//   7 [3]      2     variable-column index (variable-length columns)
+//   15 [13]    1     flags: 0x01 fixed length, 0x04 autonumber, 0x40 GUID generated automatically
+//   21 [14]    2     offset in the row's fixed-column area (fixed-length columns)
+//   23 [16]    2     length in bytes (Jet 4 Text: 2 bytes per character)
+#pragma once
+
+#include "JetFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mdb {
+
+class CJetColumn {
+public:
+    CJetColumn() = default;
+    CJetColumn(const CJetColumn &) = default;
+    CJetColumn &operator=(const CJetColumn &) = default;
+    virtual ~CJetColumn() = default;
+
+    // Fill from a column record of the given format (25 bytes for Jet 4, 18 for Jet 3).
+    void Parse(const JetFormat &format, const uint8_t *record);
+    void ParseJet4(const uint8_t *record) { Parse(kJet4Format, record); }
+    void ParseJet3(const uint8_t *record) { Parse(kJet3Format, record); }
+
+    bool IsFixed() const { return m_fixed != 0; }
+
+    uint32_t m_included = 0;     // the column's values are reported and written
+    uint16_t m_type = 0;         // Jet type
+    uint16_t m_number = 0;       // column number: bit of the null bitmap
+    uint16_t m_length = 0;       // bytes (Jet 4 Text: characters), after the corrections
+    std::string m_name;          // UTF-8
+    uint32_t m_fixed = 1;        // flag 0x01 kept as its bit value
+    uint32_t m_autonumber = 0;   // flag 0x04
+    uint32_t m_guid = 0;         // flag 0x40 (replication: GUID generated automatically)
+    uint16_t m_fixedOffset = 0;  // fixed-length columns: offset in the fixed area
+    uint16_t m_varIndex = 0;     // variable-length columns: variable-column index
+};
+
+using ColumnList = std::vector<std::unique_ptr<CJetColumn>>;
+
+// Index in list of the first column whose fixed bytes overlap those of column, or -1.
+// Only fixed-length, non-Boolean columns of nonzero length occupy bytes; null entries are skipped.
+int FindOverlappingColumn(const CJetColumn &column, const ColumnList &list);
+
+} // namespace mdb

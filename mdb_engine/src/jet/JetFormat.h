@@ -1,0 +1,147 @@
+// The constants of the two Jet page formats: one table per format, one logic for both.
+//
+// All on-disk numbers are little-endian. Page n starts at n x page size.
+//
+// Data page (Jet 4 offsets; Jet 3 in brackets):
+//   OFFSET      SIZE  DESCRIPTION
+//   0           1     page type: 1 = data page
+//   2           2     free space: bytes between the end of the row offset table and the lowest row
+//   4           4     owner: page number of the table definition; "LVAL" on long-value pages
+//   12 [8]      2     row count n: 1..2041 [1..1019]
+//   14 [10]+2i  2     row offset entry i: bits 0-12 row start, 0x4000 deleted, 0x8000/0x2000 ignored
+//
+// Table-definition page:
+//   0           1     page type: 2 = table definition, 8 = definition of a deleted table
+//   4           4     next page of the definition chain, 0 on the last page
+//   8..end            body; the definition is the concatenation of the bodies of its chain
+//
+// Definition header (page offsets on the first page; in the assembled definition 8 less):
+//   8           4     length field (at least 55 [35])
+//   40 [20]     1     table type: 'S' system, 'N' user
+//   41 [21]     2     maximum column count
+//   43 [23]     2     variable column count
+//   45 [25]     2     column count C
+//   47 [27]     4     logical index count L
+//   51 [31]     4     real index count R
+// Then: R real-index entries of 12 [8] bytes from page byte 63 [43]; C column records of
+// 25 [18] bytes; C names; R real-index records of 52 [39] bytes; L logical-index records of
+// 28 [20] bytes; L logical-index names.
+#pragma once
+
+#include <cstdint>
+
+namespace mdb {
+
+struct JetFormat {
+    uint8_t version;                // 3 or 4
+    uint32_t pageSize;              // bytes per page
+
+    // Data pages.
+    uint32_t dataHeaderSize;        // bytes before the row offset table
+    uint32_t rowCountOffset;        // u16 row count
+    uint32_t maxRowCount;           // largest row count of a valid page
+
+    // Table-definition pages and the definition header.
+    uint32_t definitionBodySize;    // body bytes per chain page (page size - 8)
+    uint32_t definitionHeaderSize;  // header bytes read after the 8-byte page header
+    uint32_t minLengthField;        // smallest acceptable length field
+    uint32_t tableTypeOffset;       // page offsets on the first page:
+    uint32_t maxColumnCountOffset;
+    uint32_t varColumnCountOffset;
+    uint32_t columnCountOffset;
+    uint32_t logicalIndexCountOffset;
+    uint32_t realIndexCountOffset;
+    uint32_t firstRealIndexEntry;   // page offset of the first real-index entry
+    uint32_t realIndexEntrySize;
+    uint32_t columnRecordSize;
+    uint32_t realIndexRecordSize;
+    uint32_t logicalIndexRecordSize;
+
+    // Column record fields.
+    uint32_t columnTypeOffset;
+    uint32_t columnNumberOffset;
+    uint32_t columnVarIndexOffset;
+    uint32_t columnFlagsOffset;
+    uint32_t columnFixedOffsetOffset;
+    uint32_t columnLengthOffset;
+    bool textLengthIsInBytes;       // Jet 4 stores Text lengths as 2 bytes per character
+
+    // Real-index record: ten 3-byte column slots, then flags; logical-index record fields.
+    uint32_t indexSlotsOffset;
+    uint32_t indexFlagsOffset;
+    uint32_t logicalIndexNumberOffset;
+    uint32_t logicalIndexKindOffset;
+
+    // Names: a length of this many bytes, then the text (UCS-2 in Jet 4, ANSI in Jet 3).
+    uint32_t nameLengthSize;
+
+    // Rows.
+    uint32_t rowColumnCountSize;    // bytes of the row's column count; the fixed area follows
+    uint32_t varOffsetEntrySize;    // bytes of each variable-offset entry
+
+    // Offset of a first-page field inside the assembled definition.
+    static constexpr uint32_t kPageHeaderSize = 8;
+};
+
+// Masks of a row offset entry.
+inline constexpr uint16_t kRowOffsetMask = 0x1FFF;
+inline constexpr uint16_t kRowDeletedFlag = 0x4000;
+inline constexpr uint16_t kRowFlagsMask = 0xE000;
+
+// Page types and owner marker.
+inline constexpr uint8_t kDataPageType = 1;
+inline constexpr uint8_t kTableDefPageType = 2;
+inline constexpr uint8_t kDeletedTableDefPageType = 8;
+inline constexpr uint32_t kLongValueOwner = 0x4C41564C; // "LVAL" read as a page number
+inline constexpr uint8_t kSystemTableType = 'S';
+inline constexpr uint8_t kUserTableType = 'N';
+
+// Column flags.
+inline constexpr uint8_t kColumnFixedFlag = 0x01;
+inline constexpr uint8_t kColumnAutonumberFlag = 0x04;
+inline constexpr uint8_t kColumnGuidFlag = 0x40;
+
+// Column (DAO field) types.
+enum JetType : uint16_t {
+    kJetBoolean = 1,
+    kJetByte = 2,
+    kJetInteger = 3,
+    kJetLong = 4,
+    kJetCurrency = 5,
+    kJetSingle = 6,
+    kJetDouble = 7,
+    kJetDateTime = 8,
+    kJetBinary = 9,
+    kJetText = 10,
+    kJetOle = 11,
+    kJetMemo = 12,
+    kJetGuid = 15,
+};
+
+// Types 1-12 and 15-23 are accepted in a column record.
+constexpr bool IsAcceptedColumnType(uint32_t type)
+{
+    return (type >= 1 && type <= 12) || (type >= 15 && type <= 23);
+}
+
+inline constexpr JetFormat kJet4Format{
+    4, 4096,
+    14, 12, 2041,
+    4088, 55, 55, 40, 41, 43, 45, 47, 51, 63, 12, 25, 52, 28,
+    0, 5, 7, 15, 21, 23, true,
+    4, 46, 4, 23,
+    2,
+    2, 2,
+};
+
+inline constexpr JetFormat kJet3Format{
+    3, 2048,
+    10, 8, 1019,
+    2040, 35, 35, 20, 21, 23, 25, 27, 31, 43, 8, 18, 39, 20,
+    0, 1, 3, 13, 14, 16, false,
+    0, 38, 0, 19,
+    1,
+    1, 1,
+};
+
+} // namespace mdb

@@ -1,0 +1,109 @@
+// CPageScanner: the reader base of the Access engine.
+//
+// A reader holds the engine (callbacks), the source file and the pages its scan found. The
+// engine tests every byte offset of the file for a data page and a table-definition page, once
+// with Jet 3 rules and once with Jet 4 rules, so it does not depend on the file's page
+// structure: pages may be shifted, truncated or interleaved with garbage.
+//
+// Class tree: CPageScanner <- CJet3Reader <- CJet3RowReader and
+//             CPageScanner <- CJet4Reader <- CJet4RowReader.
+// The page, definition, table and row-reading operations share one logic driven by the
+// format's constants (JetFormat.h) and live here; what differs in the row layout and the name
+// and text encodings is implemented by the two final classes.
+#pragma once
+
+#include "FoundPages.h"
+#include "JetFormat.h"
+#include "OleVariant.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class CFile64Ex;
+}
+
+namespace mdb {
+
+class CByteReader;
+class CDaoDatabase;
+class CDaoRecordset;
+class CJetColumn;
+class CMdbEngine;
+class CTableSchema;
+
+using ByteArray = std::vector<uint8_t>;
+
+class CPageScanner {
+public:
+    CPageScanner(CMdbEngine *engine, engine::CFile64Ex *source, const JetFormat &format);
+    CPageScanner(const CPageScanner &) = delete;
+    CPageScanner &operator=(const CPageScanner &) = delete;
+    virtual ~CPageScanner();
+
+    // --- Page scan ---------------------------------------------------------------------
+    // Tests every byte offset; progress start + trunc(position x 100 / length / divisor).
+    // Returns the number of pages found.
+    uint32_t ScanPages(uint8_t start, uint8_t divisor);
+
+    // --- Page tests and page numbers -----------------------------------------------------
+    virtual bool IsDataPage(uint64_t offset, uint64_t &ownerOffset);
+    // 'S' or 'N' when a table-definition page passes at offset, else 0.
+    virtual uint8_t IsTableDefPage(uint64_t offset);
+    virtual uint64_t PageOffset(uint64_t pageNumber) const;
+
+    // --- Table definitions -----------------------------------------------------------------
+    // Replaces the schema's columns and indexes; true when at least one column was read.
+    virtual bool ParseTableDef(uint64_t offset, CTableSchema &schema);
+
+    // --- Tables --------------------------------------------------------------------------
+    // 0 when DAO rejected the table before it was appended, else 1 + rows decoded.
+    virtual int CreateTable(CTableSchema &schema, const std::string &name, CPageGroup *group,
+                            CDaoDatabase *database);
+    // CreateTable's result, or 0 when the definition is done or does not parse.
+    virtual int RecoverTable(uint64_t offset, const std::string &name, CPageGroup *group,
+                             CDaoDatabase *database);
+    virtual bool GroupFitsTableDef(uint64_t offset, CPageGroup *group);
+    virtual bool MakeGroupSchema(CPageGroup *group, CTableSchema &schema);
+
+    // --- Rows ------------------------------------------------------------------------------
+    // Decodes every row of the group's pages into report cells (and the recordset).
+    virtual uint32_t ReadRows(CTableSchema &schema, CPageGroup *group, CDaoRecordset *recordset);
+
+    // --- Operations of the final readers (row layout, names, texts) -------------------------
+    // One name at the reader's position of an assembled definition.
+    virtual std::string ReadName(CByteReader &definition) = 0;
+    // Text value bytes as UTF-8; maxLength 0 = no limit (characters).
+    virtual std::string DecodeText(const ByteArray &bytes, uint32_t maxLength) = 0;
+    virtual void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) = 0;
+    virtual bool DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoRecordset *recordset) = 0;
+    virtual bool RowFitsSchema(const CTableSchema &schema, const ByteArray &row) = 0;
+    virtual bool GetVarColumnCount(const ByteArray &row, uint16_t &count) = 0;
+
+    // --- Single rows and values (one routine for both formats) ------------------------------
+    bool IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) const;
+    bool GetRowEnd(const PageEntry &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
+                   uint16_t &flags);
+    uint32_t ReadRowOfPage(const uint64_t &pageOffset, uint16_t rowIndex, ByteArray &row, int &deleted);
+    uint32_t ReadLongValueRow(uint32_t pointer, ByteArray &row, int &deleted);
+    // The bytes of a long value (Memo, OLE object) from the column's bytes in the row.
+    ByteArray AssembleLongValue(const ByteArray &columnBytes);
+    std::string ReadLongText(const ByteArray &columnBytes);
+    bool ValueToVariant(const ByteArray &bytes, const CJetColumn &column, COleVariant &value);
+
+    // --- Access ------------------------------------------------------------------------------
+    CFoundPages &Pages() { return m_pages; }
+    const JetFormat &Format() const { return m_format; }
+    CMdbEngine *Engine() const { return m_engine; }
+    engine::CFile64Ex *Source() const { return m_source; }
+
+protected:
+    CMdbEngine *m_engine;
+    engine::CFile64Ex *m_source;
+    CFoundPages m_pages;
+    const JetFormat &m_format;
+    ByteArray m_pageBuffer; // one page, used by the table-definition reading
+};
+
+} // namespace mdb
