@@ -22,4 +22,10 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // count UTF-16LE code units at data to UTF-8.
 std::string Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes when they are UTF-8; otherwise taken as Windows-1252 and converted.
+std::string AsUtf8(std::string_view bytes);
+
 } // namespace mdb

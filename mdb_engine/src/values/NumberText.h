@@ -1,0 +1,25 @@
+// Texts of numbers in report cells, as the platform's variant-to-text conversion writes them:
+// no digit grouping, no currency symbol, the user's decimal separator.
+//
+//   KIND          TEXT
+//   integers      decimal, "-" when negative
+//   currency      the amount of ten-thousandths, at most four decimals, trailing zeros
+//                 dropped ("-922337203685477.5808", "1.5", "3")
+//   single        at most 7 significant digits, trailing zeros dropped; exponent form
+//                 ("1.677722E+07", "1E-05") when the exponent is below -4 or not below 7
+//   double        the same with 15 significant digits ("1E+15", "0.333333333333333")
+//   NaN / Inf     "NaN", "Infinity", "-Infinity" (the files can hold them; Access writes none)
+//   -0            "0"
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mdb {
+
+std::string IntegerText(int64_t value);
+std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator);
+std::string SingleText(float value, const std::string &decimalSeparator);
+std::string DoubleText(double value, const std::string &decimalSeparator);
+
+} // namespace mdb

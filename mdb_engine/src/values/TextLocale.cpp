@@ -1,0 +1,142 @@
+#include "TextLocale.h"
+
+#include "TextEncoding.h"
+
+#include <array>
+#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace mdb {
+
+struct CTextLocale::LocaleHandle {
+    explicit LocaleHandle(locale_t locale) : handle(locale) {}
+    ~LocaleHandle() { freelocale(handle); }
+    LocaleHandle(const LocaleHandle &) = delete;
+    LocaleHandle &operator=(const LocaleHandle &) = delete;
+
+    locale_t handle;
+};
+
+namespace {
+
+constexpr const char *kFallbackDatePattern = "%m/%d/%4Y";
+constexpr const char *kFallbackTimePattern = "%H:%M:%S";
+
+// The "C" locale object, made once; (locale_t)0 when even that could not be had.
+locale_t ClassicLocale()
+{
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return classic;
+}
+
+std::string LanginfoText(nl_item item, locale_t locale, const char *fallback)
+{
+    const char *text = nl_langinfo_l(item, locale);
+    return (text && *text) ? AsUtf8(text) : std::string(fallback);
+}
+
+// Length of the flags, width and E/O modifier after the '%' at pattern[i].
+std::size_t ConversionPrefixLength(const std::string &pattern, std::size_t i)
+{
+    std::size_t k = i + 1;
+    while (k < pattern.size() && std::string_view("_-0^#").find(pattern[k]) != std::string_view::npos)
+        ++k;
+    while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9')
+        ++k;
+    if (k < pattern.size() && (pattern[k] == 'E' || pattern[k] == 'O'))
+        ++k;
+    return k - i;
+}
+
+// A year conversion (Y or G) written with at least four digits ("%4Y": 0100 for the year 100)
+// unless the locale gave a width of its own.
+std::string FourDigitYear(const std::string &flags, char conversion)
+{
+    const bool hasWidth = flags.find_first_of("0123456789") != std::string::npos;
+    return "%" + flags + (hasWidth ? "" : "4") + conversion;
+}
+
+} // namespace
+
+std::string WithFourDigitYear(const std::string &pattern)
+{
+    std::string out;
+    out.reserve(pattern.size() + 8);
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] != '%' || i + 1 == pattern.size()) {
+            out += pattern[i++];
+            continue;
+        }
+        const std::size_t prefix = ConversionPrefixLength(pattern, i);
+        if (i + prefix == pattern.size()) { // a conversion cut off at the end: kept as it is
+            out.append(pattern, i, prefix);
+            break;
+        }
+        std::string flags = pattern.substr(i + 1, prefix - 1);
+        if (!flags.empty() && (flags.back() == 'E' || flags.back() == 'O'))
+            flags.pop_back(); // era and alternative digits have no four-digit form
+        const char conversion = pattern[i + prefix];
+        i += prefix + 1;
+        if (conversion == 'C' && pattern.compare(i, 2, "%y") == 0) { // century + year
+            out += FourDigitYear(flags, 'Y');
+            i += 2;
+        } else if (conversion == 'y' || conversion == 'Y') {
+            out += FourDigitYear(flags, 'Y');
+        } else if (conversion == 'g' || conversion == 'G') {
+            out += FourDigitYear(flags, 'G');
+        } else if (conversion == 'D') {
+            out += "%m/%d/%4Y";
+        } else {
+            out.append(pattern, i - prefix - 1, prefix + 1);
+        }
+    }
+    return out;
+}
+
+CTextLocale CTextLocale::FromEnvironment()
+{
+    CTextLocale result;
+    if (const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", locale_t{})) {
+        result.m_decimalSeparator = LanginfoText(RADIXCHAR, numeric, ".");
+        freelocale(numeric);
+    }
+    if (const locale_t time = newlocale(LC_TIME_MASK, "", locale_t{})) {
+        result.m_timeLocale = std::make_shared<LocaleHandle>(time);
+        result.m_datePattern = WithFourDigitYear(LanginfoText(D_FMT, time, kFallbackDatePattern));
+        result.m_timePattern = WithFourDigitYear(LanginfoText(T_FMT, time, kFallbackTimePattern));
+    }
+    return result;
+}
+
+const CTextLocale &CTextLocale::User()
+{
+    static const CTextLocale user = FromEnvironment();
+    return user;
+}
+
+CTextLocale CTextLocale::Make(std::string decimalSeparator, const std::string &datePattern,
+                              const std::string &timePattern)
+{
+    CTextLocale result;
+    result.m_decimalSeparator = std::move(decimalSeparator);
+    result.m_datePattern = WithFourDigitYear(datePattern);
+    result.m_timePattern = WithFourDigitYear(timePattern);
+    return result;
+}
+
+std::string CTextLocale::FormatMoment(const std::string &pattern, const std::tm &moment) const
+{
+    const locale_t locale = m_timeLocale ? m_timeLocale->handle : ClassicLocale();
+    if (!locale || pattern.empty())
+        return {};
+    std::array<char, 256> buffer{};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral" // the pattern is the locale's own
+    const std::size_t length = strftime_l(buffer.data(), buffer.size(), pattern.c_str(), &moment,
+                                          locale);
+#pragma GCC diagnostic pop
+    return AsUtf8(std::string_view(buffer.data(), length));
+}
+
+} // namespace mdb

@@ -1,0 +1,6 @@
+# Value decoding and the variant type: no page knowledge, so one program of its own.
+suite_add_gtest(mdb_values_tests
+  SOURCES VariantTest.cpp ValueFixedTest.cpp ValueTextTest.cpp ValueRobustnessTest.cpp
+          VariantNumberTextTest.cpp VariantDateTextTest.cpp VariantLocaleTest.cpp
+          VariantToTextTest.cpp
+  LIBS mdb_values)
