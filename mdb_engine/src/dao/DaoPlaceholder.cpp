@@ -1,1 +1,0 @@
-// The DAO work-database layer is built in this folder.

@@ -1,0 +1,115 @@
+#include "WorkFolder.h"
+
+#include "Exceptions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace mdb {
+
+namespace {
+
+struct LiveFolder {
+    std::string path;
+    pid_t owner; // the process that made it; a forked child inherits the list, not the folders
+};
+
+// The folders that still exist; at exit each one this process made is removed.
+struct LiveFolders {
+    std::vector<LiveFolder> folders;
+
+    ~LiveFolders()
+    {
+        const pid_t self = ::getpid();
+        for (const LiveFolder &folder : folders) {
+            if (folder.owner != self)
+                continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.path, ignored);
+        }
+    }
+};
+
+LiveFolders &Live()
+{
+    static LiveFolders folders;
+    return folders;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+std::string CWorkFolder::TempFolder()
+{
+    std::string folder = "/tmp";
+    if (const char *tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir) {
+        std::error_code error;
+        if (std::filesystem::is_directory(tmpdir, error))
+            folder = tmpdir;
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder == "/" ? folder : folder + "/";
+}
+
+CWorkFolder::CWorkFolder() : m_owner(::getpid())
+{
+    std::string pattern = TempFolder() + "ZPKXXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw engine::CFileException::FromErrno(errno, pattern);
+    // mkdtemp makes the folder 0700 whatever the umask; said again so that no umask matters.
+    ::chmod(pattern.c_str(), S_IRWXU);
+    m_path = pattern;
+    Live().folders.push_back({m_path, m_owner});
+}
+
+CWorkFolder::~CWorkFolder()
+{
+    if (::getpid() != m_owner)
+        return;
+    // remove_all unlinks links instead of following them; errors cannot leave a destructor.
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+    auto &folders = Live().folders;
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [this](const LiveFolder &folder) { return folder.path == m_path; }),
+                  folders.end());
+}
+
+std::string CWorkFolder::NewDatabasePath()
+{
+    // Only this process writes in the folder, so a taken name is rare; the bound keeps a folder
+    // that something else fills from holding the run in a loop.
+    constexpr unsigned kAttempts = 100000;
+    for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path = m_path + "/ZPK" + std::to_string(m_nextNumber++) + ".MDB";
+        if (!Exists(path))
+            return path;
+    }
+    throw engine::CFileException::FromErrno(EEXIST, m_path);
+}
+
+bool CWorkFolder::RemoveDatabase(const std::string &path)
+{
+    const std::string prefix = m_path + "/";
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+        path.find('/', prefix.size()) != std::string::npos)
+        return false;
+    const bool removed = ::unlink(path.c_str()) == 0;
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+    return removed;
+}
+
+} // namespace mdb
