@@ -29,6 +29,39 @@ extern "C" {
 #define DBFOPT_MAX_FIELDS_SHIFT 16     /* bits 16-31: maximum field count, 0 means 255 */
 #define DBFOPT_DEFAULT 0xFF001Fu
 
+/* Sizes of the binary callback data: CB_FIELD_DESCRIPTOR and CB_RECORD_AREA. */
+#define HVN_DESCRIPTOR_SIZE 32
+#define HVN_RECORD_AREA_SIZE 12
+
+/*
+ * Analyses one table; the block is masked with HVN_BLOCK_MASK and is not changed.
+ * Returns 1 when at least one field descriptor was accepted, else 0.
+ */
+__attribute__((visibility("default"))) int32_t AnalyzeTable(const EngineArgumentBlock *maskedBlock);
+
+/*
+ * Repairs the bytes of one non-memo field in place: D, F, N and L values; other types stay.
+ * fieldBytes holds as many bytes as the descriptor's length byte (offset 16).
+ */
+__attribute__((visibility("default"))) void RepairFieldValue(char *fieldBytes, const uint8_t *descriptor,
+                                                             uint32_t optionWord);
+
+/*
+ * Writes the text of one memo field (types G, M, P, V) into output: the memo's bytes as they
+ * are, "Picture" or "Object" for FoxPro binary blocks, a text longer than the buffer cut and
+ * ended by "(Truncated...)". Unusable input leaves the buffer all zero. The text is
+ * zero-terminated only when it is shorter than the buffer. memoHandle is an open descriptor
+ * of the memo file that stays the caller's (0 and -1: none); its position moves. memoPath
+ * names the file: an ".FPT" extension (any case) selects the FoxPro block format.
+ */
+__attribute__((visibility("default"))) void ReadMemoText(const char *fieldBytes, const uint8_t *descriptor,
+                                                         int memoHandle, uint32_t blockSize,
+                                                         const char *memoPath, char *output,
+                                                         uint32_t outputSize);
+
+/* 1 when the file opens and holds only zero bytes (an empty file included), else 0. */
+__attribute__((visibility("default"))) int32_t IsAllZeroFile(const char *path);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,25 +1,27 @@
 #include "HvnStrings.h"
 
+#include "EngineHelpers.h"
+
 namespace dbf {
 namespace {
 
 constexpr engine::StringEntry kEntries[] = {
-    {1, "Field%lu"},
-    {2, "1900"},
-    {3, "01"},
-    {4, "01"},
-    {5, "(Truncated...)"},
-    {6, "Picture"},
-    {7, "Object"},
-    {8, "Write DBF header ..."},
-    {9, "Add %lu records."},
-    {10, "Analyzing the source file ..."},
-    {11, "Error 1: Cannot open the file to be repaired. %1"},
-    {12, "Error 2: General error. %1"},
-    {13, "Error 3: Unknown error."},
-    {14, "Error 4: Cannot create file. %1"},
-    {15, "Create a split DBF file %s as the field count in the table reaches the maximum allowable value %lu."},
-    {16, "Share violation when opening the source file '%s'. Please close any other applications accessing the file and try again."},
+    {IDS_FIELD_NAME, "Field%lu"},
+    {IDS_DEFAULT_YEAR, "1900"},
+    {IDS_DEFAULT_MONTH, "01"},
+    {IDS_DEFAULT_DAY, "01"},
+    {IDS_TRUNCATED, "(Truncated...)"},
+    {IDS_PICTURE, "Picture"},
+    {IDS_OBJECT, "Object"},
+    {IDS_WRITE_HEADER, "Write DBF header ..."},
+    {IDS_ADD_RECORDS, "Add %lu records."},
+    {IDS_ANALYZING, "Analyzing the source file ..."},
+    {IDS_ERROR_OPEN, "Error 1: Cannot open the file to be repaired. %1"},
+    {IDS_ERROR_GENERAL, "Error 2: General error. %1"},
+    {IDS_ERROR_UNKNOWN, "Error 3: Unknown error."},
+    {IDS_ERROR_CREATE, "Error 4: Cannot create file. %1"},
+    {IDS_SPLIT_TABLE, "Create a split DBF file %s as the field count in the table reaches the maximum allowable value %lu."},
+    {IDS_SHARE_VIOLATION, "Share violation when opening the source file '%s'. Please close any other applications accessing the file and try again."},
 };
 
 constexpr engine::CStringTable kTable{kEntries};
@@ -27,5 +29,23 @@ constexpr engine::CStringTable kTable{kEntries};
 } // namespace
 
 const engine::CStringTable &HvnStrings() { return kTable; }
+
+// The formats come from the library's own table, never from a file or a caller, and each
+// wrapper passes exactly the argument type its messages ask for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+
+std::string FormatHvnString(uint32_t id, unsigned long number)
+{
+    return engine::FormatText(LoadHvnString(id), number);
+}
+
+std::string FormatHvnString(uint32_t id, const char *text)
+{
+    return engine::FormatText(LoadHvnString(id), text ? text : "");
+}
+
+#pragma GCC diagnostic pop
 
 } // namespace dbf

@@ -1,0 +1,70 @@
+// CDbfEngine: one analysis run of libHVN.so, and the only way the run reaches the callback.
+//
+// The run opens the source read-only with writing denied to others, finds the field
+// descriptors (DescriptorScan.cpp), the start of the record area and the record count
+// (RecordArea.cpp), and reports them as CB_FIELD_DESCRIPTOR and CB_RECORD_AREA. It writes no
+// file; the target path and the reserved word are accepted and not read.
+#pragma once
+
+#include "DbfHeader.h"
+#include "FieldDescriptor.h"
+#include "RepairOptions.h"
+#include "engine_api.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+class CFile64Ex;
+}
+
+namespace dbf {
+
+class CMemoFile;
+
+class CDbfEngine {
+public:
+    CDbfEngine(EngineCallback callback, uintptr_t userData) : m_callback(callback), m_userData(userData) {}
+    virtual ~CDbfEngine() = default;
+
+    // One whole run: 1 when at least one field descriptor was accepted, else 0.
+    int Analyze(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord,
+                const std::string &targetPath);
+
+    // Fills fields with the accepted, repaired descriptors; TRUE when there is one. The
+    // source is left where the scan stopped.
+    bool ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields);
+
+    // Counts the records from the current position of the source (the first record) and
+    // sends message 9 with the count.
+    uint32_t CountRecords(engine::CFile64Ex &source, const FieldList &fields);
+
+    void ReportProgress(uint8_t percentage);
+    // Progress as position x 100 / source size; nothing while the source size is 0.
+    void ReportPosition(uint64_t position);
+    int SendText(int32_t code, const std::string &text);
+    int SendData(int32_t code, const void *data);
+    // Message id formatted printf-style with one text, sent with the code.
+    int SendResourceMessage(int32_t code, uint32_t id, const std::string &argument);
+    int QueryCancel();
+
+    const CRepairOptions &Options() const { return m_options; }
+
+private:
+    enum class Ending { Finished, Silent };
+
+    // Steps 4 to 15 of the run; Silent when the header or the descriptors are missing and
+    // the run ends without its final progress report.
+    Ending AnalyzeSource(const std::string &sourcePath, int &result);
+    // Opens the memo file as the options ask and reads its block size; null when it is not
+    // opened. Nothing that comes from it is used further by the analysis.
+    std::unique_ptr<CMemoFile> OpenMemoFile(const std::string &sourcePath, const DbfHeader &header);
+
+    EngineCallback m_callback;
+    uintptr_t m_userData;
+    CRepairOptions m_options;
+    uint64_t m_sourceSize = 0; // source file length once open; the progress reports divide by it
+};
+
+} // namespace dbf

@@ -1,0 +1,41 @@
+// The 32-byte table header of a DBF file, as far as the engine reads it.
+//
+//   OFFSET SIZE DESCRIPTION
+//   0      1    version byte: 0x03 dBASE III, 0x83 dBASE III with memo, 0x8B dBASE IV with
+//               memo, 0x30/0x31 Visual FoxPro, 0xF5 FoxPro 2 with memo, 0xFB FoxBASE
+//   1      3    date of the last update (YY MM DD)            not read
+//   4      4    record count                                  not read: never trusted
+//   8      2    header length H, bytes, unsigned LE           expected descriptor count, gap
+//   10     2    record length R, bytes, deletion byte included   a stop rule of the scan
+//   12     20   reserved, flags, code page                    not read
+//
+// Field descriptors (FieldDescriptor.h) follow at offset 32, ended by the byte 0x0D. The header
+// length covers the header, the descriptors and the terminator; Visual FoxPro adds a 263-byte
+// block (the database container path) after the terminator.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace dbf {
+
+inline constexpr std::size_t kHeaderSize = 32;
+inline constexpr std::size_t kFoxProBackLinkSize = 263; // block after the terminator (Visual FoxPro)
+inline constexpr uint8_t kDescriptorTerminator = 0x0D;
+
+using DbfHeader = std::array<uint8_t, kHeaderSize>;
+
+inline uint8_t HeaderVersion(const DbfHeader &header) { return header[0]; }
+
+inline uint16_t HeaderLength(const DbfHeader &header)
+{
+    return static_cast<uint16_t>(header[8] | header[9] << 8);
+}
+
+inline uint16_t HeaderRecordLength(const DbfHeader &header)
+{
+    return static_cast<uint16_t>(header[10] | header[11] << 8);
+}
+
+} // namespace dbf

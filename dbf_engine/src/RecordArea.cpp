@@ -1,0 +1,131 @@
+#include "RecordArea.h"
+
+#include "DbfEngine.h"
+#include "DbfTestSeam.h"
+#include "File64Ex.h"
+#include "HvnStrings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace dbf {
+namespace {
+
+bool IsDeletionFlag(uint8_t b) { return b == ' ' || b == '*'; }
+
+// A byte that cannot be read because the file ends is no deletion flag.
+bool FlagAt(engine::CFile64Ex &source, uint64_t position)
+{
+    uint8_t b = 0;
+    source.Seek(static_cast<int64_t>(position), engine::CFile64::begin);
+    return source.Read(&b, 1) == 1 && IsDeletionFlag(b);
+}
+
+} // namespace
+
+uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p)
+{
+    const uint64_t explained = kDescriptorSize * fields.size() + kHeaderSize + 1;
+    const uint64_t headerLength = HeaderLength(header);
+    const uint32_t gap = headerLength >= explained ? static_cast<uint32_t>(headerLength - explained) : 0;
+    if (gap == kFoxProBackLinkSize)
+        return gap;
+
+    const uint64_t kept = source.GetPosition();
+    uint32_t result = 0;
+    if (!FlagAt(source, p) && FlagAt(source, p + gap))
+        result = gap;
+    source.Seek(static_cast<int64_t>(kept), engine::CFile64::begin);
+    return result;
+}
+
+uint32_t GetRecordLength(const FieldList &fields)
+{
+    uint32_t length = 0;
+    for (const DescriptorBytes &field : fields)
+        length += field[kLengthOffset];
+    return length;
+}
+
+std::array<uint8_t, kRecordAreaSize> EncodeRecordArea(uint64_t firstRecordOffset, uint32_t count)
+{
+    std::array<uint8_t, kRecordAreaSize> area{};
+    for (std::size_t i = 0; i < 8; ++i)
+        area[i] = static_cast<uint8_t>(firstRecordOffset >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i)
+        area[8 + i] = static_cast<uint8_t>(count >> (8 * i));
+    return area;
+}
+
+namespace {
+
+// How far the source holds bytes, learned by reading ahead in large chunks.
+//
+// The count steps through the records one flag byte and one record of data at a time, and a
+// record counts when its flag and at least one byte of data came; the bytes themselves are
+// never examined. Reading a chunk of 1 MiB at a time tells the same thing about where the
+// file ends as reading each record does, with one system read per chunk instead of several
+// per 4096-byte buffer, so a table of a gigabyte is counted in about a second.
+class ReadAhead {
+public:
+    ReadAhead(engine::CFile64Ex &source, uint64_t start) : m_source(source), m_known(start) {}
+
+    // The number of bytes (up to wanted) that the source holds from position on.
+    uint64_t Available(uint64_t position, uint64_t wanted)
+    {
+        while (!m_endSeen && m_known < position + wanted)
+            ReadChunk();
+        return m_known > position ? std::min(wanted, m_known - position) : 0;
+    }
+
+private:
+    static constexpr uint32_t kChunkSize = 1u << 20;
+
+    void ReadChunk()
+    {
+        if (m_chunk.empty())
+            m_chunk.resize(kChunkSize);
+        m_source.Seek(static_cast<int64_t>(m_known), engine::CFile64::begin);
+        const uint32_t got = m_source.Read(m_chunk.data(), kChunkSize);
+        m_known += got;
+        m_endSeen = got < kChunkSize;
+    }
+
+    engine::CFile64Ex &m_source;
+    uint64_t m_known;        // every byte before this position came from the file
+    bool m_endSeen = false;  // a short read found the end of the file at m_known
+    std::vector<uint8_t> m_chunk;
+};
+
+} // namespace
+
+uint32_t CDbfEngine::CountRecords(engine::CFile64Ex &source, const FieldList &fields)
+{
+    const uint32_t length = GetRecordLength(fields);
+    uint64_t position = source.GetPosition();
+    ReadAhead file(source, position);
+    uint32_t count = 0;
+    // Every record moves the position by at least two bytes, and the count stops at the length
+    // the source had when it was opened, so a file that grows or never ends cannot keep it going.
+    while (count < std::numeric_limits<uint32_t>::max()) {
+        if (QueryCancel() != 0)
+            break;
+        if (position >= m_sourceSize)
+            break; // what a read would find: no byte
+        DbfTestSeam::BeforeRecord(count);
+        position += file.Available(position, 1); // the deletion flag; whether it came is not examined
+        const uint64_t data = length == 0 ? 0 : file.Available(position, length);
+        if (data == 0)
+            break;
+        position += data;
+        ++count;
+        ReportPosition(position);
+    }
+    source.Seek(static_cast<int64_t>(position), engine::CFile64::begin);
+    SendText(CB_LOG_LINE, FormatHvnString(IDS_ADD_RECORDS, static_cast<unsigned long>(count)));
+    return count;
+}
+
+} // namespace dbf

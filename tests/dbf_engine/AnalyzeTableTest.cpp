@@ -1,0 +1,337 @@
+// AnalyzeTable: the callback sequences of whole runs, their errors, cancels and the block.
+#include "DbfTestSeam.h"
+#include "DbfTestUtil.h"
+#include "DbfWriter.h"
+#include "EngineHelpers.h"
+#include "File64.h"
+#include "HvnStrings.h"
+#include "LockingProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+using dbftest::Analyze;
+using dbftest::DbfRecorder;
+using dbftest::Describe;
+using dbftest::RecordArea;
+using testsupport::DbfWriter;
+using testsupport::TempDir;
+
+namespace {
+
+std::string Percent(uint64_t position, uint64_t size)
+{
+    return "0:" + std::to_string(static_cast<int>(static_cast<double>(position) * 100.0 / static_cast<double>(size)));
+}
+
+std::string Opening(const std::string &path)
+{
+    return "0:0 11'" + path + "' 44'Analyzing the source file ...' 44'-'";
+}
+
+// NAME C 10, AGE N 3 and three records: H = 97, R = 14, 140 bytes with the end mark.
+DbfWriter SoundTable()
+{
+    DbfWriter table;
+    table.AddField("NAME", 'C', 10).AddField("AGE", 'N', 3);
+    table.AddRecord({"Anna", "31"}).AddRecord({"Bert", "4"}, true).AddRecord({"Cleo", "102"});
+    return table;
+}
+
+class AnalyzeTableTest : public ::testing::Test {
+protected:
+    void TearDown() override { dbf::DbfTestSeam::Reset(); }
+    TempDir dir;
+};
+
+TEST_F(AnalyzeTableTest, ASoundTableGivesTheWholeSequence)
+{
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    DbfRecorder recorder;
+    recorder.otherAnswer = -1; // results of codes other than 51 are ignored
+    EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 1);
+
+    const uint64_t size = 140;
+    const std::string expected = Opening(path) + " 51 " + Percent(64, size) + " 51 " + Percent(96, size) +
+                                 " 51 54 54" + " 51 " + Percent(111, size) + " 51 " + Percent(125, size) + " 51 " +
+                                 Percent(139, size) + " 51 44'Add 3 records.' 55 0:100";
+    EXPECT_EQ(Describe(recorder.events), expected);
+
+    const auto descriptors = recorder.Descriptors();
+    ASSERT_EQ(descriptors.size(), 2u);
+    EXPECT_EQ(descriptors[0], testsupport::MakeDescriptor("NAME", 'C', 10));
+    EXPECT_EQ(descriptors[1], testsupport::MakeDescriptor("AGE", 'N', 3));
+    EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, 3}}));
+}
+
+TEST_F(AnalyzeTableTest, ASourceShorterThanItsHeaderEndsSilently)
+{
+    for (std::size_t size : {0u, 1u, 31u}) {
+        const std::string path = dir.Write("short.dbf", std::vector<uint8_t>(size, 0x03));
+        DbfRecorder recorder;
+        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0);
+        EXPECT_EQ(Describe(recorder.events), Opening(path)) << size << " bytes";
+    }
+}
+
+TEST_F(AnalyzeTableTest, NoAcceptableDescriptorEndsSilently)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> descriptor;
+    };
+    const Case cases[] = {
+        {"name, type and length all fail", testsupport::MakeDescriptor("1\x01", '#', 0)},
+        {"only the length passes", testsupport::MakeDescriptor("", '?', 10)},
+        {"only the type passes", testsupport::MakeDescriptor("", 'C', 0)},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes = SoundTable().Bytes();
+        std::copy(c.descriptor.begin(), c.descriptor.end(), bytes.begin() + 32);
+        const std::string path = dir.Write("bad.dbf", bytes);
+        DbfRecorder recorder;
+        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0) << c.what;
+        EXPECT_EQ(Describe(recorder.events), Opening(path) + " 51") << c.what;
+    }
+    // The terminator at offset 32: an empty table of descriptors.
+    std::vector<uint8_t> bytes = SoundTable().Bytes();
+    bytes[32] = 0x0D;
+    const std::string path = dir.Write("empty.dbf", bytes);
+    DbfRecorder recorder;
+    EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0);
+    EXPECT_EQ(Describe(recorder.events), Opening(path) + " 51");
+}
+
+std::string OpenErrorText(const std::string &path)
+{
+    engine::CFile64 file;
+    engine::CFileException error;
+    EXPECT_FALSE(file.Open(path, 0x8020, &error));
+    return engine::FormatErrorMessage(dbf::HvnStrings(), dbf::IDS_ERROR_OPEN, error);
+}
+
+TEST_F(AnalyzeTableTest, ASourceThatDoesNotOpenGivesMessage11)
+{
+    for (const std::string &path : {dir.File("missing.dbf"), dir.Path()}) {
+        DbfRecorder recorder;
+        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0);
+        const std::string error = OpenErrorText(path);
+        EXPECT_EQ(error.rfind("Error 1: Cannot open the file to be repaired. ", 0), 0u) << error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(Describe(recorder.events), "0:0 11'" + path + "' 56'" + error + "' 0:100");
+    }
+}
+
+TEST_F(AnalyzeTableTest, ASharingViolationAlsoGivesMessage16)
+{
+    const std::string path = dir.Write("locked.dbf", SoundTable().Bytes());
+    testsupport::LockingProcess holder(path);
+    ASSERT_TRUE(holder.Locked());
+
+    DbfRecorder recorder;
+    EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0);
+    const engine::CFileException sharing(engine::CFileException::sharingViolation, EAGAIN, path);
+    const std::string error = engine::FormatErrorMessage(dbf::HvnStrings(), dbf::IDS_ERROR_OPEN, sharing);
+    const std::string box = "Share violation when opening the source file '" + path +
+                            "'. Please close any other applications accessing the file and try again.";
+    EXPECT_EQ(Describe(recorder.events), "0:0 11'" + path + "' 56'" + error + "' 57'" + box + "' 0:100");
+}
+
+TEST_F(AnalyzeTableTest, AnExceptionDuringTheCountEndsTheRunWithResult1)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> thrower;
+        std::string message;
+    };
+    const engine::CFileException hardIO(engine::CFileException::hardIO, EIO, "sound.dbf");
+    const Case cases[] = {
+        {"file exception", [&] { throw hardIO; }, "Error 2: General error. " + hardIO.ErrorText()},
+        {"memory exception", [] { throw engine::CMemoryException(); }, "Error 2: General error. Out of memory."},
+        {"failed allocation", [] { throw std::bad_alloc(); }, "Error 2: General error. Out of memory."},
+        {"other exception", [] { throw std::runtime_error("x"); }, "Error 3: Unknown error."},
+    };
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    for (const Case &c : cases) {
+        dbf::DbfTestSeam::SetBeforeRecordHook([&](uint32_t counted) {
+            if (counted == 1)
+                c.thrower();
+        });
+        const std::size_t openBefore = dbftest::OpenDescriptorCount();
+        DbfRecorder recorder;
+        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 1) << c.what;
+        EXPECT_EQ(dbftest::OpenDescriptorCount(), openBefore) << c.what;
+        const auto &events = recorder.events;
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(Describe({events.end() - 3, events.end()}), "51 56'" + c.message + "' 0:100") << c.what;
+        EXPECT_EQ(recorder.Descriptors().size(), 2u) << c.what;
+        EXPECT_TRUE(recorder.Areas().empty()) << c.what;
+        EXPECT_TRUE(recorder.TextsOf(CB_LOG_LINE).size() == 2) << "no message 9: " << c.what;
+    }
+}
+
+TEST_F(AnalyzeTableTest, ACancelDuringTheScanKeepsTheDescriptorsSoFar)
+{
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    DbfRecorder recorder;
+    recorder.stopAt = [](uint64_t index) { return index == 1 ? 1 : 0; };
+    EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 1);
+    EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"NAME"}));
+    // The run steps one byte into the second descriptor; the header length then explains a gap
+    // of 32 bytes (97 - 65) with a deletion byte behind it, so the records start at 97, read
+    // with the first field alone: 43 bytes / 11 per record.
+    EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, 4}}));
+    EXPECT_EQ(recorder.Progress().back(), 100);
+}
+
+TEST_F(AnalyzeTableTest, ACancelAtTheStartOfTheCountCountsNothing)
+{
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    DbfRecorder recorder;
+    recorder.stopAt = [](uint64_t index) { return index >= 3 ? -1 : 0; }; // 3 scan queries
+    EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 1);
+    const auto &events = recorder.events;
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(Describe({events.end() - 5, events.end()}), "54 51 44'Add 0 records.' 55 0:100");
+    EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, 0}}));
+}
+
+TEST_F(AnalyzeTableTest, ACancelDuringTheCountReportsTheRecordsSoFar)
+{
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    // Queries 0-2 belong to the scan; query 3 + i stands before record i.
+    for (uint32_t counted : {1u, 2u, 3u}) {
+        DbfRecorder recorder;
+        recorder.stopAt = [counted](uint64_t index) { return index == 3 + counted ? 1 : 0; };
+        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 1);
+        EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, counted}}));
+        EXPECT_EQ(recorder.TextsOf(CB_LOG_LINE).back(), "Add " + std::to_string(counted) + " records.");
+    }
+}
+
+TEST_F(AnalyzeTableTest, TheCallersBlockStaysMaskedAndTheTargetIsNeverWritten)
+{
+    const std::vector<uint8_t> bytes = SoundTable().Bytes();
+    const std::string path = dir.Write("sound.dbf", bytes);
+    const std::string target = dir.File("sound_fixed.dbf");
+    DbfRecorder recorder;
+    EngineArgumentBlock block = dbftest::MaskedBlock(path.c_str(), DBFOPT_DEFAULT, &recorder, target.c_str());
+    const EngineArgumentBlock before = block;
+    EXPECT_EQ(AnalyzeTable(&block), 1);
+    EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
+    EXPECT_EQ(recorder.TextsOf(CB_SOURCE_FILE), (std::vector<std::string>{path}));
+    EXPECT_NE(::access(target.c_str(), F_OK), 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(path), bytes);
+}
+
+TEST_F(AnalyzeTableTest, WithoutACallbackTheRunIsSilentAndGivesTheSameResult)
+{
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, nullptr), 1);
+    EXPECT_EQ(Analyze(dir.File("missing.dbf"), DBFOPT_DEFAULT, nullptr), 0);
+    EXPECT_EQ(AnalyzeTable(nullptr), 0);
+    const EngineArgumentBlock noPath = dbftest::MaskedBlock(nullptr, DBFOPT_DEFAULT, nullptr);
+    EXPECT_EQ(AnalyzeTable(&noPath), 0);
+}
+
+TEST_F(AnalyzeTableTest, UnusedOptionBitsAndTheTargetChangeNothing)
+{
+    const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
+    DbfRecorder reference;
+    ASSERT_EQ(Analyze(path, 0, &reference), 1);
+    for (uint32_t options : {0x01u, 0x04u, 0x05u, 0xFFFFFF05u, 0x0000FF00u, DBFOPT_DEFAULT}) {
+        DbfRecorder recorder;
+        EngineArgumentBlock block = dbftest::MaskedBlock(path.c_str(), options, &recorder, "/nonexistent/x");
+        EXPECT_EQ(AnalyzeTable(&block), 1);
+        EXPECT_EQ(Describe(recorder.events), Describe(reference.events)) << std::hex << options;
+    }
+}
+
+// Where the memo file stands when the record area is reported: open or not.
+bool MemoOpenAtTheRecordArea(const std::string &table, const std::string &memo, uint32_t options)
+{
+    DbfRecorder recorder;
+    bool open = false;
+    recorder.stopAt = [&](uint64_t) {
+        open = open || dbftest::IsOpenInThisProcess(memo);
+        return 0;
+    };
+    EXPECT_EQ(Analyze(table, options, &recorder), 1);
+    EXPECT_EQ(recorder.TextsOf(CB_DBF_ERROR).size(), 0u);
+    EXPECT_EQ(recorder.Areas().size(), 1u);
+    EXPECT_FALSE(dbftest::IsOpenInThisProcess(memo)) << "closed at the end";
+    return open;
+}
+
+TEST_F(AnalyzeTableTest, TheMemoFileIsOpenedOnlyAsTheOptionsAsk)
+{
+    DbfWriter table(0x83);
+    table.AddField("NOTE", 'M', 10).AddRecord({"         1"});
+    const std::string path = dir.Write("memo.dbf", table.Bytes());
+    testsupport::MemoWriter memo(testsupport::MemoWriter::DBase3, 512);
+    memo.Add("a note");
+    const std::string memoPath = dir.Write("memo.dbt", memo.Bytes()); // lower case: found all the same
+
+    EXPECT_TRUE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_READ_MEMO));
+    EXPECT_TRUE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_READ_MEMO | DBFOPT_IGNORE_ZERO_MEMO));
+    EXPECT_FALSE(MemoOpenAtTheRecordArea(path, memoPath, 0));
+    EXPECT_FALSE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_IGNORE_ZERO_MEMO));
+
+    dir.Write("memo.dbt", std::vector<uint8_t>(2048, 0));
+    EXPECT_FALSE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_READ_MEMO | DBFOPT_IGNORE_ZERO_MEMO));
+    EXPECT_TRUE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_READ_MEMO));
+
+    ASSERT_EQ(::unlink(memoPath.c_str()), 0); // a missing memo file is passed over silently
+    EXPECT_FALSE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_DEFAULT));
+}
+
+TEST_F(AnalyzeTableTest, NoRunLeavesADescriptorOpen)
+{
+    const std::string sound = dir.Write("sound.dbf", SoundTable().Bytes());
+    const std::string shortFile = dir.Write("short.dbf", std::vector<uint8_t>(10, 1));
+    const std::string noFields = dir.Write("nofields.dbf", std::vector<uint8_t>(64, 0));
+    DbfWriter memoTable(0xF5);
+    memoTable.AddField("NOTE", 'M', 10).AddRecord({"1"});
+    const std::string memo = dir.Write("memo.dbf", memoTable.Bytes());
+    dir.Write("memo.fpt", testsupport::MemoWriter(testsupport::MemoWriter::FoxPro, 64).Bytes());
+
+    const std::size_t before = dbftest::OpenDescriptorCount();
+    for (const std::string &path : {sound, shortFile, noFields, memo, dir.File("missing.dbf")}) {
+        DbfRecorder recorder;
+        Analyze(path, DBFOPT_DEFAULT, &recorder);
+        EXPECT_EQ(dbftest::OpenDescriptorCount(), before) << path;
+    }
+}
+
+#ifdef HVN_LIBRARY_PATH
+// The shared library itself: its exports run, and its counter of generated names starts at 1
+// when it is loaded and keeps counting from one table to the next.
+TEST_F(AnalyzeTableTest, TheLibraryNamesFieldsFromOneCounter)
+{
+    void *library = ::dlopen(HVN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto analyze = reinterpret_cast<int32_t (*)(const EngineArgumentBlock *)>(::dlsym(library, "AnalyzeTable"));
+    ASSERT_NE(analyze, nullptr);
+
+    DbfWriter table;
+    table.AddField("", 'C', 4).AddField("\x01\x02", 'N', 3).AddRecord({"abcd", "123"});
+    const std::string path = dir.Write("unnamed.dbf", table.Bytes());
+    for (const auto &expected : {std::vector<std::string>{"Field1", "Field2"}, {"Field3", "Field4"}}) {
+        DbfRecorder recorder;
+        const EngineArgumentBlock block = dbftest::MaskedBlock(path.c_str(), DBFOPT_DEFAULT, &recorder);
+        EXPECT_EQ(analyze(&block), 1);
+        EXPECT_EQ(recorder.Names(), expected);
+        EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, 1}}));
+    }
+    ::dlclose(library);
+}
+#endif
+
+} // namespace

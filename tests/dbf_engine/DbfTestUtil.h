@@ -1,0 +1,50 @@
+// Helpers of the DBF engine's tests: running AnalyzeTable with a recorder, decoding what it
+// sends, and watching the process's open descriptors.
+#pragma once
+
+#include "CallbackRecorder.h"
+#include "hvn.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dbftest {
+
+struct RecordArea {
+    uint64_t firstRecord = 0;
+    uint32_t count = 0;
+    bool operator==(const RecordArea &) const = default;
+};
+
+// A recorder that decodes the DBF engine's binary codes and records every cancel query as an
+// event of its own, so that tests see where the queries stand in the sequence.
+class DbfRecorder : public testsupport::CallbackRecorder {
+public:
+    DbfRecorder();
+    // Answer for the cancel query with the given index (0-based); default: never stop.
+    std::function<int32_t(uint64_t)> stopAt;
+
+    std::vector<std::vector<uint8_t>> Descriptors() const;
+    std::vector<RecordArea> Areas() const;
+    std::vector<std::string> Names() const;
+};
+
+EngineArgumentBlock MaskedBlock(const char *source, uint32_t options, DbfRecorder *recorder,
+                                const char *target = "");
+
+// AnalyzeTable on the path with a fresh block; returns the result.
+int Analyze(const std::string &path, uint32_t options, DbfRecorder *recorder);
+
+// The field name of a descriptor (bytes 0-10 up to the first NUL).
+std::string NameOf(const std::vector<uint8_t> &descriptor);
+
+// Number of descriptors open in this process.
+std::size_t OpenDescriptorCount();
+// TRUE when one of this process's descriptors is open on the file.
+bool IsOpenInThisProcess(const std::string &path);
+
+// A short text of an event sequence, for failure messages: "0:0 11 44 44 51 0:45 54 ...".
+std::string Describe(const std::vector<testsupport::CallbackEvent> &events);
+
+} // namespace dbftest

@@ -1,0 +1,100 @@
+// Builds DBF tables and their DBT/FPT memo files in memory, for tests that show the bytes of
+// each fault.
+//
+// Table layout written:
+//   OFFSET        SIZE  DESCRIPTION
+//   0             1     version byte
+//   1             3     last update YY MM DD (124 1 1)
+//   4             4     record count, LE
+//   8             2     header length H = 32 + 32 x fields + 1 (+ 263 with the FoxPro block), LE
+//   10            2     record length R = 1 + the field lengths, LE
+//   12            20    zero
+//   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero, length,
+//                       decimal count, 14 zero
+//   32 + 32 n     1     0x0D terminator
+//   (263 zero bytes with the FoxPro block)
+//   H             R     records: ' ' or '*', then the fields
+//   end           1     0x1A end-of-file mark (unless turned off)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class DbfWriter {
+public:
+    explicit DbfWriter(uint8_t version = 0x03) : m_version(version) {}
+
+    DbfWriter &AddField(const std::string &name, char type, uint8_t length, uint8_t decimals = 0);
+    // Values in field order, each padded with blanks or cut to its field's length.
+    DbfWriter &AddRecord(const std::vector<std::string> &values, bool deleted = false);
+    // The 263-byte block that Visual FoxPro writes after the terminator.
+    DbfWriter &WithFoxProBlock(bool on = true);
+    DbfWriter &WithEndOfFileMark(bool on);
+
+    std::vector<uint8_t> Bytes() const;
+
+    uint16_t HeaderLength() const;
+    uint16_t RecordLength() const;
+    std::size_t FieldCount() const { return m_fields.size(); }
+    static std::size_t DescriptorOffset(std::size_t i) { return 32 + 32 * i; }
+    std::size_t TerminatorOffset() const { return DescriptorOffset(m_fields.size()); }
+
+    // The 32 bytes of descriptor i as written.
+    std::vector<uint8_t> Descriptor(std::size_t i) const;
+
+private:
+    struct Field {
+        std::string name;
+        char type;
+        uint8_t length;
+        uint8_t decimals;
+    };
+
+    uint8_t m_version;
+    bool m_foxProBlock = false;
+    bool m_endOfFileMark = true;
+    std::vector<Field> m_fields;
+    std::vector<std::string> m_records; // deletion byte and field bytes
+};
+
+// A 32-byte descriptor: name (cut to 11 bytes, NUL-padded), type letter, length, decimals.
+std::vector<uint8_t> MakeDescriptor(const std::string &name, char type, uint8_t length, uint8_t decimals = 0);
+
+void PutLE16(std::vector<uint8_t> &bytes, std::size_t offset, uint16_t value);
+void PutLE32(std::vector<uint8_t> &bytes, std::size_t offset, uint32_t value);
+
+// A memo file: dBASE III (512-byte blocks, texts ended by 0x1A 0x1A), dBASE IV (FF FF 08 00
+// and a LE length that counts the 8-byte head; block size at offset 20) or FoxPro FPT
+// (big-endian type and length; block size at offset 6, header of 512 bytes).
+class MemoWriter {
+public:
+    enum Kind { DBase3, DBase4, FoxPro };
+
+    MemoWriter(Kind kind, uint32_t blockSize);
+
+    // Appends a memo and returns its block number. fptType: 0 picture, 1 text, 2 object.
+    uint32_t Add(const std::string &data, uint32_t fptType = 1);
+    // Appends raw bytes at the next block without any head or end mark.
+    uint32_t AddRaw(const std::string &bytes);
+
+    std::vector<uint8_t> Bytes() const;
+    uint32_t BlockSize() const { return m_blockSize; }
+
+    // The block number as a memo field holds it: decimal text right-aligned in width bytes.
+    static std::string DecimalField(uint32_t block, std::size_t width);
+    // The block number as a 4-byte LE number (Visual FoxPro).
+    static std::string BinaryField(uint32_t block);
+
+private:
+    void PadToBlock();
+
+    Kind m_kind;
+    uint32_t m_blockSize;
+    std::vector<uint8_t> m_bytes;
+};
+
+} // namespace testsupport
