@@ -1,12 +1,47 @@
 #include "MdbEngine.h"
 
+#include "AccessVersion.h"
+#include "DaoConstants.h"
+#include "DaoEngine.h"
+#include "DaoException.h"
 #include "EngineHelpers.h"
 #include "File64Ex.h"
+#include "JetReaders.h"
 #include "MrvStrings.h"
+#include "RecoveryPasses.h"
+#include "WorkFolder.h"
+#include "mrv.h"
 
 #include <new>
 
 namespace mdb {
+namespace {
+
+// The DAO engine of the output format: Access 2000 is DAO 3.6; automatic asks the installed
+// Access (9 and later write Jet 4 files); everything else is DAO 3.5.
+int DaoEngineVersionFor(uint16_t outputFormat)
+{
+    if (outputFormat == MDBFMT_ACCESS2000)
+        return kDaoEngineVersion36;
+    if (outputFormat == MDBFMT_AUTO)
+        return GetAccessVersion() >= 9 ? kDaoEngineVersion36 : kDaoEngineVersion35;
+    return kDaoEngineVersion35;
+}
+
+// Header bytes read to tell the formats apart when both scans found as much: byte 0 (the
+// page type of page 0) and byte 20 (the file's Jet version, 0 for Jet 3) are both 0 in Jet 3.
+constexpr uint32_t kHeaderProbeSize = 21;
+constexpr std::size_t kHeaderVersionByte = 20;
+
+} // namespace
+
+CMdbEngine::CMdbEngine(EngineCallback callback, uintptr_t userData) : m_callback(callback), m_userData(userData) {}
+
+CMdbEngine::~CMdbEngine()
+{
+    DeleteTempTables();
+    RemoveWorkFolder();
+}
 
 void CMdbEngine::ReportProgress(uint8_t percentage)
 {
@@ -37,33 +72,152 @@ int CMdbEngine::Repair(const std::string &sourcePath, uintptr_t /*reserved*/, ui
     ReportProgress(0);
 
     uint32_t recovered = 0;
+    std::string error;
     try {
+        AfxDaoSetEngineVersion(DaoEngineVersionFor(m_options.m_outputFormat));
         SendText(CB_SOURCE_FILE, sourcePath);
         if (!source.Open(sourcePath, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite |
                                          engine::CFile64::typeBinary,
                          &openError)) {
-            SendText(CB_MDB_ERROR, engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_OPEN, openError));
+            error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_OPEN, openError);
         } else {
             SendText(CB_LOG_LINE, LoadMrvString(IDS_ANALYZING));
-            recovered = RecoverFromSource(source);
-            source.Close();
+            RecoverFromSource(source, recovered);
         }
+    } catch (const CDaoException &e) {
+        error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_DAO, e);
     } catch (const engine::CException &e) {
-        SendText(CB_MDB_ERROR, engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_GENERAL, e));
+        error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_GENERAL, e);
     } catch (const std::bad_alloc &) {
-        SendText(CB_MDB_ERROR, engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_GENERAL,
-                                                          engine::CMemoryException()));
+        error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_GENERAL, engine::CMemoryException());
     } catch (...) {
-        SendText(CB_MDB_ERROR, LoadMrvString(IDS_ERROR_UNKNOWN));
+        error = LoadMrvString(IDS_ERROR_UNKNOWN);
     }
 
+    // Every path ends here: no work database, no open source and no DAO left behind.
+    try {
+        if (!error.empty())
+            SendText(CB_MDB_ERROR, error);
+    } catch (...) {
+    }
+    m_catalog.clear();
+    DeleteTempTables();
+    source.Abort();
+    AfxDaoTerm();
+    RemoveWorkFolder();
     ReportProgress(100);
     return recovered != 0 ? 1 : 0;
 }
 
-uint32_t CMdbEngine::RecoverFromSource(engine::CFile64Ex & /*source*/)
+void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered)
 {
-    return 0;
+    CJet3RowReader jet3(this, &source);
+    CJet4RowReader jet4(this, &source);
+    jet3.ScanPages(0, 3);
+    jet4.ScanPages(33, 3);
+    CPageScanner &reader = ChooseJetVersion(source, jet3, jet4) == 3 ? static_cast<CPageScanner &>(jet3)
+                                                                      : static_cast<CPageScanner &>(jet4);
+    SetAsidePages(reader);
+    if (!m_options.m_recoverDeletedTables)
+        DropDeletedTables(source, reader);
+
+    ReadCatalog(reader, m_catalog);
+    recovered += RecoverCatalogTables(reader, m_catalog, m_tempTables);
+    ReportProgress(72);
+    recovered += RecoverUncataloguedTables(reader);
+    ReportProgress(78);
+    if (m_options.m_matchOrphanPages)
+        recovered += MatchOrphanPages(reader);
+    ReportProgress(84);
+    recovered += RecoverSchemaOnlyTables(reader);
+    ReportProgress(90);
+    recovered += RecoverOrphanGroups(reader);
+    ReportProgress(96);
+    if (m_options.m_recoverRelations)
+        recovered += RecoverRelations(m_tempTables);
+
+    DeleteTempTables();
+    source.Close();
+    m_catalog.clear();
+}
+
+int CMdbEngine::ChooseJetVersion(engine::CFile64Ex &file, CPageScanner &jet3, CPageScanner &jet4)
+{
+    const int jet3Pages = jet3.Pages().PageCount();
+    const int jet4Pages = jet4.Pages().PageCount();
+    if (jet3Pages != jet4Pages)
+        return jet3Pages > jet4Pages ? 3 : 4;
+
+    const bool jet3System = jet3.IsTableDefPage(jet3.PageOffset(kCatalogPage)) == kSystemTableType;
+    const bool jet4System = jet4.IsTableDefPage(jet4.PageOffset(kCatalogPage)) == kSystemTableType;
+    if (jet3System != jet4System)
+        return jet3System ? 3 : 4;
+
+    uint8_t header[kHeaderProbeSize] = {};
+    file.Seek(0, engine::CFile64::begin);
+    const uint32_t read = file.Read(header, kHeaderProbeSize);
+    return read == kHeaderProbeSize && header[0] == 0 && header[kHeaderVersionByte] == 0 ? 3 : 4;
+}
+
+void CMdbEngine::SetAsidePages(CPageScanner &reader)
+{
+    // Page 0 is the file header and page 1 a system page: data pages naming them as owner
+    // belong to no table. Long-value pages carry "LVAL" where the owner page would be; their
+    // rows are reached through the columns that point at them, never as a table.
+    if (CPageGroup *group = reader.Pages().FindGroup(0))
+        group->done = true;
+    MarkDefinitionDone(reader, reader.PageOffset(1));
+    if (CPageGroup *group = reader.Pages().FindGroup(reader.PageOffset(kLongValueOwner)))
+        group->done = true;
+}
+
+void CMdbEngine::DropDeletedTables(engine::CFile64Ex &file, CPageScanner &reader)
+{
+    CFoundPages &pages = reader.Pages();
+    for (std::size_t i = 0; i < pages.TableDefCount(); ++i) {
+        PageEntry &definition = pages.TableDef(i);
+        if (definition.done)
+            continue;
+        uint8_t pageType = 0;
+        file.Seek(static_cast<int64_t>(definition.offset), engine::CFile64::begin);
+        if (file.Read(&pageType, 1) == 1 && pageType == kDeletedTableDefPageType)
+            MarkDefinitionDone(reader, definition.offset);
+    }
+}
+
+std::string CMdbEngine::NewWorkDatabasePath()
+{
+    if (!m_workFolder) {
+        try {
+            m_workFolder = std::make_unique<CWorkFolder>();
+        } catch (const engine::CException &) {
+            // No private folder: no work database can be made safely, and no name is made up.
+            return {};
+        }
+    }
+    return m_workFolder->NewDatabasePath();
+}
+
+void CMdbEngine::DeleteWorkDatabase(const std::string &path)
+{
+    if (m_workFolder && !path.empty())
+        m_workFolder->RemoveDatabase(path);
+}
+
+void CMdbEngine::RemoveWorkFolder()
+{
+    // The folder's destructor removes it with everything in it.
+    m_workFolder.reset();
+}
+
+void CMdbEngine::DeleteTempTables()
+{
+    for (const auto &[name, entry] : m_tempTables.Entries()) {
+        (void)name;
+        if (entry)
+            DeleteWorkDatabase(entry->m_databasePath);
+    }
+    m_tempTables.RemoveAll();
 }
 
 } // namespace mdb

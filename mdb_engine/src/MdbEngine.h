@@ -1,10 +1,18 @@
 // CMdbEngine: one repair run of libMRV.so, and the only way the run reaches the callback.
+//
+// A run opens the source read-only, scans it twice (Jet 3 and Jet 4 rules), keeps the reader
+// whose pages fit best, sets aside the pages no table may use, reads the catalog, recovers the
+// tables in four passes and a schema-only step, reports the relations and ends with progress
+// 100 whatever happened. Work databases (the catalog and MSysRelationships rebuilt through
+// DAO) live in a private folder of the run that is removed when the run ends, on every path.
 #pragma once
 
+#include "Catalog.h"
 #include "MdbRepairOptions.h"
 #include "engine_api.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -13,10 +21,15 @@ class CFile64Ex;
 
 namespace mdb {
 
+class CPageScanner;
+class CWorkFolder;
+
 class CMdbEngine {
 public:
-    CMdbEngine(EngineCallback callback, uintptr_t userData) : m_callback(callback), m_userData(userData) {}
-    virtual ~CMdbEngine() = default;
+    CMdbEngine(EngineCallback callback, uintptr_t userData);
+    virtual ~CMdbEngine();
+    CMdbEngine(const CMdbEngine &) = delete;
+    CMdbEngine &operator=(const CMdbEngine &) = delete;
 
     // One whole run; 1 when something was recovered, else 0. The reserved word and the target
     // path are accepted and not read: the engine writes no file.
@@ -28,14 +41,55 @@ public:
     int QueryCancel();
 
     const CMdbRepairOptions &Options() const { return m_options; }
+    CMdbRepairOptions &MutableOptions() { return m_options; }
+
+    // --- Steps of the run (public so that each can be exercised on a reader of its own) -----
+
+    // 3 or 4: the reader that found more pages; on a tie the one that alone sees a system
+    // table's definition at page 2; else the header bytes 0 and 20 (both zero: Jet 3).
+    static int ChooseJetVersion(engine::CFile64Ex &file, CPageScanner &jet3, CPageScanner &jet4);
+    // Marks done the data pages owned by page 0 or page 1, page 1's definition and the
+    // long-value pages: none of them belongs to a table.
+    static void SetAsidePages(CPageScanner &reader);
+    // Marks done every definition whose page type is 8 (a deleted table) and its data pages.
+    static void DropDeletedTables(engine::CFile64Ex &file, CPageScanner &reader);
+
+    // The catalog (MSysObjects at page 2), rebuilt in a work database and read back.
+    int ReadCatalog(CPageScanner &reader, CatalogList &catalog);
+
+    // The four table passes; each returns the recovered objects it reported.
+    uint32_t RecoverCatalogTables(CPageScanner &reader, const CatalogList &catalog, CTempTableMap &tempTables);
+    uint32_t RecoverUncataloguedTables(CPageScanner &reader);
+    uint32_t MatchOrphanPages(CPageScanner &reader);
+    uint32_t RecoverOrphanGroups(CPageScanner &reader);
+    // Definitions no pass used: their columns without rows, under generated names.
+    uint32_t RecoverSchemaOnlyTables(CPageScanner &reader);
+
+    // The rows of the rebuilt MSysRelationships as the report table "MiravelMSysRelationships".
+    uint32_t RecoverRelations(CTempTableMap &tempTables);
+
+    // A path for a new work database in the run's private folder (made on first use), or ""
+    // when no private folder can be made. Nothing exists at the path yet.
+    std::string NewWorkDatabasePath();
+    // Deletes a work database made at a path of NewWorkDatabasePath (and SQLite's side files).
+    void DeleteWorkDatabase(const std::string &path);
+    // Removes the private folder with everything in it (the end of every run).
+    void RemoveWorkFolder();
 
 private:
-    // Steps of the run between the open source and its close; returns the recovered count.
-    uint32_t RecoverFromSource(engine::CFile64Ex &source);
+    // Steps 7 to 21 of the run on the open source; adds what is recovered to recovered, so that
+    // an exception leaves the count of what came before it.
+    void RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered);
+    // Deletes the work databases still listed and empties the map.
+    void DeleteTempTables();
 
     CMdbRepairOptions m_options;
     EngineCallback m_callback;
     uintptr_t m_userData;
+
+    CatalogList m_catalog;
+    CTempTableMap m_tempTables;
+    std::unique_ptr<CWorkFolder> m_workFolder;
 };
 
 } // namespace mdb

@@ -79,9 +79,32 @@ struct JetFormat {
     uint32_t rowColumnCountSize;    // bytes of the row's column count; the fixed area follows
     uint32_t varOffsetEntrySize;    // bytes of each variable-offset entry
 
+    // Fields at the same place in both formats.
+    static constexpr uint32_t kPageTypeOffset = 0;     // u8 page type
+    static constexpr uint32_t kFreeSpaceOffset = 2;    // u16, data pages
+    static constexpr uint32_t kOwnerOffset = 4;        // u32 owner page number, data pages
+    static constexpr uint32_t kNextPageOffset = 4;     // u32 next page, table-definition pages
+    static constexpr uint32_t kLengthFieldOffset = 8;  // u32 definition length field
+    static constexpr uint32_t kRowOffsetEntrySize = 2; // bytes of a row offset entry
+    static constexpr uint32_t kIndexSlotCount = 10;    // column slots of a real-index record
+    static constexpr uint32_t kIndexSlotSize = 3;      // u16 column number, u8 order
+    static constexpr uint32_t kMaxColumnCount = 255;   // most columns (and real indexes) a table has
+
     // Offset of a first-page field inside the assembled definition.
     static constexpr uint32_t kPageHeaderSize = 8;
 };
+
+// Little-endian fields of a page or record already in memory.
+inline uint16_t JetU16(const uint8_t *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+inline uint32_t JetU32(const uint8_t *bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
 
 // Masks of a row offset entry.
 inline constexpr uint16_t kRowOffsetMask = 0x1FFF;

@@ -1,0 +1,8 @@
+# The Access engine's page scan over a generated file of at least 1 GiB (mdb_scan --help).
+add_executable(mdb_scan mdb_scan.cpp)
+target_link_libraries(mdb_scan PRIVATE mdb_engine_core)
+
+# A whole RepairDatabase over a generated file of real pages (mdb_repair --help).
+add_executable(mdb_repair mdb_repair.cpp)
+target_link_libraries(mdb_repair PRIVATE mdb_engine_core)
+target_compile_definitions(mdb_repair PRIVATE SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

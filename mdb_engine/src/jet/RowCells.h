@@ -1,0 +1,36 @@
+// The value cells of one decoded row: one value per column of the schema's list, written to the
+// recordset when one is given and sent as one report cell each. The two row layouts find the
+// bytes; this decides, column by column, which value the bytes give.
+#pragma once
+
+#include "PageScanner.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace mdb {
+
+// Where a row's parts lie, as a row layout found them.
+struct RowParts {
+    uint16_t columnCount = 0;           // N: columns the row was written with
+    const uint8_t *bitmap = nullptr;    // null bitmap, ceil(N / 8) bytes
+    uint32_t bitmapLength = 0;
+    const uint8_t *data = nullptr;      // data area: fixed offsets count from its first byte
+    uint32_t dataLength = 0;            // ends before the variable-offset table when one was found
+    // The extent of variable column varIndex as data-area offsets [start, end); false: NULL.
+    std::function<bool(uint16_t varIndex, uint32_t &start, uint32_t &end)> varExtent;
+};
+
+// Whether any non-fixed column of the schema is numbered below the row's column count.
+bool HasVarColumnBelow(const CTableSchema &schema, uint16_t columnCount);
+
+// Whether every column with a value in the row (numbered below N, not Boolean, its bitmap bit
+// set) lies in the row: a fixed column inside the fixed area, a variable one below vc.
+bool ColumnsFitRow(const CTableSchema &schema, uint16_t columnCount, const uint8_t *bitmap, uint32_t bitmapLength,
+                   uint32_t fixedLength, uint16_t varCount);
+
+// Steps after the row checks: AddNew, every column's value and cell, Update. TRUE when the
+// row was added (always without a recordset); an exception of AddNew or Update gives FALSE.
+bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &parts, CDaoRecordset *recordset);
+
+} // namespace mdb

@@ -1,0 +1,60 @@
+// The rows of one data page as the row operations read them: the page header, the row offset
+// table and each row's extent.
+//
+// Data page (Jet 4 offsets; Jet 3 in brackets), little-endian:
+//   OFFSET      SIZE  DESCRIPTION
+//   12 [8]      2     row count n; pages with 1..2041 [1..1019] rows are read
+//   14 [10]+2i  2     row offset entry i: bits 0-12 row start, 0x4000 deleted, 0x8000/0x2000 carried
+//
+// Rows lie from the page end downwards: row 0 ends at the page size, row i > 0 where row i - 1
+// starts (deleted rows keep their place in this chain). A start is valid when it is not inside
+// the offset table (below 14 + 2n [10 + 2n]) and not above the page size.
+#pragma once
+
+#include "PageScanner.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace mdb {
+
+// Flags of a row offset entry as Access writes them: a deleted row carries 0x4000 with 0x8000;
+// a row that grew out of its page leaves in its place a short row holding only a pointer to
+// where its data went (4 bytes, sometimes followed by stale bytes of the old row), flagged
+// 0x4000 alone, while the moved data carries 0x8000 alone and is read as a row of its own.
+inline constexpr uint16_t kRowMovedDataFlag = 0x8000;
+
+// Whether an entry's flags mark such a pointer row: it holds no row data, so it is never
+// decoded or matched, not even when deleted rows are recovered.
+constexpr bool IsOverflowPointerRow(uint16_t flags)
+{
+    return (flags & (kRowDeletedFlag | kRowMovedDataFlag)) == kRowDeletedFlag;
+}
+
+// The largest data page header of both formats.
+using DataPageHeader = std::array<uint8_t, 14>;
+
+// Reads the header bytes of the page at pageOffset; false when fewer arrive.
+bool ReadDataPageHeader(CPageScanner &reader, uint64_t pageOffset, DataPageHeader &header);
+
+// The row count of a header read by ReadDataPageHeader.
+uint16_t HeaderRowCount(const JetFormat &format, const DataPageHeader &header);
+
+// Whether a row count is one a page may hold (1..2041 [1..1019]).
+bool IsAcceptedRowCount(const JetFormat &format, uint16_t rowCount);
+
+// Reads the raw row offset entry of row index; false on a short read.
+bool ReadRowEntry(CPageScanner &reader, uint64_t pageOffset, uint16_t rowIndex, uint16_t &entry);
+
+// Reads the bytes from start to end of the page into row (resized to the bytes actually read);
+// false when none arrive or the extent is empty.
+bool ReadRowBytes(CPageScanner &reader, uint64_t pageOffset, uint16_t start, uint16_t end, ByteArray &row);
+
+// Calls visit for each row of the page whose entry can be read and whose extent is valid and
+// not empty, in ascending row index, with the row's bytes and its entry's flag bits (0xE000).
+// The header's row count must already be accepted by the caller. visit returns false to stop.
+void ForEachRowOfPage(CPageScanner &reader, const PageEntry &page, const DataPageHeader &header,
+                      ByteArray &row, const std::function<bool(const ByteArray &row, uint16_t flags)> &visit);
+
+} // namespace mdb

@@ -1,0 +1,91 @@
+// Reading the rows of data pages: the rows of a page group into report cells, and single rows
+// addressed by page and row index (long values).
+#include "EngineHelpers.h"
+#include "MdbEngine.h"
+#include "MrvStrings.h"
+#include "PageScanner.h"
+#include "RowPages.h"
+
+namespace mdb {
+
+bool CPageScanner::IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) const
+{
+    const uint32_t at = m_format.rowCountOffset;
+    const uint32_t rowCount = static_cast<uint32_t>(pageHeader[at] | (pageHeader[at + 1] << 8));
+    const uint32_t tableEnd = m_format.dataHeaderSize + 2 * rowCount;
+    return start >= tableEnd && start <= m_format.pageSize;
+}
+
+bool CPageScanner::GetRowEnd(const PageEntry &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
+                             uint16_t &flags)
+{
+    const uint32_t at = m_format.rowCountOffset;
+    const uint32_t rowCount = static_cast<uint32_t>(pageHeader[at] | (pageHeader[at + 1] << 8));
+    if (rowIndex >= rowCount)
+        return false;
+    uint16_t entry = 0;
+    if (!ReadRowEntry(*this, page.offset, rowIndex, entry))
+        return false;
+    const auto start = static_cast<uint16_t>(entry & kRowOffsetMask);
+    if (!IsRowOffsetValid(pageHeader, start))
+        return false;
+    end = start;
+    flags = static_cast<uint16_t>(entry & kRowFlagsMask);
+    return true;
+}
+
+uint32_t CPageScanner::ReadRowOfPage(const uint64_t &pageOffset, uint16_t rowIndex, ByteArray &row, int &deleted)
+{
+    row.clear();
+    DataPageHeader header{};
+    if (!ReadDataPageHeader(*this, pageOffset, header) || !IsAcceptedRowCount(m_format, HeaderRowCount(m_format, header)))
+        return 0;
+    if (rowIndex >= HeaderRowCount(m_format, header))
+        return 0;
+    uint16_t entry = 0;
+    if (!ReadRowEntry(*this, pageOffset, rowIndex, entry))
+        return 0;
+    const auto start = static_cast<uint16_t>(entry & kRowOffsetMask);
+    if (!IsRowOffsetValid(header.data(), start))
+        return 0;
+    auto end = static_cast<uint16_t>(m_format.pageSize);
+    uint16_t previousFlags = 0;
+    const PageEntry page{pageOffset, false};
+    if (rowIndex > 0 && !GetRowEnd(page, header.data(), static_cast<uint16_t>(rowIndex - 1), end, previousFlags))
+        return 0;
+    deleted = (entry & kRowDeletedFlag) != 0 ? 1 : 0;
+    if (end < start || !ReadRowBytes(*this, pageOffset, start, end, row))
+        return 0;
+    return static_cast<uint32_t>(row.size());
+}
+
+uint32_t CPageScanner::ReadRows(CTableSchema &schema, CPageGroup *group, CDaoRecordset *recordset)
+{
+    uint32_t decoded = 0;
+    if (group != nullptr && !group->done) {
+        const bool readDeleted = m_engine->Options().m_recoverDeletedRecords != 0;
+        ByteArray row; // one buffer for every row of the group
+        for (const std::unique_ptr<PageEntry> &page : group->entries) {
+            if (m_engine->QueryCancel() != 0)
+                break;
+            if (!page)
+                continue;
+            DataPageHeader header{};
+            if (!ReadDataPageHeader(*this, page->offset, header) ||
+                !IsAcceptedRowCount(m_format, HeaderRowCount(m_format, header)))
+                continue;
+            ForEachRowOfPage(*this, *page, header, row, [&](const ByteArray &bytes, uint16_t flags) {
+                if ((flags & kRowDeletedFlag) != 0 && (!readDeleted || IsOverflowPointerRow(flags)))
+                    return true;
+                if (DecodeRow(schema, bytes, recordset))
+                    ++decoded;
+                return true;
+            });
+        }
+        group->done = true;
+    }
+    m_engine->SendText(CB_LOG_LINE, engine::FormatText(LoadMrvString(IDS_ADD_RECORDS), static_cast<unsigned long>(decoded)));
+    return decoded;
+}
+
+} // namespace mdb

@@ -1,0 +1,146 @@
+// The table-level operations of a reader: announcing a table and reading its rows, recovering
+// a table from its definition, and matching groups of orphan data pages to definitions.
+#include "DaoDatabase.h"
+#include "DaoRecordset.h"
+#include "DaoTableDef.h"
+#include "EngineHelpers.h"
+#include "MdbEngine.h"
+#include "MrvStrings.h"
+#include "ObjectNames.h"
+#include "PageScanner.h"
+#include "RowPages.h"
+#include "TableSchema.h"
+
+#include <functional>
+
+namespace mdb {
+
+namespace {
+
+// The row walk of the group operations: every row of every page of the group, deleted rows
+// included, overflow pointer rows left out. A page whose row count is above the format's
+// largest ends the walk (false) when tooManyRowsFails, else it is skipped. A cancel and a
+// visitRow answering false end the walk with false.
+bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFails,
+                   const std::function<bool(const ByteArray &row)> &visitRow)
+{
+    ByteArray row;
+    for (const std::unique_ptr<PageEntry> &page : group.entries) {
+        if (reader.Engine()->QueryCancel() != 0)
+            return false;
+        if (!page)
+            continue;
+        DataPageHeader header{};
+        if (!ReadDataPageHeader(reader, page->offset, header))
+            continue;
+        const uint16_t rowCount = HeaderRowCount(reader.Format(), header);
+        if (rowCount == 0)
+            continue;
+        if (rowCount > reader.Format().maxRowCount) {
+            if (tooManyRowsFails)
+                return false;
+            continue;
+        }
+        bool goOn = true;
+        ForEachRowOfPage(reader, *page, header, row, [&](const ByteArray &bytes, uint16_t flags) {
+            if (IsOverflowPointerRow(flags))
+                return true; // a pointer to data elsewhere, not a row of the table
+            goOn = visitRow(bytes);
+            return goOn;
+        });
+        if (!goOn)
+            return false;
+    }
+    return true;
+}
+
+// The DAO road: the table in the work database, its fields (and indexes), its rows.
+// result is 1 once the table is appended, then 1 + the rows decoded.
+void CreateDaoTable(CPageScanner &reader, CTableSchema &schema, const std::string &name, CPageGroup *group,
+                    CDaoDatabase &database, int &result)
+{
+    CDaoTableDef tableDef(&database);
+    tableDef.Create(name, 0, "", "");
+    schema.CreateFields(&tableDef, reader.Engine());
+    if (reader.Engine()->Options().m_recoverIndexes != 0)
+        schema.CreateIndexes(&tableDef, reader.Engine());
+    tableDef.Append();
+    result = 1;
+    try {
+        CDaoRecordset recordset(&database);
+        recordset.Open(&tableDef, dbOpenTable, 0);
+        if (recordset.CanUpdate())
+            result = 1 + static_cast<int>(reader.ReadRows(schema, group, &recordset));
+        recordset.Close();
+    } catch (const engine::CException &) {
+        // A recordset that cannot be opened or written leaves the table without rows.
+    }
+    tableDef.Close();
+}
+
+} // namespace
+
+int CPageScanner::CreateTable(CTableSchema &schema, const std::string &name, CPageGroup *group,
+                              CDaoDatabase *database)
+{
+    int result = 0;
+    try {
+        const std::string tableName = SanitizeTableName(name);
+        m_engine->SendText(CB_TABLE_BEGIN, tableName);
+        m_engine->SendText(CB_LOG_LINE, "-");
+        m_engine->SendText(CB_LOG_LINE, engine::FormatText(LoadMrvString(IDS_CREATE_TABLE), tableName.c_str()));
+        if (database) {
+            CreateDaoTable(*this, schema, tableName, group, *database, result);
+        } else {
+            schema.ReportColumns(m_engine);
+            result = 1 + static_cast<int>(ReadRows(schema, group, nullptr));
+        }
+    } catch (...) {
+        // The table ends here; what was reported so far stays, and so does the count.
+    }
+    return result;
+}
+
+int CPageScanner::RecoverTable(uint64_t offset, const std::string &name, CPageGroup *group, CDaoDatabase *database)
+{
+    int entry = m_pages.FindPageEntry(offset);
+    if (entry >= 0 && m_pages.TableDef(static_cast<std::size_t>(entry)).done)
+        return 0;
+    CTableSchema schema;
+    if (!ParseTableDef(offset, schema))
+        return 0; // stays not done: a later pass may try the definition again
+    const int result = CreateTable(schema, name, group, database);
+    entry = m_pages.FindPageEntry(offset);
+    if (entry >= 0)
+        m_pages.TableDef(static_cast<std::size_t>(entry)).done = true;
+    return result;
+}
+
+bool CPageScanner::GroupFitsTableDef(uint64_t offset, CPageGroup *group)
+{
+    CTableSchema schema;
+    if (!ParseTableDef(offset, schema))
+        return false;
+    if (!group)
+        return true;
+    return WalkGroupRows(*this, *group, true, [&](const ByteArray &row) { return RowFitsSchema(schema, row); });
+}
+
+bool CPageScanner::MakeGroupSchema(CPageGroup *group, CTableSchema &schema)
+{
+    uint16_t most = 0;
+    if (group) {
+        const bool walked = WalkGroupRows(*this, *group, false, [&](const ByteArray &row) {
+            uint16_t count = 0;
+            if (GetVarColumnCount(row, count) && count >= most)
+                most = count;
+            return true;
+        });
+        if (!walked)
+            return false; // cancelled: the schema stays as it was
+    }
+    schema.MakeGenericSchema(most >= 255 ? uint16_t{255} : most);
+    return !schema.m_columns.empty();
+}
+
+} // namespace mdb

@@ -1,0 +1,200 @@
+// ParseTableDef: a table definition, assembled from its chain of pages, into a schema.
+//
+// Assembled definition (Jet 4 offsets; Jet 3 in brackets). The definition is the concatenation
+// of the bodies (page bytes 8 to the end) of its chain; offsets are 8 less than on the first page.
+//   OFFSET              SIZE            DESCRIPTION
+//   0                   55 [35]         header
+//   32 [12]             1               table type
+//   37 [17]             2               column count C
+//   39 [19]             4               logical index count L
+//   43 [23]             4               real index count R
+//   55 [35]             12R [8R]        real-index entries (skipped)
+//   55 + 12R            25C [18C]       column records
+//   then                C names         2-byte byte length + UCS-2 [1-byte length + ANSI]
+//   P                   52R [39R]       real-index records
+//   P + 52R             28L [20L]       logical-index records
+//   P + 52R + 28L       L names
+// P is where reading the names ended: with damaged names it is not where the records would be.
+#include "ByteReader.h"
+#include "File64Ex.h"
+#include "JetColumn.h"
+#include "JetIndex.h"
+#include "MdbEngine.h"
+#include "ObjectNames.h"
+#include "PageScanner.h"
+#include "TableSchema.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+namespace mdb {
+namespace {
+
+// Header fields by their offset on the first page.
+uint16_t HeaderU16(const uint8_t *header, uint32_t pageOffset)
+{
+    return JetU16(header + (pageOffset - JetFormat::kPageHeaderSize));
+}
+
+uint32_t HeaderU32(const uint8_t *header, uint32_t pageOffset)
+{
+    return JetU32(header + (pageOffset - JetFormat::kPageHeaderSize));
+}
+
+struct DefinitionCounts {
+    uint32_t columns = 0;
+    uint32_t realIndexes = 0;
+    uint32_t logicalIndexes = 0;
+};
+
+// Reads a record of size bytes at position; false when the definition ends before it does.
+bool ReadRecord(CByteReader &definition, uint64_t position, uint8_t *record, uint32_t size)
+{
+    definition.Seek(position);
+    return definition.Read(record, size) == size;
+}
+
+// The bodies of the definition's pages in chain order. The chain ends at a next-page field of
+// 0, at a page whose header lies beyond the end of the file, or at a page already read: damaged
+// chains loop. So the definition holds at most one body per page of the file.
+std::vector<uint8_t> AssembleDefinition(engine::CFile64Ex &source, const JetFormat &format, uint64_t offset)
+{
+    std::vector<uint8_t> definition;
+    std::unordered_set<uint64_t> visited;
+    uint64_t current = offset;
+    while (visited.insert(current).second) {
+        uint8_t pageHeader[JetFormat::kPageHeaderSize];
+        source.Seek(static_cast<int64_t>(current), engine::CFile64::begin);
+        if (source.Read(pageHeader, sizeof pageHeader) < sizeof pageHeader)
+            break;
+        // A body cut short by the end of the file is kept; its missing bytes stay zero.
+        const std::size_t bodyStart = definition.size();
+        definition.resize(bodyStart + format.definitionBodySize, 0);
+        source.Read(definition.data() + bodyStart, format.definitionBodySize);
+        const uint32_t next = JetU32(pageHeader + JetFormat::kNextPageOffset);
+        if (next == 0)
+            break;
+        current = static_cast<uint64_t>(next) * format.pageSize;
+    }
+    return definition;
+}
+
+// Column records in order, until the first one of a type Jet does not have or with a number
+// already read: damage ends the section, and what was read before it stays.
+void ReadColumns(const JetFormat &format, CByteReader &definition, uint64_t firstColumn, uint32_t count,
+                 ColumnList &columns)
+{
+    columns.clear();
+    std::vector<uint16_t> numbers;
+    bool autonumberTaken = false;
+    bool guidTaken = false;
+    std::vector<uint8_t> record(format.columnRecordSize);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!ReadRecord(definition, firstColumn + uint64_t{format.columnRecordSize} * i, record.data(),
+                        format.columnRecordSize))
+            break;
+        auto column = std::make_unique<CJetColumn>();
+        column->Parse(format, record.data());
+        if (!IsAcceptedColumnType(column->m_type) ||
+            std::find(numbers.begin(), numbers.end(), column->m_number) != numbers.end())
+            break;
+        numbers.push_back(column->m_number);
+        // A table has one autonumber column and one automatic GUID: the first keeps its flag.
+        if (column->m_autonumber && std::exchange(autonumberTaken, true))
+            column->m_autonumber = 0;
+        if (column->m_guid && std::exchange(guidTaken, true))
+            column->m_guid = 0;
+        columns.push_back(std::move(column));
+    }
+}
+
+// Real indexes, each with a generated name, then the logical indexes that type and name them.
+// A logical index's number is the position of the real index it describes. Counts are damaged
+// as often as anything else, so each loop also ends where the definition ends.
+void ReadIndexes(CPageScanner &reader, CByteReader &definition, uint32_t realCount, uint32_t logicalCount,
+                 IndexList &indexes)
+{
+    const JetFormat &format = reader.Format();
+    const uint64_t realStart = definition.GetPosition();
+    std::vector<uint8_t> record(std::max(format.realIndexRecordSize, format.logicalIndexRecordSize));
+    for (uint32_t j = 0; j < realCount; ++j) {
+        if (!ReadRecord(definition, realStart + uint64_t{format.realIndexRecordSize} * j, record.data(),
+                        format.realIndexRecordSize))
+            break;
+        auto index = std::make_unique<CJetIndex>();
+        index->Parse(format, record.data());
+        index->m_name = MakeIndexName();
+        indexes.push_back(std::move(index));
+    }
+
+    const uint64_t logicalStart = realStart + uint64_t{format.realIndexRecordSize} * realCount;
+    std::vector<uint32_t> numbers; // in reading order; at most one per record the definition holds
+    std::unordered_set<uint32_t> seen;
+    for (uint32_t k = 0; k < logicalCount; ++k) {
+        if (!ReadRecord(definition, logicalStart + uint64_t{format.logicalIndexRecordSize} * k, record.data(),
+                        format.logicalIndexRecordSize))
+            break;
+        const uint32_t number = JetU32(record.data() + format.logicalIndexNumberOffset);
+        if (!seen.insert(number).second)
+            break;
+        numbers.push_back(number);
+        if (number < indexes.size())
+            indexes[number]->SetType(format, record.data());
+    }
+
+    // Names of logical indexes outside the list are read and dropped.
+    definition.Seek(logicalStart + uint64_t{format.logicalIndexRecordSize} * logicalCount);
+    for (const uint32_t number : numbers) {
+        const std::string name = reader.ReadName(definition);
+        if (number < indexes.size())
+            indexes[number]->m_name = SanitizeIndexName(name);
+    }
+
+    bool primaryTaken = false;
+    for (auto &index : indexes)
+        if (index->m_primary && std::exchange(primaryTaken, true))
+            index->m_primary = 0;
+}
+
+} // namespace
+
+bool CPageScanner::ParseTableDef(uint64_t offset, CTableSchema &schema)
+{
+    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, offset);
+    if (bytes.empty())
+        return false;
+    CByteReader definition(bytes);
+
+    std::array<uint8_t, kJet4Format.definitionHeaderSize> header{};
+    static_assert(kJet3Format.definitionHeaderSize <= header.size());
+    if (definition.Read(header.data(), m_format.definitionHeaderSize) < m_format.definitionHeaderSize)
+        return false;
+    DefinitionCounts counts;
+    counts.columns = HeaderU16(header.data(), m_format.columnCountOffset);
+    counts.realIndexes = HeaderU32(header.data(), m_format.realIndexCountOffset);
+    counts.logicalIndexes = HeaderU32(header.data(), m_format.logicalIndexCountOffset);
+    if (counts.columns == 0 || counts.columns > JetFormat::kMaxColumnCount ||
+        counts.realIndexes > JetFormat::kMaxColumnCount)
+        return false;
+
+    const uint64_t firstColumn =
+        m_format.definitionHeaderSize + uint64_t{m_format.realIndexEntrySize} * counts.realIndexes;
+    ReadColumns(m_format, definition, firstColumn, counts.columns, schema.m_columns);
+
+    // Names follow the records as the header counts them; only accepted columns take one.
+    definition.Seek(firstColumn + uint64_t{m_format.columnRecordSize} * counts.columns);
+    for (auto &column : schema.m_columns)
+        column->m_name = SanitizeFieldName(ReadName(definition));
+    std::stable_sort(schema.m_columns.begin(), schema.m_columns.end(),
+                     [](const auto &a, const auto &b) { return a->m_number < b->m_number; });
+
+    schema.m_indexes.clear();
+    if (m_engine && m_engine->Options().m_recoverIndexes)
+        ReadIndexes(*this, definition, counts.realIndexes, counts.logicalIndexes, schema.m_indexes);
+    return !schema.m_columns.empty();
+}
+
+} // namespace mdb

@@ -1,0 +1,51 @@
+// The value of one column's bytes: the shared value kinds come from the value library; the
+// text form is the reader's (Jet 3 single-byte, Jet 4 UTF-16 or one byte per character) and
+// Memo and OLE object values are assembled from their long-value references.
+#include "BinaryValue.h"
+#include "ColumnValue.h"
+#include "JetColumn.h"
+#include "JetReaders.h"
+#include "TextValue.h"
+
+namespace mdb {
+
+bool CPageScanner::ValueToVariant(const ByteArray &bytes, const CJetColumn &column, COleVariant &value)
+{
+    if (bytes.empty())
+        return false;
+    switch (column.m_type) {
+    case kJetBinary: DecodeBinary(bytes, column.m_length, value); return true;
+    case kJetText: value = COleVariant::FromString(DecodeText(bytes, column.m_length)); return true;
+    case kJetOle: value = COleVariant::FromBytes(AssembleLongValue(bytes)); return true;
+    case kJetMemo: value = COleVariant::FromString(ReadLongText(bytes)); return true;
+    default: break;
+    }
+    const JetTextForm form = m_format.version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
+    std::optional<COleVariant> decoded = DecodeColumnValue(column.m_type, bytes, column.m_length, form);
+    if (!decoded)
+        return false;
+    value = std::move(*decoded);
+    return true;
+}
+
+std::string CJet4RowReader::DecodeText(const ByteArray &bytes, uint32_t maxLength)
+{
+    return DecodeJet4Text(bytes, maxLength);
+}
+
+std::string CJet3RowReader::DecodeText(const ByteArray &bytes, uint32_t maxLength)
+{
+    return DecodeJet3Text(bytes, maxLength);
+}
+
+void CJet4RowReader::DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value)
+{
+    value = DecodeBinaryValue(bytes, length);
+}
+
+void CJet3RowReader::DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value)
+{
+    value = DecodeBinaryValue(bytes, length);
+}
+
+} // namespace mdb

@@ -1,0 +1,190 @@
+#include "Catalog.h"
+
+#include "DaoConstants.h"
+#include "DaoDatabase.h"
+#include "DaoRecordset.h"
+#include "FieldValueText.h"
+#include "MdbEngine.h"
+#include "ObjectNames.h"
+#include "PageScanner.h"
+#include "RecoveryPasses.h"
+#include "TableSchema.h"
+
+#include <cmath>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace mdb {
+namespace {
+
+// The catalog columns the work table keeps.
+const std::vector<std::string> &CatalogColumns()
+{
+    static const std::vector<std::string> names{"Id", "Name", "Type"};
+    return names;
+}
+
+// A value as a 32-bit integer, as the platform's variant conversion would give it: integers
+// as they are, numbers rounded to the nearest (a tie to even), numeric texts parsed; Null,
+// byte arrays and values out of range have none.
+std::optional<int32_t> VariantToInt32(const COleVariant &value)
+{
+    auto fromDouble = [](double number) -> std::optional<int32_t> {
+        if (!std::isfinite(number))
+            return std::nullopt;
+        const double rounded = std::nearbyint(number);
+        if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return static_cast<int32_t>(rounded);
+    };
+    switch (value.kind()) {
+    case COleVariant::Kind::Bool: return value.boolValue() ? -1 : 0;
+    case COleVariant::Kind::UI1: return value.ui1();
+    case COleVariant::Kind::I2: return value.i2();
+    case COleVariant::Kind::I4: return value.i4();
+    case COleVariant::Kind::Currency: return fromDouble(static_cast<double>(value.currency()) / 10000.0);
+    case COleVariant::Kind::R4: return fromDouble(static_cast<double>(value.r4()));
+    case COleVariant::Kind::R8: return fromDouble(value.r8());
+    case COleVariant::Kind::Date: return fromDouble(value.date());
+    case COleVariant::Kind::String: {
+        const std::string &text = value.str();
+        char *end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || errno != 0 || *end != '\0')
+            return std::nullopt;
+        if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return static_cast<int32_t>(number);
+    }
+    default: return std::nullopt;
+    }
+}
+
+// One catalog row; none when its Id or Type cannot be read or converted, or its Name is Null.
+std::unique_ptr<CatalogEntry> ReadCatalogRow(CDaoRecordset &recordset)
+{
+    try {
+        const std::optional<int32_t> id = VariantToInt32(recordset.GetFieldValue("Id"));
+        std::string name = GetFieldValueText(recordset, "Name");
+        const std::optional<int32_t> type = VariantToInt32(recordset.GetFieldValue("Type"));
+        if (!id || !type)
+            return nullptr;
+        auto entry = std::make_unique<CatalogEntry>();
+        entry->name = std::move(name);
+        entry->type = *type & 0x7F;
+        entry->id = *id;
+        return entry;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ReadCatalogRows(CDaoDatabase &database, CatalogList &catalog)
+{
+    CDaoRecordset recordset(&database);
+    recordset.Open(dbOpenTable, kCatalogWorkTable, 0);
+    if (!recordset.IsOpen())
+        return;
+    if (!recordset.IsEOF())
+        recordset.MoveFirst();
+    while (!recordset.IsEOF()) {
+        if (auto entry = ReadCatalogRow(recordset))
+            catalog.push_back(std::move(entry));
+        recordset.MoveNext();
+    }
+    recordset.Close();
+}
+
+// The schema of the catalog's work table: the parsed definition's Id, Name and Type, or the
+// built-in schema when page 2 does not parse; no indexes either way.
+void MakeCatalogSchema(CPageScanner &reader, uint64_t offset, CTableSchema &schema)
+{
+    if (reader.ParseTableDef(offset, schema))
+        KeepColumns(schema, CatalogColumns());
+    else
+        schema.BuildMSysObjectsSchema();
+    schema.m_indexes.clear();
+}
+
+} // namespace
+
+void KeepColumns(CTableSchema &schema, const std::vector<std::string> &keep)
+{
+    std::erase_if(schema.m_columns, [&](const std::unique_ptr<CJetColumn> &column) {
+        return column && FindString(column->m_name, keep) < 0;
+    });
+}
+
+void MarkDefinitionDone(CPageScanner &reader, uint64_t offset)
+{
+    if (PageEntry *entry = FindDefinition(reader, offset))
+        entry->done = true;
+    if (CPageGroup *group = reader.Pages().FindGroup(offset))
+        group->done = true;
+}
+
+int CMdbEngine::ReadCatalog(CPageScanner &reader, CatalogList &catalog)
+{
+    catalog.clear();
+    std::string path;
+    try {
+        path = NewWorkDatabasePath();
+        if (!path.empty()) {
+            CDaoDatabase database;
+            database.Create(path, dbLangGeneral, 0);
+            const uint64_t offset = reader.PageOffset(kCatalogPage);
+            if (!IsDefinitionDone(reader, offset)) {
+                CTableSchema schema;
+                MakeCatalogSchema(reader, offset, schema);
+                reader.CreateTable(schema, kCatalogWorkTable, reader.Pages().FindGroup(offset), &database);
+            }
+            MarkDefinitionDone(reader, offset);
+            ReadCatalogRows(database, catalog);
+            database.Close();
+        }
+    } catch (...) {
+        // A damaged catalog must not end the run: the entries read so far are kept, and the
+        // tables are then recovered under generated names.
+    }
+    DeleteWorkDatabase(path);
+    return static_cast<int>(catalog.size());
+}
+
+bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_t offset,
+                        const std::vector<std::string> &keep, SchemaBuilder builder,
+                        std::string &databasePath, std::string &tableName)
+{
+    tableName = "Temp" + entry.name;
+    databasePath = reader.Engine() ? reader.Engine()->NewWorkDatabasePath() : std::string();
+    bool created = false;
+    // Without a private folder there is no safe name, and none is made up.
+    if (!databasePath.empty()) {
+        try {
+            CDaoDatabase database;
+            database.Create(databasePath, dbLangGeneral, 0);
+            if (!IsDefinitionDone(reader, offset)) {
+                CTableSchema schema;
+                if (reader.ParseTableDef(offset, schema))
+                    KeepColumns(schema, keep);
+                else if (builder)
+                    builder(schema);
+                created = reader.CreateTable(schema, tableName, reader.Pages().FindGroup(offset), &database) != 0;
+            }
+            database.Close();
+        } catch (...) {
+            // The table is left out; the run goes on.
+        }
+    }
+    MarkDefinitionDone(reader, offset);
+    if (!created) {
+        if (reader.Engine())
+            reader.Engine()->DeleteWorkDatabase(databasePath);
+        databasePath.clear();
+    }
+    return created;
+}
+
+} // namespace mdb

@@ -1,0 +1,23 @@
+#include "FieldValueText.h"
+
+#include "DaoRecordset.h"
+#include "VariantText.h"
+
+namespace mdb {
+
+std::string GetFieldValueText(CDaoRecordset &recordset, const std::string &fieldName)
+{
+    COleVariant value = COleVariant::FromString({});
+    try {
+        value = recordset.GetFieldValue(fieldName);
+    } catch (...) {
+        // A field the table does not have (or any failed read) reads as the empty text.
+        value = COleVariant::FromString({});
+    }
+    if (value.isNull())
+        throw CVariantConversionException();
+    // No column type: a work table never holds OLE objects, and a binary value reads as text.
+    return VariantToText(value, 0);
+}
+
+} // namespace mdb

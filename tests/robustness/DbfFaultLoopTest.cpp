@@ -1,0 +1,54 @@
+// The I/O fault loop (FaultLoop.h) over AnalyzeTable: small tables built in code, with their
+// memo files, and two real tables.
+//
+// The runs with a failing read do not check the record count against the file's length: a
+// piece the system cannot read counts as delivered in full (zeros), also where it lies at the
+// end of the file, so such a run may count the zeros of that piece as records.
+#include "DbfFixture.h"
+#include "FaultLoop.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace robustness {
+namespace {
+
+class DbfFaultLoop : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    EngineTempFolder temp{dir.Path()};
+};
+
+TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
+{
+    const struct {
+        const char *name;
+        DbfFixture fixture;
+    } cases[] = {{"dbase", MakeDbaseTable(6)}, {"foxpro", MakeFoxProTable(4)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourceFile table = WriteSource(dir, std::string(c.name) + ".dbf", c.fixture.table);
+        const SourceFile memo = WriteSource(dir, std::string(c.name) + c.fixture.memoExtension, c.fixture.memo);
+        const RunOutcome healthy = RunAnalyzeTable(table.path, kAllDbfOptions, true);
+        ASSERT_EQ(healthy.violation, "");
+        ASSERT_EQ(healthy.result, 1);
+        ExpectCleanLoop(RunFaultLoop([&] { return RunAnalyzeTable(table.path, kAllDbfOptions, false); },
+                                     {table, memo}, temp));
+    }
+}
+
+TEST_F(DbfFaultLoop, CorpusTablesEndCleanlyWhateverReadFails)
+{
+    const std::string root = CorpusRoot();
+    if (root.empty())
+        GTEST_SKIP() << "no corpus";
+    for (const auto &[table, memo] : {std::pair{"dbase_83.dbf", "dbase_83.dbt"}, std::pair{"dbase_30.dbf", "dbase_30.fpt"}}) {
+        SCOPED_TRACE(table);
+        const SourceFile t = WriteSource(dir, table, testsupport::ReadWholeFile(root + "/dbf/" + table));
+        const SourceFile m = WriteSource(dir, memo, testsupport::ReadWholeFile(root + "/dbf/" + memo));
+        ExpectCleanLoop(RunFaultLoop([&] { return RunAnalyzeTable(t.path, kAllDbfOptions, false); }, {t, m}, temp));
+    }
+}
+
+} // namespace
+} // namespace robustness

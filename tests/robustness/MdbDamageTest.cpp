@@ -1,0 +1,26 @@
+// Damaged copies of every real Access database (DamageRun.h).
+#include "DamageRun.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace robustness {
+namespace {
+
+class MdbDamage : public ::testing::TestWithParam<DamageCase> {
+protected:
+    testsupport::TempDir dir;
+    EngineTempFolder temp{dir.Path()};
+};
+
+TEST_P(MdbDamage, EveryRunEndsCleanly)
+{
+    const auto repair = [](const std::string &source) { return RunRepairDatabase(source, kAllMdbOptions); };
+    DamageRunner{GetParam(), dir, temp, repair, {}}.Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, MdbDamage, ::testing::ValuesIn(CorpusDamageCases("mdb")), DamageCaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MdbDamage);
+
+} // namespace
+} // namespace robustness

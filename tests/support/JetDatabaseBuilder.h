@@ -1,0 +1,96 @@
+// Whole small Jet databases for tests, in both formats: the header page, the catalog
+// (MSysObjects: its definition on page 2 and its rows), user tables with their rows, and
+// MSysRelationships. Built on the table-definition and data-page writers; the image comes back
+// with the page numbers of every part, so a test can damage any page it likes.
+//
+// Page layout of a built file:
+//   PAGE   CONTENT
+//   0      header: byte 0 = 0, "Standard Jet DB" at 4, byte 20 = 0 (Jet 3) / 1 (Jet 4)
+//   1      zeros (the usage page of a real file holds nothing a table owns)
+//   2      catalog definition: Id (Long), ParentId (Long), Name (Text), Type (Integer),
+//          Flags (Long) (chained onto further pages when it is long)
+//   then   the catalog's data page(s), then for each table: its definition's pages and its
+//          data pages, in the order the tables were added
+// Catalog rows: one per table (Id = 0x0F000000 | definition page, Type 1 or the table's own
+// catalog type), plus the extra rows a test adds.
+#pragma once
+
+#include "JetPageBuilder.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A column of a test table. Fixed types: 1 Boolean, 2 Byte, 3 Integer, 4 Long, 7 Double.
+// Variable types: 10 Text (length in characters), 9 Binary.
+struct JetTestColumn {
+    std::string name;
+    uint8_t type = 10;
+    uint16_t length = 50;
+};
+
+// A cell: a decimal number for numeric columns ("1"/"0" for Boolean), the text for Text
+// columns; nullopt is Null.
+using JetTestRow = std::vector<std::optional<std::string>>;
+
+struct JetTestTable {
+    std::string name;
+    std::vector<JetTestColumn> columns;
+    std::vector<JetTestRow> rows;
+    uint8_t tableType = 'N';          // 'S' for a system table
+    int32_t catalogType = 1;          // the catalog row's Type
+    bool inCatalog = true;            // false: the catalog does not name it
+    uint8_t definitionPageType = 2;   // 8: the definition of a deleted table
+};
+
+struct JetTestCatalogRow {
+    int32_t id;
+    std::string name;
+    int32_t type;
+};
+
+// A row of MSysRelationships.
+struct JetTestRelation {
+    std::optional<std::string> name, foreignTable, foreignColumn, primaryTable, primaryColumn;
+};
+
+class JetDatabaseBuilder {
+public:
+    explicit JetDatabaseBuilder(JetVersion version) : m_version(version) {}
+
+    JetDatabaseBuilder &AddTable(JetTestTable table);
+    JetDatabaseBuilder &AddCatalogRow(JetTestCatalogRow row);
+    // Adds MSysRelationships (a system table in the catalog) with these rows.
+    JetDatabaseBuilder &AddRelations(std::vector<JetTestRelation> relations);
+
+    // Lays out the pages; the page numbers below are valid afterwards.
+    JetFileImage Build();
+
+    uint32_t DefinitionPage(const std::string &table) const { return m_definitionPages.at(table); }
+    const std::vector<uint32_t> &DataPages(const std::string &table) const { return m_dataPages.at(table); }
+    const std::vector<uint32_t> &CatalogDataPages() const { return m_dataPages.at(kCatalog); }
+    uint32_t PageCount() const { return m_nextPage; }
+    JetVersion Version() const { return m_version; }
+
+    static constexpr const char *kCatalog = "MSysObjects";
+    static constexpr const char *kRelationships = "MSysRelationships";
+
+private:
+    void PlaceTable(JetFileImage &image, const JetTestTable &table);
+
+    JetVersion m_version;
+    std::vector<JetTestTable> m_tables;
+    std::vector<JetTestCatalogRow> m_extraCatalogRows;
+    std::map<std::string, uint32_t> m_definitionPages;
+    std::map<std::string, std::vector<uint32_t>> m_dataPages;
+    uint32_t m_nextPage = 0;
+};
+
+// The MSysRelationships columns of the built table, in order.
+std::vector<JetTestColumn> RelationshipColumns();
+
+} // namespace testsupport
