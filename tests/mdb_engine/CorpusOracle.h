@@ -16,6 +16,12 @@
 //   Null       "" on both sides (the engine's cell of a Null is empty)
 #pragma once
 
+#include "TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
 #include "CallbackRecorder.h"
 #include "PassesTestReader.h"
 #include "TempDir.h"
@@ -118,24 +124,6 @@ private:
         }
         return false;
     }
-    static void AppendUtf8(std::string &out, uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
     bool Hex4(uint32_t &value)
     {
         if (m_i + 4 > m_s.size())
@@ -176,7 +164,7 @@ private:
                         return false;
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                AppendUtf8(out, cp);
+                mdb::AppendUtf8(out, cp);
                 break;
             }
             default: out += e;
@@ -653,6 +641,17 @@ inline std::vector<std::string> CorpusFiles()
                 files.push_back(dir + sub + name);
     }
     return files;
+}
+
+
+// A test-name-safe form of a corpus file's name.
+inline std::string FileParamName(const testing::TestParamInfo<std::string> &param)
+{
+    std::string name = std::filesystem::path(param.param).stem().string();
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 } // namespace corpus

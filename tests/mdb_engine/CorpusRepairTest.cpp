@@ -15,15 +15,6 @@ const bool kLocalePinned = (setenv("LC_ALL", "C", 1), true);
 
 class CorpusRepairTest : public testing::TestWithParam<std::string> {};
 
-std::string FileParamName(const testing::TestParamInfo<std::string> &param)
-{
-    std::string name = std::filesystem::path(param.param).stem().string();
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 } // namespace
 
 TEST_P(CorpusRepairTest, EveryUserTableComesBackWithAllItsRows)
@@ -107,5 +98,5 @@ TEST(CorpusRelations, NorthwindAndTheIndexTestsHoldTheirKnownRelations)
     EXPECT_EQ(rows, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRepairTest, testing::ValuesIn(corpus::CorpusFiles()), FileParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRepairTest, testing::ValuesIn(corpus::CorpusFiles()), corpus::FileParamName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusRepairTest);

@@ -149,15 +149,6 @@ public:
     }
 };
 
-std::string FileParamName(const testing::TestParamInfo<std::string> &param)
-{
-    std::string name = std::filesystem::path(param.param).stem().string();
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 } // namespace
 
 TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
@@ -200,5 +191,5 @@ TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DamagedCorpusTest, testing::ValuesIn(corpus::CorpusFiles()), FileParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, DamagedCorpusTest, testing::ValuesIn(corpus::CorpusFiles()), corpus::FileParamName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DamagedCorpusTest);
