@@ -191,7 +191,7 @@ TEST_P(Scan, PagesAlignedShiftedAndOverlapping)
 
 TEST_P(Scan, SameResultsAsTheFileTestsAtEveryOffset)
 {
-    // Noise with pages, damaged copies of pages and pieces of pages at arbitrary offsets, over
+    // Noise with pages and damaged copies of pages at arbitrary offsets, over
     // more than one window of the scan, ending in a page cut short by the end of the file.
     const uint32_t ps = PageSize();
     const std::size_t length = 70 * ps + 1234;

@@ -13,7 +13,7 @@ namespace {
 // The progress of a scan after position Q of a file of length L: start + trunc(Q x 100 / L /
 // divisor) in double precision, modulo 256. The value changes only about a hundred times per
 // scan, so it is recomputed only at positions where it may have changed: below the estimated
-// next change by a safe margin.
+// next change by a safe margin. A divisor of 0 would divide by zero; it counts as 1.
 class CScanProgress {
 public:
     CScanProgress(uint8_t start, uint8_t divisor, uint64_t length)
