@@ -10,7 +10,6 @@ namespace robustness {
 namespace {
 
 constexpr unsigned kRunTimeoutSeconds = 60;
-const uint32_t kSeeds[] = {11, 22, 33};
 
 std::string UpperExtension(const std::filesystem::path &path)
 {
@@ -82,7 +81,7 @@ void DamageRunner::Run() const
                                                               : testsupport::ReadWholeFile(damage.memoPath);
     const std::string source = SourcePath();
     PrepareMemo();
-    for (uint32_t seed : kSeeds) {
+    for (uint32_t seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::vector<uint8_t> damaged = Damage(original, damage.kind, damage.format, seed);
         dir.Write(std::filesystem::path(source).filename().string(), damaged);

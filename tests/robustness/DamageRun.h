@@ -41,6 +41,8 @@ struct DamageRunner {
     std::function<RunOutcome(const std::string &source)> run;
     // Further checks in the child after a run that kept the contract: "" or the fault.
     std::function<std::string(const RunOutcome &run)> expect;
+    // The seeds of the kinds of damage that take one (the others run once).
+    std::vector<uint32_t> seeds = {11, 22, 33};
 
     std::string SourcePath() const;
     // Copies the memo file (unless the damage removes it); call before Run.

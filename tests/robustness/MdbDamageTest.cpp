@@ -16,7 +16,8 @@ protected:
 TEST_P(MdbDamage, EveryRunEndsCleanly)
 {
     const auto repair = [](const std::string &source) { return RunRepairDatabase(source, kAllMdbOptions); };
-    DamageRunner{GetParam(), dir, temp, repair, {}}.Run();
+    // Two seeds: a damaged database costs a run of both page scans over the whole file.
+    DamageRunner{GetParam(), dir, temp, repair, {}, {11, 22}}.Run();
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, MdbDamage, ::testing::ValuesIn(CorpusDamageCases("mdb")), DamageCaseName);
