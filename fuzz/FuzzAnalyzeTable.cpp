@@ -8,7 +8,7 @@
 //   flag bit 3    DBFOPT_READ_MEMO clear (the memo file must then stay unopened)
 // Without the separator there is no memo file, and the options are DBFOPT_DEFAULT.
 //
-// Every callback is checked against the contract (CallbackContract.h): the design's sequences,
+// Every callback is checked against the contract (CallbackContract.h): the documented sequences,
 // sent descriptors that are valid and repaired, a record count that matches the file's length
 // and the record length of the sent descriptors. After the run: no descriptor left open,
 // nothing in the temporary folder, table and memo file unchanged.

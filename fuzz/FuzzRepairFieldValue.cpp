@@ -54,7 +54,7 @@ bool AllBlanks(const Bytes &field, std::size_t from)
 
 bool HasNul(const Bytes &field) { return std::memchr(field.data(), 0, field.size()) != nullptr; }
 
-// The field as the design leaves a value it does not rebuild: the bytes up to the first NUL
+// The field as the repair leaves a value it does not rebuild: the bytes up to the first NUL
 // unchanged, the rest blanks.
 Bytes NulTailBlanked(const Bytes &field)
 {

@@ -3,7 +3,7 @@
 //   make_fuzz_seeds OUTPUT_DIR [CORPUS_DIR]
 //
 // From small tables and databases built in code (the robustness tests' fixture writers) and,
-// when CORPUS_DIR (../shared/corpus) is given and exists, from pieces of the real files:
+// when CORPUS_DIR (../shared/corpus) is given and exists, from parts of the real files:
 //   fuzz_repair_database     per Access file its first pages, and for each table definition a
 //                            small file of the header page, the definition and up to two of its
 //                            data pages (the engine finds pages at any offset)

@@ -9,9 +9,10 @@
 # corpus and the corpus size. Exits 1 when a run found something (inputs in
 # build-fuzz/fuzz-long/findings/).
 #
-# On 8 cores fuzz_analyze_table does 10 million executions in about 10 minutes; the Access
-# engine is slower per input (two scans of every byte offset and a work database per run), so
-# fuzz_repair_database needs some hours for them: lower FUZZ_LONG_RUNS for a shorter run.
+# Throughput: with the engines as they are, one worker makes some 30 to 150 executions a
+# second on either engine target (every run of AnalyzeTable allocates and clears a 1 MiB
+# record buffer; every run of RepairDatabase two 64-page scan windows and a work database), so
+# 10 million executions take many hours even on 8 cores. FUZZ_LONG_SECONDS bounds a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -61,7 +61,7 @@ bool SendsText(EngineKind kind, int32_t code)
     return code == CB_DBF_ERROR || code == CB_MESSAGE_BOX;
 }
 
-// The record count the design's counting rule gives for B bytes from the first record to the
+// The record count the engine's counting rule gives for B bytes from the first record to the
 // end of the file and a record of 1 + len bytes: a record counts as soon as its flag byte and
 // one byte of data are present.
 uint64_t ExpectedRecordCount(uint64_t size, uint64_t firstRecord, uint64_t len)

@@ -1,6 +1,6 @@
 // Records the callbacks of one engine run and checks that the run kept the callback contract of
 // engine_api.h, whatever the source held: the order of the codes, the progress values, the
-// shape of every piece of data, and the result.
+// shape of all data, and the result.
 //
 // Used by the robustness tests and by the fuzz targets, so it depends on nothing but the
 // standard library and the public headers: a violation comes back as a text, never as an

@@ -1,4 +1,4 @@
-// Runs one piece of a test in a forked child process, so that a hang, a crash or a sanitizer
+// Runs one part of a test in a forked child process, so that a hang, a crash or a sanitizer
 // report ends that child and fails the test instead of hanging or killing the test program.
 #pragma once
 

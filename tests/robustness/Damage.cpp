@@ -35,7 +35,7 @@ void GarbleDbfDescriptors(std::vector<uint8_t> &bytes, Random &random)
 {
     if (bytes.size() < 64)
         return;
-    const std::size_t headerLength = bytes[8] | (bytes[9] << 8);
+    const std::size_t headerLength = std::size_t{bytes[8]} | (std::size_t{bytes[9]} << 8);
     std::size_t descriptors = headerLength > 33 ? (headerLength - 33) / 32 : 0;
     descriptors = std::min(descriptors, (bytes.size() - 32) / 32);
     for (int k = 0; k < 3 && descriptors > 0; ++k) {

@@ -1,7 +1,7 @@
 // One damaged-file case: a real file, a kind of damage, several fixed seeds. Each damaged copy
 // is analysed in a forked child under a 60-second alarm, so a hang or a crash fails the case
-// instead of CI. Every run must keep the callback contract (the design's sequences, progress
-// 100 where the design sends it), leave no descriptor open and nothing in the temporary
+// instead of CI. Every run must keep the callback contract (the documented sequences, progress
+// 100 where the run sends it), leave no descriptor open and nothing in the temporary
 // folder, and leave the source and its memo file byte-identical; a sanitizer report or a leak
 // ends the child with a failure.
 #pragma once

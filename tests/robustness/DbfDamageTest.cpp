@@ -1,4 +1,4 @@
-// Damaged copies of every real DBF table (DamageRun.h). Where the design says the damage cannot
+// Damaged copies of every real DBF table (DamageRun.h). Where the engine's contract says the damage cannot
 // matter, the callbacks must be those of the undamaged table: the header's record count is
 // never read, nothing read from the memo file is used, and damage behind the descriptor table
 // leaves the descriptors as they were.

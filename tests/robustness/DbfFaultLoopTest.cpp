@@ -2,8 +2,8 @@
 // memo files, and two real tables.
 //
 // The runs with a failing read do not check the record count against the file's length: a
-// piece the system cannot read counts as delivered in full (zeros), also where it lies at the
-// end of the file, so such a run may count the zeros of that piece as records.
+// part the system cannot read counts as delivered in full (zeros), also where it lies at the
+// end of the file, so such a run may count the zeros of that part as records.
 #include "DbfFixture.h"
 #include "FaultLoop.h"
 #include "TempDir.h"

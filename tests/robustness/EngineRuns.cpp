@@ -96,17 +96,7 @@ void EngineTempFolder::Empty() const
         std::filesystem::remove_all(entry.path(), ec);
 }
 
-std::string CorpusRoot()
-{
-    if (std::string dir = testsupport::CorpusDir(); !dir.empty())
-        return dir;
-#ifdef SUITE_SOURCE_DIR
-    const std::filesystem::path beside = std::filesystem::path(SUITE_SOURCE_DIR).parent_path() / "shared" / "corpus";
-    if (std::filesystem::is_directory(beside))
-        return beside.string();
-#endif
-    return "";
-}
+std::string CorpusRoot() { return testsupport::CorpusDir(); }
 
 std::vector<std::string> CorpusFiles(const std::string &subfolder, const std::vector<std::string> &extensions)
 {

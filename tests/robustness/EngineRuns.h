@@ -55,8 +55,7 @@ private:
     bool m_hadPrevious = false;
 };
 
-// The real test files: testsupport::CorpusDir(), else ../shared/corpus beside the sources;
-// "" when neither exists.
+// The real test files (testsupport::CorpusDir()), "" when there are none.
 std::string CorpusRoot();
 // The files of a corpus subfolder with one of the extensions (lower case compared), sorted.
 std::vector<std::string> CorpusFiles(const std::string &subfolder, const std::vector<std::string> &extensions);

@@ -1,6 +1,6 @@
 // The I/O fault loop: for N = 1, 2, ... the Nth system read of a run fails (EIO), until a run
 // completes without the fault firing (bounded by twice the reads of a clean run). Every run
-// must still end through the callback as the design says (the contract of
+// must still end through the callback as documented (the contract of
 // CallbackContract.h), leave no descriptor open and nothing in the temporary folder, and leave
 // its files unchanged. The ASan build checks that no run leaks.
 #pragma once
