@@ -9,10 +9,10 @@
 # corpus and the corpus size. Exits 1 when a run found something (inputs in
 # build-fuzz/fuzz-long/findings/).
 #
-# Throughput: with the engines as they are, one worker makes some 30 to 150 executions a
-# second on either engine target (every run of AnalyzeTable allocates and clears a 1 MiB
-# record buffer; every run of RepairDatabase two 64-page scan windows and a work database), so
-# 10 million executions take many hours even on 8 cores. FUZZ_LONG_SECONDS bounds a run.
+# Throughput on this kind of machine (one worker): fuzz_analyze_table some 2,500 executions a
+# second, fuzz_repair_database some 130 (every run creates and removes a work database and
+# scans every byte offset twice). FUZZ_LONG_SECONDS bounds a run; FUZZ_LONG_TARGETS and
+# FUZZ_LONG_WORKERS share the cores out (the corpus of a target is kept between runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

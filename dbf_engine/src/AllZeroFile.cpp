@@ -19,14 +19,16 @@ int CheckAllZeroFile(const std::string &path)
         return 0;
     // The length at open bounds the test, so a device that never ends cannot keep it going.
     const uint64_t length = file.GetLength();
-    const auto buffer = std::make_unique<uint8_t[]>(kStepSize);
+    // A small file gets a buffer of its own size (one byte more, so the first read is short).
+    const auto step = static_cast<uint32_t>(std::min<uint64_t>(kStepSize, length + 1));
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(step);
     uint64_t total = 0;
     for (;;) {
-        const uint32_t got = file.Read(buffer.get(), kStepSize);
+        const uint32_t got = file.Read(buffer.get(), step);
         if (std::any_of(buffer.get(), buffer.get() + got, [](uint8_t b) { return b != 0; }))
             return 0;
         total += got;
-        if (got < kStepSize || total >= length)
+        if (got < step || total >= length)
             break;
     }
     file.Close();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace dbf {
@@ -70,7 +71,14 @@ namespace {
 // per 4096-byte buffer, so a table of a gigabyte is counted in about a second.
 class ReadAhead {
 public:
-    ReadAhead(engine::CFile64Ex &source, uint64_t start) : m_source(source), m_known(start) {}
+    // sizeHint: the file's length at open. The chunk is never larger than what is left of it
+    // (one byte more, so that the first read of a file that did not grow is short).
+    ReadAhead(engine::CFile64Ex &source, uint64_t start, uint64_t sizeHint)
+        : m_source(source), m_known(start),
+          m_chunkSize(static_cast<uint32_t>(std::clamp<uint64_t>(sizeHint > start ? sizeHint - start + 1 : 1,
+                                                                  kMinChunkSize, kMaxChunkSize)))
+    {
+    }
 
     // The number of bytes (up to wanted) that the source holds from position on.
     uint64_t Available(uint64_t position, uint64_t wanted)
@@ -81,22 +89,24 @@ public:
     }
 
 private:
-    static constexpr uint32_t kChunkSize = 1u << 20;
+    static constexpr uint64_t kMinChunkSize = 4096;
+    static constexpr uint64_t kMaxChunkSize = 1u << 20;
 
     void ReadChunk()
     {
-        if (m_chunk.empty())
-            m_chunk.resize(kChunkSize);
+        if (!m_chunk)
+            m_chunk = std::make_unique_for_overwrite<uint8_t[]>(m_chunkSize);
         m_source.Seek(static_cast<int64_t>(m_known), engine::CFile64::begin);
-        const uint32_t got = m_source.Read(m_chunk.data(), kChunkSize);
+        const uint32_t got = m_source.Read(m_chunk.get(), m_chunkSize);
         m_known += got;
-        m_endSeen = got < kChunkSize;
+        m_endSeen = got < m_chunkSize;
     }
 
     engine::CFile64Ex &m_source;
     uint64_t m_known;        // every byte before this position came from the file
     bool m_endSeen = false;  // a short read found the end of the file at m_known
-    std::vector<uint8_t> m_chunk;
+    uint32_t m_chunkSize;
+    std::unique_ptr<uint8_t[]> m_chunk; // only the length of what was read is used
 };
 
 } // namespace
@@ -105,7 +115,7 @@ uint32_t CDbfEngine::CountRecords(engine::CFile64Ex &source, const FieldList &fi
 {
     const uint32_t length = GetRecordLength(fields);
     uint64_t position = source.GetPosition();
-    ReadAhead file(source, position);
+    ReadAhead file(source, position, m_sourceSize);
     uint32_t count = 0;
     // Every record moves the position by at least two bytes, and the count stops at the length
     // the source had when it was opened, so a file that grows or never ends cannot keep it going.

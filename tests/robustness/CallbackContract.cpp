@@ -94,6 +94,13 @@ int32_t ContractRecorder::Receive(int32_t code, const void *data)
             Violation("cancel query with a data pointer");
         return m_cancelQueries++ >= m_stopAt ? -1 : 0;
     }
+    // The scans report progress at every byte: a report that repeats the one just before adds
+    // nothing to the order of the events, so only the changes are kept.
+    if (code == CB_PROGRESS && data != nullptr && !m_events.empty()) {
+        const uint8_t progress = *static_cast<const uint8_t *>(data);
+        if (progress != 100 && m_events.back().code == CB_PROGRESS && m_events.back().progress == progress)
+            return 0;
+    }
     ContractEvent event;
     event.code = code;
     const std::size_t index = m_events.size();
@@ -103,11 +110,6 @@ int32_t ContractRecorder::Receive(int32_t code, const void *data)
         event.progress = *static_cast<const uint8_t *>(data);
         if (event.progress == 100)
             ++m_progressHundreds;
-        // A report that repeats the one just before adds nothing to the order of the events;
-        // the scans report at every byte, so only the changes are kept.
-        if (!m_events.empty() && m_events.back().code == CB_PROGRESS && m_events.back().progress == event.progress &&
-            event.progress != 100)
-            return 0;
     } else if (m_kind == EngineKind::Dbf && code == CB_FIELD_DESCRIPTOR) {
         const auto *bytes = static_cast<const uint8_t *>(data);
         event.bytes.assign(bytes, bytes + kDescriptorSize);

@@ -4,8 +4,9 @@
 #include "MdbEngine.h"
 #include "PageTests.h"
 
+#include <algorithm>
 #include <cassert>
-#include <vector>
+#include <memory>
 
 namespace mdb {
 namespace {
@@ -57,8 +58,12 @@ private:
 // window slides on once fewer than a page's bytes are left behind the offset.
 class CScanWindow {
 public:
-    CScanWindow(engine::CFile64Ex &file, uint32_t pageSize)
-        : m_file(file), m_pageSize(pageSize), m_memory(kPagesPerWindow * static_cast<std::size_t>(pageSize))
+    // A file smaller than the window gets a window of its own length (one byte more, so that
+    // the first read is short and marks the end), but never less than a page.
+    CScanWindow(engine::CFile64Ex &file, uint32_t pageSize, uint64_t fileLength)
+        : m_file(file), m_pageSize(pageSize),
+          m_size(static_cast<uint32_t>(std::clamp<uint64_t>(fileLength + 1, pageSize, kPagesPerWindow * uint64_t{pageSize}))),
+          m_memory(std::make_unique_for_overwrite<uint8_t[]>(m_size))
     {
     }
 
@@ -68,20 +73,21 @@ public:
         if (offset >= m_bytes.Base() && offset < m_bytes.End() && (m_atEnd || offset + m_pageSize <= m_bytes.End()))
             return true;
         m_file.Seek(static_cast<int64_t>(offset), engine::CFile64::begin);
-        const uint32_t delivered = m_file.Read(m_memory.data(), static_cast<uint32_t>(m_memory.size()));
-        m_bytes.Reset(m_memory.data(), offset, delivered);
-        m_atEnd = delivered < m_memory.size();
+        const uint32_t delivered = m_file.Read(m_memory.get(), m_size);
+        m_bytes.Reset(m_memory.get(), offset, delivered);
+        m_atEnd = delivered < m_size;
         return delivered > 0;
     }
 
     pagetest::CWindowBytes &Bytes() { return m_bytes; }
 
 private:
-    static constexpr std::size_t kPagesPerWindow = 64;
+    static constexpr uint64_t kPagesPerWindow = 64;
 
     engine::CFile64Ex &m_file;
     uint32_t m_pageSize;
-    std::vector<uint8_t> m_memory;
+    uint32_t m_size;                      // bytes asked for per read
+    std::unique_ptr<uint8_t[]> m_memory; // only the bytes a read delivered are looked at
     pagetest::CWindowBytes m_bytes;
     bool m_atEnd = false;
 };
@@ -92,7 +98,7 @@ private:
     const uint64_t length = source.GetLength();
     source.Seek(0, engine::CFile64::begin);
     CScanProgress progress(start, divisor, length);
-    CScanWindow window(source, format.pageSize);
+    CScanWindow window(source, format.pageSize, length);
     for (uint64_t offset = 0;; ++offset) {
         if (run.QueryCancel() != 0)
             break;
