@@ -64,14 +64,25 @@ enum {
     CB_MESSAGE_BOX = 57       /* data: a text for an information message box */
 };
 
+#ifdef __cplusplus
+#define ENGINE_API_CAST(type, value) reinterpret_cast<type>(value)
+#define ENGINE_API_BYTE(value) static_cast<unsigned char>(value)
+#else
+#define ENGINE_API_CAST(type, value) ((type)(value))
+#define ENGINE_API_BYTE(value) ((unsigned char)(value))
+#endif
+
 /* Combines every byte of the block with the mask; applying it twice gives the original. */
 static inline void EngineMaskBlock(EngineArgumentBlock *block, unsigned char mask)
 {
-    unsigned char *bytes = (unsigned char *)block;
+    unsigned char *bytes = ENGINE_API_CAST(unsigned char *, block);
     size_t i;
     for (i = 0; i < sizeof *block; ++i)
-        bytes[i] = (unsigned char)(bytes[i] ^ mask);
+        bytes[i] = ENGINE_API_BYTE(bytes[i] ^ mask);
 }
+
+#undef ENGINE_API_CAST
+#undef ENGINE_API_BYTE
 
 #ifdef __cplusplus
 }

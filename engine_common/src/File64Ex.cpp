@@ -128,16 +128,35 @@ bool CFile64Ex::ReadPiece(uint8_t *destination, uint32_t piece, uint32_t &delive
 {
     const ssize_t got = SystemRead(m_hFile, destination + delivered, piece);
     if (got < 0) {
-        // An unreadable piece reads as zeros; the next piece is read from behind it.
-        std::memset(destination + delivered, 0, piece);
-        delivered += piece;
-        ::lseek(m_hFile, static_cast<off_t>(piece), SEEK_CUR);
+        // An unreadable piece reads as zeros; the next piece is read from behind it. Only the
+        // part of the piece before the end of the file is delivered: zeros past the end would
+        // make the file look longer than it is (a last record that is not there).
+        const uint32_t inFile = PieceBeforeEnd(piece);
+        if (inFile == 0)
+            return false;
+        std::memset(destination + delivered, 0, inFile);
+        delivered += inFile;
+        ::lseek(m_hFile, static_cast<off_t>(inFile), SEEK_CUR);
         return true;
     }
     if (got == 0)
         return false;
     delivered += static_cast<uint32_t>(got);
     return true;
+}
+
+uint32_t CFile64Ex::PieceBeforeEnd(uint32_t piece) const
+{
+    // The end is asked of the descriptor (SEEK_END), which also knows the size of a device.
+    const off_t at = ::lseek(m_hFile, 0, SEEK_CUR);
+    const off_t fileEnd = at < 0 ? -1 : ::lseek(m_hFile, 0, SEEK_END);
+    if (at >= 0)
+        ::lseek(m_hFile, at, SEEK_SET);
+    if (at < 0 || fileEnd < 0)
+        return piece; // the end is unknown: the whole piece
+    if (fileEnd <= at)
+        return 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(piece, static_cast<uint64_t>(fileEnd - at)));
 }
 
 uint32_t CFile64Ex::ReadDirect(uint8_t *destination, uint32_t count)

@@ -69,6 +69,8 @@ private:
     uint32_t ReadDirect(uint8_t *destination, uint32_t count);
     // One piece of ReadDirect. Returns false when the system delivered 0 bytes (end of file).
     bool ReadPiece(uint8_t *destination, uint32_t piece, uint32_t &delivered);
+    // How much of a piece of that size at the descriptor's offset lies before the end of the file.
+    uint32_t PieceBeforeEnd(uint32_t piece) const;
 
     bool m_bEOF = false;
     std::unique_ptr<uint8_t[]> m_memory; // 2 x buffer size: A's half, then B's

@@ -203,6 +203,43 @@ TEST_F(File64ExTest, AFailedReadOfWholeSectorsIsRetriedSectorBySector)
     EXPECT_EQ(ReadAt(30000, 16), Expected(30000, 16));
 }
 
+TEST(File64ExEnd, AnUnreadablePieceAtTheEndReadsAsZerosOnlyUpToTheEnd)
+{
+    TempDir dir;
+    CFile64Ex probe(4096);
+    const std::vector<uint8_t> content = Pattern(4 * 4096 + 100);
+    const std::string path = dir.Write("short.bin", content);
+    ASSERT_TRUE(probe.Open(path, kSourceFlags));
+    const uint64_t sector = probe.SectorSize();
+    const uint64_t size = content.size();
+    ReadFaultSeam::Reset();
+    ReadFaultSeam::AddUnreadableRange(path, size - 50, 50);
+    // The failing last piece starts at the last sector boundary and holds size % sector bytes.
+    const uint64_t lastPiece = size - size % sector;
+    std::vector<uint8_t> expected(content);
+    std::fill(expected.begin() + static_cast<std::ptrdiff_t>(lastPiece), expected.end(), 0);
+    const struct Case {
+        const char *what;
+        uint64_t at;
+        uint32_t count;
+    } cases[] = {
+        {"one direct read past the end", 0, 8 * 4096},
+        {"a buffered read at the end", size - 10, 64},
+        {"a direct read from inside the last piece", lastPiece + 7, 2 * 4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CFile64Ex file(4096);
+        ASSERT_TRUE(file.Open(path, kSourceFlags));
+        file.Seek(static_cast<int64_t>(c.at), CFile64::begin);
+        std::vector<uint8_t> out(c.count);
+        out.resize(file.Read(out.data(), c.count));
+        EXPECT_EQ(out, std::vector<uint8_t>(expected.begin() + static_cast<std::ptrdiff_t>(c.at), expected.end()));
+        EXPECT_TRUE(file.IsEOF());
+    }
+    ReadFaultSeam::Reset();
+}
+
 TEST_F(File64ExTest, UnsupportedOperationsThrowAndLeaveTheObjectUsable)
 {
     EXPECT_THROW(m_file.Duplicate(), engine::CNotSupportedException);

@@ -1,9 +1,9 @@
 // The I/O fault loop (FaultLoop.h) over AnalyzeTable: small tables built in code, with their
 // memo files, and two real tables.
 //
-// The runs with a failing read do not check the record count against the file's length: a
-// part the system cannot read counts as delivered in full (zeros), also where it lies at the
-// end of the file, so such a run may count the zeros of that part as records.
+// The runs with a failing read check the record count against the file's length too: a part
+// the system cannot read is delivered as zeros only up to the end of the file, so a failing
+// last read adds no record.
 #include "DbfFixture.h"
 #include "FaultLoop.h"
 #include "TempDir.h"
@@ -32,7 +32,7 @@ TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
         const RunOutcome healthy = RunAnalyzeTable(table.path, kAllDbfOptions, true);
         ASSERT_EQ(healthy.violation, "");
         ASSERT_EQ(healthy.result, 1);
-        ExpectCleanLoop(RunFaultLoop([&] { return RunAnalyzeTable(table.path, kAllDbfOptions, false); },
+        ExpectCleanLoop(RunFaultLoop([&] { return RunAnalyzeTable(table.path, kAllDbfOptions, true); },
                                      {table, memo}, temp));
     }
 }
@@ -46,7 +46,7 @@ TEST_F(DbfFaultLoop, CorpusTablesEndCleanlyWhateverReadFails)
         SCOPED_TRACE(table);
         const SourceFile t = WriteSource(dir, table, testsupport::ReadWholeFile(root + "/dbf/" + table));
         const SourceFile m = WriteSource(dir, memo, testsupport::ReadWholeFile(root + "/dbf/" + memo));
-        ExpectCleanLoop(RunFaultLoop([&] { return RunAnalyzeTable(t.path, kAllDbfOptions, false); }, {t, m}, temp));
+        ExpectCleanLoop(RunFaultLoop([&] { return RunAnalyzeTable(t.path, kAllDbfOptions, true); }, {t, m}, temp));
     }
 }
 
