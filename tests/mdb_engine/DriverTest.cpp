@@ -243,7 +243,7 @@ TEST(DriverPages, DeletedTableDefinitionsAndTheirPagesAreDropped)
     bytes[4 * 4096] = 8; // deleted too, but already done
     OpenFile source(bytes);
     CScriptedReader reader(&engine);
-    for (uint64_t page : {2, 3, 4})
+    for (uint64_t page : {2u, 3u, 4u})
         reader.AddDefinitionPage(page * 4096);
     reader.AddDataPage(9 * 4096, 2 * 4096);
     reader.AddDataPage(10 * 4096, 3 * 4096);

@@ -47,9 +47,9 @@ TEST_F(PassesTest, CatalogTablesKeepTheirNamesAndSystemTablesAreSetAside)
     // Page 5: a user table with two rows; page 6: a system table; page 7: a query (type 5);
     // page 8: a table whose name starts "msys" in other letter case; page 9: an unusable name;
     // page 12: a definition the scan did not find but that parses.
-    for (uint64_t page : {5, 6, 7, 8, 9})
+    for (uint64_t page : {5u, 6u, 7u, 8u, 9u})
         reader.AddDefinitionPage(Page(page));
-    for (uint64_t page : {5, 6, 7, 8, 9, 12})
+    for (uint64_t page : {5u, 6u, 7u, 8u, 9u, 12u})
         reader.SetDefinition(Page(page), {{"A"}});
     reader.AddDataPage(Page(30), Page(5));
     reader.AddDataPage(Page(31), Page(6));
@@ -90,11 +90,11 @@ TEST_F(PassesTest, UncataloguedDefinitionsWithUnreadGroupsGetGeneratedNames)
 {
     // 5: parses, has an unread group; 6: parses, no group; 7: parses, its group was read;
     // 8: does not parse, has a group (a name is used up all the same); 9: done already.
-    for (uint64_t page : {5, 6, 7, 8, 9})
+    for (uint64_t page : {5u, 6u, 7u, 8u, 9u})
         reader.AddDefinitionPage(Page(page));
-    for (uint64_t page : {5, 6, 7, 9})
+    for (uint64_t page : {5u, 6u, 7u, 9u})
         reader.SetDefinition(Page(page), {{"A"}, {"B"}});
-    for (uint64_t page : {5, 7, 8, 9})
+    for (uint64_t page : {5u, 7u, 8u, 9u})
         reader.AddDataPage(Page(20 + page), Page(page));
     reader.Pages().FindGroup(Page(7))->done = true;
     reader.Pages().TableDef(4).done = true;
@@ -203,7 +203,7 @@ TEST_F(PassesTest, OrphanGroupsBecomeGenericTablesInTheFixedGroupOrder)
 {
     // Owners 20 and 3 share bucket 3 (the later-created visited first), owner 5 is bucket 5,
     // owner 6's rows have no variable columns, owner 7's group was read already.
-    for (uint64_t owner : {3, 20, 5, 6, 7})
+    for (uint64_t owner : {3u, 20u, 5u, 6u, 7u})
         reader.AddDataPage(Page(100 + owner), Page(owner));
     reader.genericColumns = {{Page(3), 1}, {Page(20), 2}, {Page(5), 1}, {Page(6), 0}, {Page(7), 3}};
     reader.Pages().FindGroup(Page(7))->done = true;
@@ -230,7 +230,7 @@ TEST_F(PassesTest, ThePassesInTheirOrderShareTheDoneFlags)
     // Catalogued table T (page 4) with its group; an uncatalogued definition U (page 6) with
     // its group; an orphan group (owner 60) that fits U; a definition V (page 8) without data;
     // an orphan group (owner 70) that fits nothing.
-    for (uint64_t page : {4, 6, 8})
+    for (uint64_t page : {4u, 6u, 8u})
         reader.AddDefinitionPage(Page(page));
     reader.SetDefinition(Page(4), {{"T1"}});
     reader.SetDefinition(Page(6), {{"U1"}});
