@@ -19,8 +19,7 @@ int CheckAllZeroFile(const std::string &path)
         return 0;
     // The length at open bounds the test, so a device that never ends cannot keep it going.
     const uint64_t length = file.GetLength();
-    // A small file gets a buffer of its own size (one byte more, so the first read is short).
-    const auto step = static_cast<uint32_t>(std::min<uint64_t>(kStepSize, length + 1));
+    const uint32_t step = engine::CFile64Ex::ReadSizeFor(length, 1, kStepSize);
     const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(step);
     uint64_t total = 0;
     for (;;) {

@@ -71,12 +71,11 @@ namespace {
 // per 4096-byte buffer, so a table of a gigabyte is counted in about a second.
 class ReadAhead {
 public:
-    // sizeHint: the file's length at open. The chunk is never larger than what is left of it
-    // (one byte more, so that the first read of a file that did not grow is short).
+    // sizeHint: the file's length at open; the chunk is sized to what is left of it.
     ReadAhead(engine::CFile64Ex &source, uint64_t start, uint64_t sizeHint)
         : m_source(source), m_known(start),
-          m_chunkSize(static_cast<uint32_t>(std::clamp<uint64_t>(sizeHint > start ? sizeHint - start + 1 : 1,
-                                                                  kMinChunkSize, kMaxChunkSize)))
+          m_chunkSize(engine::CFile64Ex::ReadSizeFor(sizeHint > start ? sizeHint - start : 0, kMinChunkSize,
+                                                     kMaxChunkSize))
     {
     }
 
@@ -89,8 +88,8 @@ public:
     }
 
 private:
-    static constexpr uint64_t kMinChunkSize = 4096;
-    static constexpr uint64_t kMaxChunkSize = 1u << 20;
+    static constexpr uint32_t kMinChunkSize = 4096;
+    static constexpr uint32_t kMaxChunkSize = 1u << 20;
 
     void ReadChunk()
     {

@@ -18,6 +18,7 @@
 
 #include "File64.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +49,15 @@ public:
 
     uint32_t SectorSize() const { return m_sectorSize; }
     uint32_t BufferSize() const { return m_bufferSize; }
+
+    // The size of a buffer that reads the bytesLeft bytes up to the end of a file in pieces:
+    // one byte more than what is left, so that the first read of a file that did not grow comes
+    // back short and shows the end, and never outside [smallest, largest]. Small files then
+    // take small buffers instead of one of the largest size for every run.
+    static uint32_t ReadSizeFor(uint64_t bytesLeft, uint32_t smallest, uint32_t largest)
+    {
+        return static_cast<uint32_t>(std::clamp<uint64_t>(bytesLeft + 1, smallest, largest));
+    }
 
 private:
     struct Buffer {

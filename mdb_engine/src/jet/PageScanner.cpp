@@ -4,7 +4,6 @@
 #include "MdbEngine.h"
 #include "PageTests.h"
 
-#include <algorithm>
 #include <cassert>
 #include <memory>
 
@@ -58,11 +57,10 @@ private:
 // window slides on once fewer than a page's bytes are left behind the offset.
 class CScanWindow {
 public:
-    // A file smaller than the window gets a window of its own length (one byte more, so that
-    // the first read is short and marks the end), but never less than a page.
+    // A file smaller than the window gets a window of its own length, but never less than a page.
     CScanWindow(engine::CFile64Ex &file, uint32_t pageSize, uint64_t fileLength)
         : m_file(file), m_pageSize(pageSize),
-          m_size(static_cast<uint32_t>(std::clamp<uint64_t>(fileLength + 1, pageSize, kPagesPerWindow * uint64_t{pageSize}))),
+          m_size(engine::CFile64Ex::ReadSizeFor(fileLength, pageSize, kPagesPerWindow * pageSize)),
           m_memory(std::make_unique_for_overwrite<uint8_t[]>(m_size))
     {
     }
@@ -82,7 +80,7 @@ public:
     pagetest::CWindowBytes &Bytes() { return m_bytes; }
 
 private:
-    static constexpr uint64_t kPagesPerWindow = 64;
+    static constexpr uint32_t kPagesPerWindow = 64;
 
     engine::CFile64Ex &m_file;
     uint32_t m_pageSize;
