@@ -28,16 +28,18 @@ fuzz_target_options() {
 }
 
 # fuzz_run DIR TARGET WORK FINDINGS [libFuzzer options...]: one fuzzer process over the working
-# corpus WORK (new inputs go there) and the target's seeds. A run that takes longer than 30 s
-# or grows past 2 GB is a finding too. ASan keeps 16 MB of freed memory in quarantine instead
-# of 256 MB: a use after free within a run is still found, and the work database's many small
-# allocations no longer touch fresh pages at every run (twice the executions a second).
+# corpus WORK (new inputs go there) and the target's seeds; call it in the background (it
+# replaces its subshell by the fuzzer, so $! is the fuzzer's own pid and it can be stopped).
+# A run that takes longer than 30 s or grows past 2 GB is a finding too. ASan keeps 16 MB of
+# freed memory in quarantine instead of 256 MB: a use after free within a run is still found,
+# and the work database's many small allocations no longer touch fresh pages at every run
+# (twice the executions a second).
 fuzz_run() {
   local dir=$1 target=$2 work=$3 findings=$4
   shift 4
   # shellcheck disable=SC2046
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-    "$dir/fuzz/$target" $(fuzz_target_options "$target") -timeout=30 -rss_limit_mb=2048 \
+    exec "$dir/fuzz/$target" $(fuzz_target_options "$target") -timeout=30 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$findings/$target-" "$@" "$work" "$dir/fuzz-seeds/$target"
 }
 
@@ -66,4 +68,22 @@ fuzz_scratch_dir() {
   local base=${TMPDIR:-/tmp}
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
   mktemp -d "$base/suite-fuzz.XXXXXX"
+}
+
+# fuzz_remove_at_exit SCRATCH: removes SCRATCH when the script ends, also when it is stopped
+# (INT, TERM), but only after the fuzzers still running have been stopped and have ended: a
+# fuzzer whose TMPDIR vanishes under it aborts, and its input would be kept as a finding.
+fuzz_remove_at_exit() {
+  # shellcheck disable=SC2064
+  trap "fuzz_stop_children; rm -rf '$1'" EXIT
+  trap 'exit 130' INT TERM
+}
+
+# fuzz_stop_children: stops the fuzzers started in the background and waits for them.
+fuzz_stop_children() {
+  local pids
+  pids=$(jobs -p)
+  # shellcheck disable=SC2086
+  if [ -n "$pids" ]; then kill -TERM $pids 2>/dev/null || true; fi
+  wait || true
 }

@@ -4,7 +4,8 @@
 # FUZZ_LONG_WORKERS processes (default: one per core, shared out among the targets, which run
 # at once); the workers of a target share one working corpus in build-fuzz/fuzz-long/<target>/
 # (kept between runs, so a later run goes on from it).
-# FUZZ_LONG_SECONDS, when set, also ends each worker after that many seconds.
+# FUZZ_LONG_SECONDS, when set, also ends each worker after that many seconds. Stopping the
+# script (Ctrl-C, TERM) stops its fuzzers first and keeps the corpus; it reports no finding.
 # At the end it prints, per target, the executions, the coverage (cov/ft) of the whole
 # corpus and the corpus size. Exits 1 when a run found something (inputs in
 # build-fuzz/fuzz-long/findings/).
@@ -36,7 +37,7 @@ fuzz_build "$dir" "$(nproc)" >"$dir/fuzz-build.log" 2>&1 || { tail -n 40 "$dir/f
 fuzz_make_seeds "$dir"
 
 scratch=$(fuzz_scratch_dir)
-trap 'rm -rf "$scratch"' EXIT
+fuzz_remove_at_exit "$scratch"
 findings="$dir/fuzz-long/findings"
 mkdir -p "$findings"
 failed=0
@@ -72,8 +73,9 @@ for target in "${targets[@]}"; do
   seconds=$(( $(date +%s) - start ))
   executions=$(cat "$logs"/worker-*.log | grep -o 'stat::number_of_executed_units: *[0-9]*' | awk '{s += $2} END {print s + 0}')
   # Coverage of the whole corpus the workers built: one pass over it without fuzzing.
-  measure=$(TMPDIR="$scratch" fuzz_run "$dir" "$target" "$corpus" "$findings" -runs=0 2>&1 \
-            | grep -E 'INITED|DONE' | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+  TMPDIR="$scratch" fuzz_run "$dir" "$target" "$corpus" "$findings" -runs=0 >"$logs/measure.log" 2>&1 &
+  wait $! || true
+  measure=$(grep -E 'INITED|DONE' "$logs/measure.log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
   files=$(find "$corpus" -type f | wc -l)
   bytes=$(du -sb "$corpus" | cut -f1)
   line="$target: $executions executions in ${seconds}s, $measure, corpus $files files ($bytes bytes)"

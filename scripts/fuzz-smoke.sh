@@ -31,7 +31,7 @@ fuzz_make_seeds "$dir"
 
 # The targets run at once, one process each, so the pass takes FUZZ_SECONDS also on 2 cores.
 scratch=$(fuzz_scratch_dir)
-trap 'rm -rf "$scratch"' EXIT
+fuzz_remove_at_exit "$scratch"
 findings="$dir/fuzz-findings"
 rm -rf "$findings" "$dir/fuzz-work"
 mkdir -p "$findings"
