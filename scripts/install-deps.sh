@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev
   clang-14 libclang-rt-14-dev        # libFuzzer targets
   mdbtools python3 python3-dbfread   # independent readers the corpus tests compare with
+  qt6-base-dev libgl-dev             # the desktop programs (Qt 6 Widgets, Qt Test)
+  fonts-dejavu-core                  # a font for the offscreen windows of the GUI tests
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,40 @@
+// Version texts and the system-information block of a saved log.
+//
+// Version record: every program and library of the suite carries an ELF note of type 1 named
+// "SUITE" (section .note.suite.version, set by the build: cmake/Programs.cmake) whose 16 bytes
+// are the file version and the product version, four little-endian 16-bit parts each. A file
+// without one gives empty version texts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace KestroInfo {
+
+// "%d.%d" of the high and the low 16 bits: 0x00020005 gives "2.5".
+QString VersionPartToStr(uint32_t versionWord);
+// The two words' texts joined by '.': four numbers.
+QString VersionToStr(uint32_t mostSignificant, uint32_t leastSignificant);
+
+// Kind 0 file major.minor, 1 file release.build, 2 the full file version, 3-5 the same of the
+// product version; any other kind, or a file without a version record, gives "".
+QString GetFileVersionText(const QString &fileName, int kind);
+// The running program's own file (/proc/self/exe).
+QString ProgramFile();
+
+// Each Add routine appends lines to the caller's list.
+void AddVersionInfo(const QString &fileName, QStringList &lines);
+void AddOSInfo(QStringList &lines);
+void AddDirectoryInfo(QStringList &lines);
+void AddMemoryInfo(QStringList &lines);
+// The environment in order; the value of a variable whose name holds PASS, SECRET, TOKEN, KEY,
+// CRED or AUTH (any case) is written as "(hidden)".
+void AddEnvironmentInfo(QStringList &lines);
+void AddDriveInfo(QStringList &lines);
+// The whole block: each part above followed by a separator line, then
+// "End of System Information" and a separator line.
+void AddSystemInfo(QStringList &lines);
+
+} // namespace KestroInfo

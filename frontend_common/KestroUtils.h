@@ -1,0 +1,75 @@
+// File-name, text and prompt routines both repair programs share.
+//
+// Paths are Linux paths: '/' is the only folder delimiter, and '\' and ':' are ordinary
+// characters of a name. An extension is the text from the last '.' after the last '/'.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class QCheckBox;
+class QWidget;
+
+namespace KestroUtils {
+
+// Fills a printf-style text of KestroTypes or SpecConsts: "%s" takes a text, "%d" and "%u" a
+// whole number, "%.2d" a whole number of at least two digits, "%.0n" a number with no
+// decimals grouped in thousands by QLocale() (as in 536,870,912), "%%" a '%'. The arguments
+// are used in order; a missing one leaves an empty place.
+QString Format(const QString &pattern, const QList<QVariant> &args);
+
+// A byte count as "%.0n" prints it: no decimals, grouped by QLocale().
+QString FormatBytes(qint64 bytes);
+
+// The elapsed time as the consumed-time line of a log (KestroTypes::SConsumedTimeFormat):
+// "Consumed time: 0 hour(s) 2 minute(s) 5 second(s) 31 millisecond(s)." for 125031 ms. A time
+// of a day or more shows only the part below one day.
+QString FormatConsumedTime(qint64 elapsedMs);
+
+// FileName without its extension: the text before the last '.' after the last '/', or the
+// name unchanged when it has none. ".dbf" gives "".
+QString RemoveFileExt(const QString &fileName);
+
+// The proposed target: RemoveFileExt(fileName) + "_fixed" + the extension with its dot.
+QString GetFixedFileName(const QString &fileName);
+
+// The file part of a path: the text after the last '/'.
+QString ExtractFileName(const QString &path);
+
+// The system's temporary folder with a trailing '/': $TMPDIR when it names a folder, else /tmp.
+QString GetTempDir();
+
+// The size of the file of exactly that name (no wildcard expansion: '*' and '?' are ordinary
+// characters of a Linux name), 64-bit; 0 when there is no such file.
+qint64 GetFileSize64(const QString &fileName);
+
+// "caption: Yes" or "caption: No", the caption as it stands, '&' included.
+QString CheckBoxInfo(const QCheckBox *checkBox);
+
+// The extension, without its dot, of the Index-th (from 1) pattern of a '|'-separated dialog
+// filter ("DBF files (*.dbf)|*.dbf|All files (*.*)|*.*": 1 gives "dbf", 2 gives "*", 0 and 3
+// give ""). Only the first of several ';'-separated patterns counts.
+QString GetFilterExt(const QString &filter, int index);
+
+// The bytes of a buffer up to its first NUL, at most maxLen of them, decoded as UTF-8.
+QString BufferToString(const char *buffer, int maxLen);
+
+// The answer of the batch overwrite prompt. Cancel is an answer of its own: the batch ends
+// before the file.
+enum class OverwriteAnswer { Overwrite, Skip, Cancel };
+
+// The batch overwrite prompt: Overwrite without a prompt when no file of that name exists;
+// Skip once noToAll is set (it wins over yesToAll); Overwrite once yesToAll is set; otherwise
+// the five-button box "A file named '%s' already exists. Overwrite it?" with the file part of
+// the name, caption "Confirm", question icon, buttons "&Yes", "&No", "Cancel", "N&o to All",
+// "Yes to &All". "N&o to All" sets noToAll, "Yes to &All" sets yesToAll.
+OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool &yesToAll, bool &noToAll);
+
+// Two names of the same file: the same device and inode when both exist, else the same text.
+// On Linux "A.dbf" and "a.dbf" are two files.
+bool IsSameFile(const QString &a, const QString &b);
+
+} // namespace KestroUtils

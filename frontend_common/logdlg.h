@@ -1,0 +1,38 @@
+// TSaveLogDialog: the save dialog in which the user names the log file, with the check box
+// "Include S&ystem Information" (checked at first, kept between uses) below the dialog's own
+// controls. It runs through the dialog wrapper (Dialogs::SaveFile), so tests queue the file.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QCheckBox;
+class QWidget;
+
+class TSaveLogDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TSaveLogDialog(QWidget *owner);
+    ~TSaveLogDialog() override;
+
+    // Shows the dialog; true when the user chose a file (FileName()).
+    bool Execute();
+    QString FileName() const { return m_fileName; }
+
+    bool IncludeSysInfo() const;
+    void SetIncludeSysInfo(bool value);
+
+    QString DefaultExt = QStringLiteral("log");
+    QString Filter = QStringLiteral("Log files (*.log)|*.log");
+
+private:
+    QWidget *m_owner;
+    QCheckBox *m_systemInfoCheckBox; // "SystemInfoCheckBox"
+    QString m_fileName;
+};
+
+namespace SavedLog {
+// Writes the lines as UTF-8 with LF line ends through QSaveFile, so a failed or interrupted
+// save leaves no torn file. Returns "" on success, else the error text for the "Error" box.
+QString WriteLines(const QString &fileName, const QStringList &lines);
+} // namespace SavedLog

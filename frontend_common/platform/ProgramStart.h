@@ -1,0 +1,37 @@
+// What every program of the suite does before and around its window.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+namespace ProgramStart {
+
+// Descriptors 0-2 that are closed at start-up are reopened on /dev/null, so no file the
+// program opens gets descriptor 0 (which the DBF engine reads as "no handle").
+void ReopenStandardDescriptors();
+
+// The command line of a repair program. Linux paths begin with '/', so a switch is a parameter
+// of exactly two characters, '-' or '/' followed by a letter (any case); every other parameter
+// is a file argument, and the first one is the file.
+struct CommandLine {
+    bool hasParameters = false;  // at least one parameter after the program name
+    QString file;                // the first file argument, "" when there is none
+    bool openFixed = false;      // switch O
+    bool exitAfterRepair = false; // switch E
+};
+CommandLine ParseCommandLine(const QStringList &arguments); // arguments()[0] is the program
+
+// Exit status of a program ended by the E switch.
+enum ExitStatus { kRepairSucceeded = 0, kRepairFailed = 1, kRepairStopped = 2 };
+
+} // namespace ProgramStart
+
+// The application object of the programs: an exception that escapes an event handler is shown
+// in a box captioned "Error" with its text, and the program goes on.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

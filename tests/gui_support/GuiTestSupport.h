@@ -1,0 +1,38 @@
+// Helpers of the GUI and front-end tests (Qt Test, offscreen).
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+namespace guitest {
+
+// Saves QWidget::grab() of a shown window as gui-shots/<formClass>-<what>.png of the build tree,
+// so a reviewer can look at every window without running it.
+void SaveShot(QWidget *window, const QString &formClass, const QString &what);
+
+// The folder of the real test files (../shared/corpus beside the repository), or "" when
+// absent: tests that need it QSKIP.
+QString CorpusDir();
+
+// The build's output folder (build/out): the programs and their libraries.
+QString OutputDir();
+
+// A private configuration and temporary folder for one test program: sets XDG_CONFIG_HOME and
+// TMPDIR to folders of its own, turns the dialog wrapper's test mode on and pins the locale
+// (QLocale::setDefault(en_US)); restores nothing (each test program is its own process).
+class IsolatedEnvironment {
+public:
+    IsolatedEnvironment();
+    QString ConfigHome() const { return m_root.path() + QStringLiteral("/config"); }
+    QString TempDir() const { return m_root.path() + QStringLiteral("/tmp"); }
+    // Files of the temporary folder left behind (names relative to it), for the
+    // "nothing left in $TMPDIR" checks.
+    QStringList LeftInTempDir() const;
+
+private:
+    QTemporaryDir m_root;
+};
+
+} // namespace guitest
