@@ -1,0 +1,296 @@
+// TRepairMainForm: what the main windows of both repair programs (HVN, MRV) share.
+//
+// The window: a banner (Panel1/Image1), the page control pcMain with the pages "&Repair",
+// "&Batch Repair", "&Options", "Advanced Options" and "&About", the animation Animate beside
+// the pages and the progress bar Gauge in Panel2 below them. The base builds every control both
+// programs have; a program adds its own ones through the layouts named below (HVN: the DBF
+// version row, the search buttons and its options; MRV: its options and the database format).
+//
+// Creation is two-phase, because a command-line repair needs the program's hooks: the program's
+// constructor builds its controls and then calls FormCreate(arguments), which loads the
+// settings, reads the command line and may run a whole repair before it returns. Likewise the
+// program's destructor calls FormDestroy(), which saves the settings.
+//
+// One thread. The engine runs inside the click handler on the window thread; every progress
+// callback lets pending window messages run (at most every 15 ms), so the controls stay live.
+// Busy is the only guard: a press of either start button while it is set, and closing the
+// window, are stop requests; the engine learns of them at its next stop query (code 51). A
+// window closed during a run closes once the engine has returned.
+#pragma once
+
+#include "Ulvane.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QDialog;
+class QFormLayout;
+class QFrame;
+class QHBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidget;
+class QUrl;
+class QVBoxLayout;
+class TAnimate;
+class TDragEdit;
+class TRepairMainForm;
+
+// What differs between the two programs and is known before any control exists.
+struct TRepairProgramTraits {
+    QString productName;           // application title and window caption: "Halvern"
+    QString selectSourceCaption;   // labSelSrcFile: "Select &DBF file to be repaired:"
+    QString openFilter;            // '|'-separated, as the dialog helpers take them
+    QString saveFilter;
+    QString repairSucceeded;       // the success line, "%s" = the source text
+    QString homepage;
+    QString email;
+    QString copyright;
+    QString openFixedCaption;      // chkOpenFixed
+    QString bannerPicture;         // resource path of the banner PNG
+    QString iconPicture;           // resource path of the About page's icon PNG
+    QSize clientSize;              // the window's smallest client size
+    std::array<int, 3> fileListColumnWidths; // "Source File Name", "Target File Name", "Repair Status"
+    int animateRepairTop = 188;    // Animate's top (window coordinates) on "&Repair"
+    int animateBatchTop = 126;     // and on "&Batch Repair"
+    Ulvane::EngineEntry engine = nullptr; // the repair export of the program's engine
+    unsigned char engineMask = 0;         // the block mask shared with that engine
+};
+
+// Replaceable actions, for tests and for programs that run the window without a desktop. Every
+// empty member takes the real action.
+struct TRepairMainFormHooks {
+    Ulvane::EngineEntry engine = nullptr;                // a fake engine (stop-during-run tests)
+    std::function<int(QDialog &)> execModal;            // runs a modal window: QDialog::exec
+    std::function<bool(const QUrl &)> openUrl;          // QDesktopServices::openUrl
+};
+
+// The batch page's road (frontend_common/BatchRepair.*). Attach runs once when the road is
+// installed (it may connect the page's add and remove buttons); Run is a press of the page's
+// start button while no repair runs. Without a road the button only stops a running repair.
+class TBatchRoad {
+public:
+    virtual ~TBatchRoad() = default;
+    virtual void Attach(TRepairMainForm &form) { static_cast<void>(form); }
+    virtual void Run(TRepairMainForm &form) = 0;
+};
+
+class TRepairMainForm : public QWidget, public TEngineListener {
+    Q_OBJECT
+public:
+    // How the last single repair ended; the exit status of an "E" run follows from it.
+    enum class RepairOutcome { None, Succeeded, Failed, Stopped, Refused };
+
+    ~TRepairMainForm() override;
+
+    // --- State the roads share ----------------------------------------------------------
+    bool Busy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    // A stop request: clears Busy; the running engine stops at its next stop query.
+    void RequestStop() { m_busy = false; }
+
+    // --- The log --------------------------------------------------------------------------
+    // One line; it is shown at once. The lines are kept as given, for saving.
+    void AddLogLine(const QString &line);
+    void AddSeparatorLine();
+    void ClearLog();
+    const QStringList &LogLines() const { return m_logLines; }
+
+    // --- The engine -----------------------------------------------------------------------
+    // One engine call with this window as the listener; the arguments are taken as they are.
+    // Returns the engine's result (nonzero: something was recovered). An exception that a
+    // callback raised is rethrown here, after the engine has returned.
+    int32_t CallEngine(const QString &source, uint32_t options, const QString &target);
+    // The program's option word from the controls, read anew for every engine call.
+    virtual uint32_t GetRepairOptions() const = 0;
+    // Every engine callback. The base handles 0 (progress, then pending messages run), 44 (a log
+    // line; "-" is the separator line) and 51 (true once a stop was requested); a program
+    // handles its own codes and hands the rest to the base. Unknown codes give false.
+    bool OnMessage(int32_t code, const void *data) override;
+
+    // --- Hooks ------------------------------------------------------------------------------
+    void SetEngineEntry(Ulvane::EngineEntry entry) { m_engineEntry = entry; }
+    // Runs a modal window (the result window, the report) through the hook, or exec().
+    int ExecModal(QDialog &dialog);
+    bool OpenUrl(const QUrl &url);
+    void SetHooks(TRepairMainFormHooks hooks);
+    void SetBatchRoad(std::unique_ptr<TBatchRoad> road);
+    // The help file that btnHelp opens: the program's path with ".hlp" unless changed.
+    void SetHelpFile(const QString &fileName) { m_helpFile = fileName; }
+    QString HelpFile() const { return m_helpFile; }
+
+    // --- Command-line start -------------------------------------------------------------
+    RepairOutcome LastOutcome() const { return m_lastOutcome; }
+    // Set when the command line held the switch "E": the program ends once its message loop
+    // starts, with 0 (the repair succeeded), 1 (it failed, or there was no file to repair) or
+    // 2 (the user stopped it or refused to overwrite the target).
+    std::optional<int> CommandLineExitStatus() const { return m_commandLineExitStatus; }
+    static int ExitStatusOf(RepairOutcome outcome);
+
+    // --- Controls, named as their objectNames ------------------------------------------
+    QFrame *Panel1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QTabWidget *pcMain = nullptr;
+    TAnimate *Animate = nullptr;
+    QFrame *Panel2 = nullptr;
+    QProgressBar *Gauge = nullptr;
+
+    // "&Repair"
+    QWidget *tsRepair = nullptr;
+    QLabel *labSelSrcFile = nullptr;
+    TDragEdit *txtSrcFile = nullptr;
+    QPushButton *btnSrcMore = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *txtDstFile = nullptr;
+    QPushButton *btnDstMore = nullptr;
+    QLabel *Label4 = nullptr;
+    QPlainTextEdit *txtRepairLog = nullptr;
+    QPushButton *btnRepair = nullptr;
+    QPushButton *btnSaveLog = nullptr;
+    QPushButton *btnHelp = nullptr;
+
+    // "&Batch Repair"
+    QWidget *tsBatch = nullptr;
+    QLabel *Label9 = nullptr;
+    QTreeWidget *FileList = nullptr;       // report style: source, target, status
+    QPushButton *btnRepairFiles = nullptr;
+    QPushButton *btnAddFiles = nullptr;
+    QPushButton *btnRemoveFiles = nullptr;
+    QPushButton *btnRemoveAll = nullptr;
+
+    // "&Options": the program fills it below chkOpenFixed.
+    QWidget *tsOptions = nullptr;
+    QCheckBox *chkOpenFixed = nullptr;
+
+    // "Advanced Options"
+    QWidget *tsAdvOptions = nullptr;
+    QLabel *labTempDir = nullptr;
+    QLineEdit *txtTempDir = nullptr;
+    QPushButton *btnMoreDir = nullptr;
+    QLabel *labBufSize = nullptr;
+    QSpinBox *udBufSize = nullptr;         // 1..32767; its edit is named "txtBufSize"
+    QLineEdit *txtBufSize = nullptr;
+    QLabel *Label16 = nullptr;
+
+    // "&About"
+    QWidget *tsAbout = nullptr;
+    QLabel *imgIcon = nullptr;
+    QLabel *labTitle = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *labVersion = nullptr;
+    QLabel *labCopyright = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *labHomepage = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *labEmail = nullptr;
+
+public slots:
+    void btnRepairClick();
+    void btnRepairFilesClick();
+    void btnSrcMoreClick();
+    void btnDstMoreClick();
+    void btnSaveLogClick();
+    void btnHelpClick();
+    void btnMoreDirClick();
+    void txtSrcFileChange();
+    void txtDstFileChange();
+    void txtSrcFileDropFile(QObject *sender, const QString &file);
+    void labEmailClick();
+    void labHomepageClick();
+    void pcMainChange(int index);
+
+protected:
+    TRepairMainForm(const TRepairProgramTraits &traits, TRepairMainFormHooks hooks, QWidget *parent);
+
+    // Creation after the program's controls exist: captions, settings, drop target and the
+    // command line (a repair may run here). Destruction: the settings are saved.
+    void FormCreate(const QStringList &arguments);
+    void FormDestroy();
+
+    // --- What the programs fill in --------------------------------------------------------
+    // Settings record <-> controls; Load runs in FormCreate, Save in FormDestroy.
+    virtual void LoadSettings() = 0;
+    virtual void SaveSettings() = 0;
+    // The setting-information block of a saved log, from "Setting Information:" to its closing
+    // separator line.
+    virtual void AddSettingInfo(QStringList &lines) const = 0;
+    // The dialogs' filter indexes (1-based) live in the program's settings record.
+    virtual int &OpenFilterIndexSetting() = 0;
+    virtual int &SaveFilterIndexSetting() = 0;
+    // Around the engine call of a single repair: before it (HVN makes its record reader, MRV
+    // empties its report tables), right after it returned, and at the end of every road, also
+    // after an exception (the program frees what the run collected).
+    virtual void BeforeSingleRepair(uint32_t options) { static_cast<void>(options); }
+    virtual void AfterEngineCall(int32_t result) { static_cast<void>(result); }
+    virtual void EndSingleRepair() {}
+    // A successful single repair: open the recovered material and show the result window
+    // (through ExecModal). successText is the logged success line.
+    virtual void ShowRepairResult(const QString &successText, const QString &sourceFile) = 0;
+
+    // The layouts a program adds its controls to.
+    QFormLayout *RepairFieldsLayout() const { return m_repairFields; }   // rows: source, target
+    QHBoxLayout *SourceButtonsLayout() const { return m_sourceButtons; } // btnSrcMore, ...
+    QVBoxLayout *BatchButtonsLayout() const { return m_batchButtons; }   // start, add, remove, all
+    QVBoxLayout *OptionsLayout() const { return m_optionsLayout; }       // chkOpenFixed, ...
+    QVBoxLayout *AdvancedOptionsLayout() const { return m_advancedLayout; }
+
+    // The digit filter of the number edits: a typed character of code 32 or more that is not a
+    // digit is dropped with a beep (true); control keys pass (false).
+    static bool DropNonDigitKey(const QKeyEvent &event);
+    // Installs the filter on an edit (txtBufSize here, txtMaxFieldCount in HVN).
+    void InstallDigitFilter(QLineEdit *edit);
+
+    const TRepairProgramTraits &Traits() const { return m_traits; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildBanner(QVBoxLayout *windowLayout);
+    void BuildRepairPage();
+    void BuildBatchPage();
+    void BuildOptionsPage();
+    void BuildAdvancedPage();
+    void BuildAboutPage();
+    void BuildProgressPanel(QVBoxLayout *windowLayout);
+    void RunCommandLine(const QStringList &arguments);
+    RepairOutcome SingleRepair();
+    void PlaceAnimate();
+    void UpdateRepairButton();
+
+    TRepairProgramTraits m_traits;
+    TRepairMainFormHooks m_hooks;
+    Ulvane::EngineEntry m_engineEntry = nullptr;
+    std::unique_ptr<TBatchRoad> m_batchRoad;
+    TMessagePump m_pump;
+    QStringList m_logLines;
+    QString m_helpFile;
+    bool m_busy = false;
+    bool m_inEngineCall = false;
+    bool m_closeRequested = false;
+    RepairOutcome m_lastOutcome = RepairOutcome::None;
+    std::optional<int> m_commandLineExitStatus;
+
+    QFormLayout *m_repairFields = nullptr;
+    QHBoxLayout *m_sourceButtons = nullptr;
+    QVBoxLayout *m_batchButtons = nullptr;
+    QVBoxLayout *m_optionsLayout = nullptr;
+    QVBoxLayout *m_advancedLayout = nullptr;
+};
