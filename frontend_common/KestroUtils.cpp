@@ -1,0 +1,281 @@
+#include "KestroUtils.h"
+
+#include "Dialogs.h"
+#include "KestroTypes.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace KestroUtils {
+
+namespace {
+
+// One conversion of a printf-style text: "%[.precision][l]type".
+struct Conversion {
+    int precision = -1;   // -1: none given
+    QChar type;
+    qsizetype length = 0; // characters of the pattern it takes
+};
+
+bool ParseConversion(const QString &pattern, qsizetype start, Conversion &conversion)
+{
+    qsizetype at = start + 1; // after '%'
+    if (at < pattern.size() && pattern[at] == QLatin1Char('.')) {
+        ++at;
+        int precision = 0;
+        const qsizetype digitsStart = at;
+        while (at < pattern.size() && pattern[at].isDigit() && at - digitsStart < 3)
+            precision = precision * 10 + pattern[at++].digitValue();
+        if (at == digitsStart)
+            return false;
+        conversion.precision = precision;
+    }
+    if (at < pattern.size() && pattern[at] == QLatin1Char('l'))
+        ++at;
+    if (at >= pattern.size())
+        return false;
+    const QChar type = pattern[at];
+    if (type != QLatin1Char('s') && type != QLatin1Char('d') && type != QLatin1Char('u') && type != QLatin1Char('n'))
+        return false;
+    conversion.type = type;
+    conversion.length = at - start + 1;
+    return true;
+}
+
+QString ZeroPadded(qlonglong value, int digits)
+{
+    const QString magnitude = QString::number(value < 0 ? -static_cast<qulonglong>(value) : static_cast<qulonglong>(value));
+    const QString padded = magnitude.rightJustified(digits, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + padded : padded;
+}
+
+QString Convert(const Conversion &conversion, const QVariant &arg)
+{
+    if (!arg.isValid())
+        return {};
+    switch (conversion.type.unicode()) {
+    case 's':
+        return arg.toString();
+    case 'd':
+        return ZeroPadded(arg.toLongLong(), conversion.precision);
+    case 'u':
+        return QString::number(arg.toULongLong()).rightJustified(conversion.precision, QLatin1Char('0'));
+    case 'n': {
+        const int decimals = conversion.precision < 0 ? 2 : conversion.precision;
+        const bool floating = arg.typeId() == QMetaType::Double || arg.typeId() == QMetaType::Float;
+        if (!floating && decimals == 0)
+            return QLocale().toString(arg.toLongLong());
+        return QLocale().toString(arg.toDouble(), 'f', decimals);
+    }
+    default:
+        return {};
+    }
+}
+
+// The extension of one pattern or name, without its dot: the text after the last '.' that
+// follows the last '/'.
+QString ExtensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < name.lastIndexOf(QLatin1Char('/')))
+        return {};
+    return name.mid(dot + 1);
+}
+
+// Position of the extension's dot, or -1.
+qsizetype ExtensionDot(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > fileName.lastIndexOf(QLatin1Char('/')) ? dot : -1;
+}
+
+// The number of a time field with at least `width` digits.
+QString TimeField(qint64 value, qsizetype width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString Format(const QString &pattern, const QList<QVariant> &args)
+{
+    QString out;
+    out.reserve(pattern.size());
+    qsizetype nextArg = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != QLatin1Char('%')) {
+            out += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        Conversion conversion;
+        if (!ParseConversion(pattern, i, conversion)) {
+            out += pattern[i]; // not a conversion: stands as it is
+            continue;
+        }
+        out += Convert(conversion, nextArg < args.size() ? args[nextArg] : QVariant());
+        ++nextArg;
+        i += conversion.length - 1;
+    }
+    return out;
+}
+
+QString FormatBytes(qint64 bytes) { return QLocale().toString(static_cast<qlonglong>(bytes)); }
+
+QString FormatConsumedTime(qint64 elapsedMs)
+{
+    constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
+    const qint64 ms = elapsedMs < 0 ? 0 : elapsedMs % kMsPerDay;
+    const qint64 hours = ms / 3'600'000;
+    const qint64 minutes = ms / 60'000 % 60;
+    const qint64 seconds = ms / 1000 % 60;
+    const qint64 millis = ms % 1000;
+
+    // The format's quoted words stand as they are; h, n, s and z (doubled or, for z, tripled
+    // for leading zeros) are the time's fields; every other character stands as it is.
+    const QString &format = KestroTypes::SConsumedTimeFormat;
+    QString out;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = format.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? format.size() : close;
+            out += format.mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        switch (c.unicode()) {
+        case 'h': out += TimeField(hours, run >= 2 ? 2 : 1); break;
+        case 'n': out += TimeField(minutes, run >= 2 ? 2 : 1); break;
+        case 's': out += TimeField(seconds, run >= 2 ? 2 : 1); break;
+        case 'z': out += TimeField(millis, run >= 3 ? 3 : 1); break;
+        default: out += format.mid(i, run); break;
+        }
+        i += run;
+    }
+    return out;
+}
+
+QString RemoveFileExt(const QString &fileName)
+{
+    const qsizetype dot = ExtensionDot(fileName);
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString GetFixedFileName(const QString &fileName)
+{
+    const qsizetype dot = ExtensionDot(fileName);
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+    return RemoveFileExt(fileName) + QStringLiteral("_fixed") + extension;
+}
+
+QString ExtractFileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString GetTempDir()
+{
+    QString dir = qEnvironmentVariable("TMPDIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStringLiteral("/tmp");
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+qint64 GetFileSize64(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return 0;
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<qint64>(info.st_size);
+}
+
+QString CheckBoxInfo(const QCheckBox *checkBox)
+{
+    return checkBox->text() + QStringLiteral(": ") + (checkBox->isChecked() ? KestroTypes::SYes : KestroTypes::SNo);
+}
+
+QString GetFilterExt(const QString &filter, int index)
+{
+    QString rest = filter;
+    for (int pair = 1;; ++pair) {
+        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            return {};
+        rest = rest.mid(bar + 1); // drop the description
+        const qsizetype maskEnd = rest.indexOf(QLatin1Char('|'));
+        const QString mask = maskEnd < 0 ? rest : rest.left(maskEnd);
+        if (pair == index)
+            return ExtensionOf(mask.section(QLatin1Char(';'), 0, 0));
+        if (maskEnd < 0)
+            return {};
+        rest = rest.mid(maskEnd + 1);
+    }
+}
+
+QString BufferToString(const char *buffer, int maxLen)
+{
+    if (buffer == nullptr || maxLen <= 0)
+        return {};
+    const auto limit = static_cast<size_t>(maxLen);
+    const void *nul = std::memchr(buffer, 0, limit);
+    const size_t length = nul ? static_cast<size_t>(static_cast<const char *>(nul) - buffer) : limit;
+    return QString::fromUtf8(buffer, static_cast<qsizetype>(length));
+}
+
+OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool &yesToAll, bool &noToAll)
+{
+    if (!QFileInfo::exists(fileName))
+        return OverwriteAnswer::Overwrite;
+    if (noToAll)
+        return OverwriteAnswer::Skip;
+    if (yesToAll)
+        return OverwriteAnswer::Overwrite;
+    using Dialogs::Button;
+    const Button answer = Dialogs::Message(
+        parent, Format(KestroTypes::SFileExistsOverwrite, {ExtractFileName(fileName)}), KestroTypes::SCaptionConfirm,
+        Dialogs::Icon::Question, {Button::Yes, Button::No, Button::Cancel, Button::NoToAll, Button::YesToAll});
+    switch (answer) {
+    case Button::Yes:
+    case Button::Ok:
+        return OverwriteAnswer::Overwrite;
+    case Button::No:
+        return OverwriteAnswer::Skip;
+    case Button::NoToAll:
+        noToAll = true;
+        return OverwriteAnswer::Skip;
+    case Button::YesToAll:
+        yesToAll = true;
+        return OverwriteAnswer::Overwrite;
+    case Button::Cancel:
+        break;
+    }
+    return OverwriteAnswer::Cancel;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat infoA {};
+    struct stat infoB {};
+    if (!a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &infoA) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &infoB) == 0)
+        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+} // namespace KestroUtils

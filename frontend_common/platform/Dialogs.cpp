@@ -1,0 +1,324 @@
+// The dialog wrapper: real QMessageBox and non-native QFileDialog forms, and the answer queue
+// that lets tests run every action that asks without a modal window.
+//
+// Choices of this layer:
+//  - Box buttons keep the order the caller lists them in (they all take the action role, so
+//    the platform's button layout does not reorder them); the first is the default button.
+//  - Box texts are plain text: many of them carry file names.
+//  - The open and save dialogs match their masks without regard to case, so "*.dbf" also lists
+//    "TABLE.DBF".
+//  - A save dialog with overwritePrompt asks "<file> already exists." / "Do you want to replace
+//    it?" through Message (caption: the dialog's title, warning icon, Yes/No); No goes back to
+//    the dialog, which with queued answers is the next queued file (or a cancel).
+//  - The record of asks is kept only while test mode is on, so a program never grows it.
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <optional>
+#include <utility>
+
+namespace Dialogs {
+
+namespace {
+
+struct QueuedFiles {
+    QStringList files;
+    int filterIndex = 1;
+};
+
+struct WrapperState {
+    bool testMode = false;
+    QList<Button> answers;
+    QList<QueuedFiles> files;
+    QList<QString> folders;
+    QList<Asked> asked;
+};
+
+WrapperState &State()
+{
+    static WrapperState state;
+    return state;
+}
+
+void Record(Asked asked)
+{
+    if (State().testMode)
+        State().asked.append(std::move(asked));
+}
+
+// Escape or the close box: Cancel, then No, then Ok, whichever the box has; a box without any
+// of them gives its last button.
+Button EscapeAnswer(const QList<Button> &buttons)
+{
+    for (Button candidate : {Button::Cancel, Button::No, Button::Ok})
+        if (buttons.contains(candidate))
+            return candidate;
+    return buttons.isEmpty() ? Button::Ok : buttons.last();
+}
+
+QString ButtonText(Button button)
+{
+    switch (button) {
+    case Button::Ok: return QStringLiteral("OK");
+    case Button::Yes: return QStringLiteral("&Yes");
+    case Button::No: return QStringLiteral("&No");
+    case Button::Cancel: return QStringLiteral("Cancel");
+    case Button::NoToAll: return QStringLiteral("N&o to All");
+    case Button::YesToAll: return QStringLiteral("Yes to &All");
+    }
+    return {};
+}
+
+QMessageBox::Icon BoxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Button ShowBox(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+               const QList<Button> &buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(BoxIcon(icon));
+    QList<std::pair<QPushButton *, Button>> made;
+    for (Button button : buttons)
+        made.append({box.addButton(ButtonText(button), QMessageBox::ActionRole), button});
+    const Button escape = EscapeAnswer(buttons);
+    for (const auto &[pushButton, button] : made) {
+        if (button == escape)
+            box.setEscapeButton(pushButton);
+    }
+    if (!made.isEmpty())
+        box.setDefaultButton(made.first().first);
+    box.exec();
+    for (const auto &[pushButton, button] : made) {
+        if (box.clickedButton() == pushButton)
+            return button;
+    }
+    return escape;
+}
+
+// The filters of a '|'-separated text as (description, mask) pairs.
+QList<std::pair<QString, QString>> FilterPairs(const QString &designFilter)
+{
+    QList<std::pair<QString, QString>> pairs;
+    if (designFilter.isEmpty())
+        return pairs;
+    const QStringList parts = designFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        pairs.append({parts[i], i + 1 < parts.size() ? parts[i + 1] : QString()});
+    return pairs;
+}
+
+// The name a save dialog gives a typed name: the default suffix when the file part has none.
+QString WithDefaultSuffix(const QString &file, const QString &suffix)
+{
+    if (suffix.isEmpty() || file.isEmpty())
+        return file;
+    const QString filePart = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    if (filePart.isEmpty() || filePart.contains(QLatin1Char('.')))
+        return file;
+    return file + QLatin1Char('.') + suffix;
+}
+
+std::optional<QueuedFiles> TakeQueuedFiles()
+{
+    if (State().files.isEmpty())
+        return std::nullopt;
+    return State().files.takeFirst();
+}
+
+// One showing of a file dialog, queued or real.
+FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save, QWidget *extraControl)
+{
+    FileResult result;
+    result.filterIndex = request.filterIndex;
+    Asked asked{save ? Asked::SaveFile : Asked::OpenFile, request.title, QString(), Icon::None, {}, true};
+
+    if (std::optional<QueuedFiles> queued = TakeQueuedFiles()) {
+        Record(asked);
+        if (queued->files.isEmpty())
+            return result;
+        result.accepted = true;
+        result.filterIndex = queued->filterIndex;
+        for (const QString &file : std::as_const(queued->files))
+            result.files << (save ? WithDefaultSuffix(file, request.defaultSuffix) : file);
+        if (save || !request.multiSelect)
+            result.files = result.files.mid(0, 1);
+        return result;
+    }
+    if (State().testMode) {
+        asked.expected = false;
+        Record(asked);
+        return result;
+    }
+
+    QFileDialog dialog(parent, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    const QStringList filters = ToQtFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo start(request.fileName);
+        if (start.dir().exists())
+            dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+
+    // The extra control belongs to the caller: it is lent to the dialog and given back.
+    QWidget *extraOwner = extraControl ? extraControl->parentWidget() : nullptr;
+    if (extraControl) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+            grid->addWidget(extraControl, grid->rowCount(), 0, 1, grid->columnCount());
+        else
+            dialog.layout()->addWidget(extraControl);
+        extraControl->show();
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (extraControl) {
+        extraControl->hide();
+        extraControl->setParent(extraOwner);
+    }
+    if (!accepted || dialog.selectedFiles().isEmpty())
+        return result;
+    result.accepted = true;
+    result.files = dialog.selectedFiles();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        result.filterIndex = static_cast<int>(chosen) + 1;
+    return result;
+}
+
+} // namespace
+
+Button Message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+               const QList<Button> &buttons)
+{
+    Asked asked{Asked::MessageBox, caption, text, icon, buttons, true};
+    if (!State().answers.isEmpty()) {
+        const Button answer = State().answers.takeFirst();
+        // A queued answer the box does not offer is a test that expected another box.
+        asked.expected = buttons.contains(answer);
+        Record(asked);
+        return asked.expected ? answer : EscapeAnswer(buttons);
+    }
+    if (State().testMode) {
+        asked.expected = false;
+        Record(asked);
+        return EscapeAnswer(buttons);
+    }
+    return ShowBox(parent, text, caption, icon, buttons);
+}
+
+void Information(QWidget *parent, const QString &text)
+{
+    Message(parent, text, QStringLiteral("Information"), Icon::Information);
+}
+
+void Error(QWidget *parent, const QString &text)
+{
+    Message(parent, text, QStringLiteral("Error"), Icon::Error);
+}
+
+bool ConfirmYesNo(QWidget *parent, const QString &text)
+{
+    return Message(parent, text, QStringLiteral("Confirm"), Icon::Warning, {Button::Yes, Button::No}) == Button::Yes;
+}
+
+FileResult OpenFile(QWidget *parent, const FileRequest &request)
+{
+    return RunFileDialog(parent, request, false, nullptr);
+}
+
+FileResult SaveFile(QWidget *parent, const FileRequest &request, QWidget *extraControl)
+{
+    for (;;) {
+        FileResult result = RunFileDialog(parent, request, true, extraControl);
+        if (!result.accepted || !request.overwritePrompt || !QFileInfo::exists(result.files.first()))
+            return result;
+        const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(result.files.first()).fileName());
+        if (Message(parent, question, request.title, Icon::Warning, {Button::Yes, Button::No}) == Button::Yes)
+            return result;
+    }
+}
+
+QString ChooseFolder(QWidget *parent, const QString &title)
+{
+    Asked asked{Asked::Folder, title, QString(), Icon::None, {}, true};
+    if (!State().folders.isEmpty()) {
+        Record(asked);
+        return State().folders.takeFirst();
+    }
+    if (State().testMode) {
+        asked.expected = false;
+        Record(asked);
+        return {};
+    }
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString ToQtFilter(const QString &designFilter)
+{
+    QStringList qtFilters;
+    for (const auto &[description, mask] : FilterPairs(designFilter)) {
+        // Qt reads the masks from the "(...)" at the end of a description; one without gets
+        // the filter's own masks there, so it still filters.
+        const QString trimmed = description.trimmed();
+        if (!mask.isEmpty() && !(trimmed.endsWith(QLatin1Char(')')) && trimmed.contains(QLatin1Char('('))))
+            qtFilters << description + QStringLiteral(" (") + QString(mask).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+        else
+            qtFilters << description;
+    }
+    return qtFilters.join(QStringLiteral(";;"));
+}
+
+void SetTestMode(bool on) { State().testMode = on; }
+
+void QueueAnswer(Button answer) { State().answers.append(answer); }
+
+void QueueFiles(const QStringList &files, int filterIndex) { State().files.append({files, filterIndex}); }
+
+void QueueFolder(const QString &folder) { State().folders.append(folder); }
+
+QList<Asked> TakeAsked() { return std::exchange(State().asked, {}); }
+
+void ResetForTest()
+{
+    State().answers.clear();
+    State().files.clear();
+    State().folders.clear();
+    State().asked.clear();
+}
+
+} // namespace Dialogs
