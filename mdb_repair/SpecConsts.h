@@ -1,0 +1,45 @@
+// The texts of MRV, the Access repair program, that the code sets; the texts both programs share
+// are in KestroTypes. Texts with "%s" and "%d" are filled with KestroUtils::Format.
+#pragma once
+
+#include <QString>
+
+namespace SpecConsts {
+
+inline const QString SProductName = QStringLiteral("Miravel");
+inline const QString SSelectSourceFile = QStringLiteral("Select &MDB file to be repaired:");
+// The filters of the open and of the save dialog (two texts of equal content).
+inline const QString SOpenDialogFilter =
+    QStringLiteral("Microsoft Access databases (*.mdb)|*.mdb|All files (*.*)|*.*");
+inline const QString SSaveDialogFilter =
+    QStringLiteral("Microsoft Access databases (*.mdb)|*.mdb|All files (*.*)|*.*");
+// Logged after a successful single repair and shown by the result window, with the source file.
+inline const QString SRepairSucceeded = QStringLiteral("File '%s' has been repaired successfully.");
+
+// Result window.
+inline const QString SResultReportCaption = QStringLiteral("&Show Recovered Objects");
+inline const QString SResultHint = QStringLiteral(
+    " Or click \"Show Recovered Objects\" button to see the recovered tables and other objects.");
+
+// Report window: its title, with the source file's name without its folder.
+inline const QString SReportTitle = QStringLiteral("Recovered objects in file '%s':");
+
+// Report store (MDBTbl). The first "%s" is the table name, the second the system's reason.
+inline const QString SReportFileNotCreated = QStringLiteral(
+    "The temporary report file of table '%s' could not be created (%s); its cells are kept in memory.");
+// "%d": the number of the first cell kept in memory (cells are numbered from 0).
+inline const QString SReportFileWriteFailed = QStringLiteral(
+    "Writing the temporary report file of table '%s' failed (%s); the cells from number %d on are "
+    "kept in memory.");
+inline const QString SReportFileReadFailed = QStringLiteral(
+    "Reading the temporary report file of table '%s' failed (%s); the cells that could not be read "
+    "are shown as \"%s\".");
+// What a cell that could not be read back shows in place of its text.
+inline const QString SCellUnreadable = QStringLiteral("<unreadable>");
+
+// About page.
+inline const QString SHomepage = QStringLiteral("https://miravel.example.org/");
+inline const QString SEmail = QStringLiteral("support@miravel.example.org");
+inline const QString SCopyright = QStringLiteral("Copyright (C) 2026 The Miravel developers");
+
+} // namespace SpecConsts
