@@ -11,6 +11,10 @@
 // settings, reads the command line and may run a whole repair before it returns. Likewise the
 // program's destructor calls FormDestroy(), which saves the settings.
 //
+// Animate stands beside the pages, above the start button of "&Repair" and of "&Batch Repair"
+// (it follows the button when the layout moves it); Animate and Panel2 show on those two pages
+// only.
+//
 // One thread. The engine runs inside the click handler on the window thread; every progress
 // callback lets pending window messages run (at most every 15 ms), so the controls stay live.
 // Busy is the only guard: a press of either start button while it is set, and closing the
@@ -20,6 +24,7 @@
 
 #include "Ulvane.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -49,6 +54,7 @@ class QUrl;
 class QVBoxLayout;
 class TAnimate;
 class TDragEdit;
+class TSaveLogDialog;
 class TRepairMainForm;
 
 // What differs between the two programs and is known before any control exists.
@@ -66,8 +72,6 @@ struct TRepairProgramTraits {
     QString iconPicture;           // resource path of the About page's icon PNG
     QSize clientSize;              // the window's smallest client size
     std::array<int, 3> fileListColumnWidths; // "Source File Name", "Target File Name", "Repair Status"
-    int animateRepairTop = 188;    // Animate's top (window coordinates) on "&Repair"
-    int animateBatchTop = 126;     // and on "&Batch Repair"
     Ulvane::EngineEntry engine = nullptr; // the repair export of the program's engine
     unsigned char engineMask = 0;         // the block mask shared with that engine
 };
@@ -121,7 +125,7 @@ public:
     // Every engine callback. The base handles 0 (progress, then pending messages run), 44 (a log
     // line; "-" is the separator line) and 51 (true once a stop was requested); a program
     // handles its own codes and hands the rest to the base. Unknown codes give false.
-    bool OnMessage(int32_t code, const void *data) override;
+    bool OnMessage(int32_t code, const void *payload) override;
 
     // --- Hooks ------------------------------------------------------------------------------
     void SetEngineEntry(Ulvane::EngineEntry entry) { m_engineEntry = entry; }
@@ -141,6 +145,13 @@ public:
     // 2 (the user stopped it or refused to overwrite the target).
     std::optional<int> CommandLineExitStatus() const { return m_commandLineExitStatus; }
     static int ExitStatusOf(RepairOutcome outcome);
+    // True once the window was closed; a window closed during a command-line repair must not be
+    // shown again by the program block.
+    bool WindowClosed() const { return m_windowClosed; }
+
+    // The save dialog's default extension for a filter index: GetFilterExt of the save filter,
+    // or "" when that is "*".
+    QString SaveDialogTypeChange(int filterIndex) const;
 
     // --- Controls, named as their objectNames ------------------------------------------
     QFrame *Panel1 = nullptr;
@@ -272,6 +283,7 @@ private:
     void BuildProgressPanel(QVBoxLayout *windowLayout);
     void RunCommandLine(const QStringList &arguments);
     RepairOutcome SingleRepair();
+    void EndRoad();
     void PlaceAnimate();
     void UpdateRepairButton();
 
@@ -283,8 +295,9 @@ private:
     QStringList m_logLines;
     QString m_helpFile;
     bool m_busy = false;
-    bool m_inEngineCall = false;
     bool m_closeRequested = false;
+    bool m_windowClosed = false;
+    TSaveLogDialog *m_saveLogDialog = nullptr; // kept, so its check box keeps its state
     RepairOutcome m_lastOutcome = RepairOutcome::None;
     std::optional<int> m_commandLineExitStatus;
 
@@ -293,4 +306,5 @@ private:
     QVBoxLayout *m_batchButtons = nullptr;
     QVBoxLayout *m_optionsLayout = nullptr;
     QVBoxLayout *m_advancedLayout = nullptr;
+    QList<QObject *> m_digitEdits;
 };

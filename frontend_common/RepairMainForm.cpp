@@ -1,0 +1,827 @@
+#include "RepairMainForm.h"
+
+#include "Animate.h"
+#include "DragEdit.h"
+#include "HelpFrm.h"
+#include "KestroInfo.h"
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "logdlg.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramStart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using KestroUtils::Format;
+namespace Texts = KestroTypes;
+
+namespace {
+
+// The animation's clip, shared by both programs (frontend_common/resources).
+const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame");
+constexpr int kAnimationStopFrame = 16;
+constexpr int kAnimateGap = 8; // pixels between Animate and the start button below it
+
+QLabel *NewLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton *NewButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+// A "..." button beside an edit: as high as the edit, about square.
+QPushButton *NewMoreButton(const QString &name, QWidget *parent)
+{
+    QPushButton *button = NewButton(name, QStringLiteral("..."), parent);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+    return button;
+}
+
+// The link labels of the About page: blue, underlined, the hand cursor.
+void MakeLink(QLabel *label)
+{
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace
+
+TRepairMainForm::TRepairMainForm(const TRepairProgramTraits &traits, TRepairMainFormHooks hooks,
+                                 QWidget *parent)
+    : QWidget(parent), m_traits(traits), m_hooks(std::move(hooks))
+{
+    Q_INIT_RESOURCE(frontend_common);
+    m_engineEntry = m_hooks.engine ? m_hooks.engine : m_traits.engine;
+
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 6);
+    windowLayout->setSpacing(4);
+    BuildBanner(windowLayout);
+
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    auto *pagesRow = new QHBoxLayout;
+    pagesRow->setContentsMargins(6, 0, 6, 0);
+    pagesRow->addWidget(pcMain);
+    windowLayout->addLayout(pagesRow, 1);
+    BuildRepairPage();
+    BuildBatchPage();
+    BuildOptionsPage();
+    BuildAdvancedPage();
+    BuildAboutPage();
+    BuildProgressPanel(windowLayout);
+
+    Animate = new TAnimate(this);
+    Animate->setObjectName(QStringLiteral("Animate"));
+    Animate->SetClip(kAnimationPrefix);
+    Animate->SetStopFrame(kAnimationStopFrame);
+
+    connect(pcMain, &QTabWidget::currentChanged, this, &TRepairMainForm::pcMainChange);
+    connect(btnRepair, &QPushButton::clicked, this, &TRepairMainForm::btnRepairClick);
+    connect(btnRepairFiles, &QPushButton::clicked, this, &TRepairMainForm::btnRepairFilesClick);
+    connect(btnSrcMore, &QPushButton::clicked, this, &TRepairMainForm::btnSrcMoreClick);
+    connect(btnDstMore, &QPushButton::clicked, this, &TRepairMainForm::btnDstMoreClick);
+    connect(btnSaveLog, &QPushButton::clicked, this, &TRepairMainForm::btnSaveLogClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TRepairMainForm::btnHelpClick);
+    connect(btnMoreDir, &QPushButton::clicked, this, &TRepairMainForm::btnMoreDirClick);
+    connect(txtSrcFile, &QLineEdit::textChanged, this, &TRepairMainForm::txtSrcFileChange);
+    connect(txtDstFile, &QLineEdit::textChanged, this, &TRepairMainForm::txtDstFileChange);
+    connect(txtSrcFile, &TDragEdit::OnDropFile, this, &TRepairMainForm::txtSrcFileDropFile);
+
+    m_saveLogDialog = new TSaveLogDialog(this);
+    m_saveLogDialog->setObjectName(QStringLiteral("SaveLogDialog"));
+
+    const QSize smallest = m_traits.clientSize.expandedTo(minimumSizeHint());
+    setMinimumSize(smallest);
+    resize(smallest);
+}
+
+TRepairMainForm::~TRepairMainForm() = default;
+
+// --- Building the window ---------------------------------------------------------------
+
+void TRepairMainForm::BuildBanner(QVBoxLayout *windowLayout)
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(60);
+    Panel1->setAutoFillBackground(true);
+    const QPixmap banner(m_traits.bannerPicture);
+    if (!banner.isNull()) {
+        // The panel takes the colour of the banner's right edge, so a wider window continues it.
+        QPalette palette = Panel1->palette();
+        palette.setColor(QPalette::Window,
+                         banner.toImage().pixelColor(banner.width() - 1, banner.height() / 2));
+        Panel1->setPalette(palette);
+    }
+    auto *layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Image1 = NewLabel(QStringLiteral("Image1"), QString(), Panel1);
+    Image1->setPixmap(banner);
+    layout->addWidget(Image1);
+    layout->addStretch(1);
+    windowLayout->addWidget(Panel1);
+}
+
+void TRepairMainForm::BuildRepairPage()
+{
+    tsRepair = new QWidget;
+    tsRepair->setObjectName(QStringLiteral("tsRepair"));
+    auto *page = new QVBoxLayout(tsRepair);
+
+    labSelSrcFile = NewLabel(QStringLiteral("labSelSrcFile"), QString(), tsRepair);
+    txtSrcFile = new TDragEdit(tsRepair);
+    txtSrcFile->setObjectName(QStringLiteral("txtSrcFile"));
+    labSelSrcFile->setBuddy(txtSrcFile);
+    btnSrcMore = NewMoreButton(QStringLiteral("btnSrcMore"), tsRepair);
+    m_sourceButtons = new QHBoxLayout;
+    m_sourceButtons->setSpacing(2);
+    m_sourceButtons->addWidget(txtSrcFile, 1);
+    m_sourceButtons->addWidget(btnSrcMore);
+
+    Label3 = NewLabel(QStringLiteral("Label3"), QStringLiteral("&Output fixed file as:"), tsRepair);
+    txtDstFile = new QLineEdit(tsRepair);
+    txtDstFile->setObjectName(QStringLiteral("txtDstFile"));
+    Label3->setBuddy(txtDstFile);
+    btnDstMore = NewMoreButton(QStringLiteral("btnDstMore"), tsRepair);
+    auto *targetRow = new QHBoxLayout;
+    targetRow->setSpacing(2);
+    targetRow->addWidget(txtDstFile, 1);
+    targetRow->addWidget(btnDstMore);
+
+    m_repairFields = new QFormLayout;
+    m_repairFields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_repairFields->addRow(labSelSrcFile, m_sourceButtons);
+    m_repairFields->addRow(Label3, targetRow);
+    page->addLayout(m_repairFields);
+
+    Label4 = NewLabel(QStringLiteral("Label4"), QStringLiteral("Repair process log:"), tsRepair);
+    page->addWidget(Label4);
+
+    txtRepairLog = new QPlainTextEdit(tsRepair);
+    txtRepairLog->setObjectName(QStringLiteral("txtRepairLog"));
+    txtRepairLog->setReadOnly(true);
+    txtRepairLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRepairLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Label4->setBuddy(txtRepairLog);
+
+    btnRepair = NewButton(QStringLiteral("btnRepair"), Texts::SStartRepair, tsRepair);
+    btnRepair->setDefault(true);
+    btnRepair->setAutoDefault(true);
+    btnRepair->setEnabled(false);
+    btnSaveLog = NewButton(QStringLiteral("btnSaveLog"), QStringLiteral("Save &Log"), tsRepair);
+    btnHelp = NewButton(QStringLiteral("btnHelp"), QStringLiteral("&Help"), tsRepair);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *button : {btnRepair, btnSaveLog, btnHelp}) {
+        button->setMinimumWidth(91);
+        buttons->addWidget(button);
+    }
+    auto *logRow = new QHBoxLayout;
+    logRow->addWidget(txtRepairLog, 1);
+    logRow->addLayout(buttons);
+    page->addLayout(logRow, 1);
+
+    pcMain->addTab(tsRepair, QStringLiteral("&Repair"));
+}
+
+void TRepairMainForm::BuildBatchPage()
+{
+    tsBatch = new QWidget;
+    tsBatch->setObjectName(QStringLiteral("tsBatch"));
+    auto *page = new QVBoxLayout(tsBatch);
+
+    Label9 = NewLabel(QStringLiteral("Label9"), QStringLiteral("List of files to be repaired:"), tsBatch);
+    page->addWidget(Label9);
+
+    FileList = new QTreeWidget(tsBatch);
+    FileList->setObjectName(QStringLiteral("FileList"));
+    FileList->setColumnCount(3);
+    FileList->setHeaderLabels({QStringLiteral("Source File Name"), QStringLiteral("Target File Name"),
+                               QStringLiteral("Repair Status")});
+    FileList->setRootIsDecorated(false);
+    FileList->setItemsExpandable(false);
+    FileList->setUniformRowHeights(true);
+    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FileList->header()->setStretchLastSection(false);
+    for (int column = 0; column < 3; ++column)
+        FileList->setColumnWidth(column, m_traits.fileListColumnWidths[static_cast<size_t>(column)]);
+    Label9->setBuddy(FileList);
+
+    btnRepairFiles = NewButton(QStringLiteral("btnRepairFiles"), Texts::SStartRepair, tsBatch);
+    btnAddFiles = NewButton(QStringLiteral("btnAddFiles"), QStringLiteral("&Add Files"), tsBatch);
+    btnRemoveFiles = NewButton(QStringLiteral("btnRemoveFiles"), QStringLiteral("&Remove Files"), tsBatch);
+    btnRemoveAll = NewButton(QStringLiteral("btnRemoveAll"), QStringLiteral("R&emove All"), tsBatch);
+
+    m_batchButtons = new QVBoxLayout;
+    m_batchButtons->addStretch(1);
+    for (QPushButton *button : {btnRepairFiles, btnAddFiles, btnRemoveFiles, btnRemoveAll}) {
+        button->setMinimumWidth(91);
+        m_batchButtons->addWidget(button);
+    }
+    auto *listRow = new QHBoxLayout;
+    listRow->addWidget(FileList, 1);
+    listRow->addLayout(m_batchButtons);
+    page->addLayout(listRow, 1);
+
+    pcMain->addTab(tsBatch, QStringLiteral("&Batch Repair"));
+}
+
+void TRepairMainForm::BuildOptionsPage()
+{
+    tsOptions = new QWidget;
+    tsOptions->setObjectName(QStringLiteral("tsOptions"));
+    m_optionsLayout = new QVBoxLayout(tsOptions);
+    chkOpenFixed = new QCheckBox(m_traits.openFixedCaption, tsOptions);
+    chkOpenFixed->setObjectName(QStringLiteral("chkOpenFixed"));
+    m_optionsLayout->addWidget(chkOpenFixed);
+    m_optionsLayout->addStretch(1);
+    pcMain->addTab(tsOptions, QStringLiteral("&Options"));
+}
+
+void TRepairMainForm::BuildAdvancedPage()
+{
+    tsAdvOptions = new QWidget;
+    tsAdvOptions->setObjectName(QStringLiteral("tsAdvOptions"));
+    m_advancedLayout = new QVBoxLayout(tsAdvOptions);
+
+    labTempDir = NewLabel(QStringLiteral("labTempDir"), QStringLiteral("Directory for &temporary files:"),
+                          tsAdvOptions);
+    txtTempDir = new QLineEdit(tsAdvOptions);
+    txtTempDir->setObjectName(QStringLiteral("txtTempDir"));
+    labTempDir->setBuddy(txtTempDir);
+    btnMoreDir = NewMoreButton(QStringLiteral("btnMoreDir"), tsAdvOptions);
+    auto *tempDirRow = new QHBoxLayout;
+    tempDirRow->setSpacing(2);
+    tempDirRow->addWidget(txtTempDir, 1);
+    tempDirRow->addWidget(btnMoreDir);
+    m_advancedLayout->addWidget(labTempDir);
+    m_advancedLayout->addLayout(tempDirRow);
+
+    labBufSize = NewLabel(QStringLiteral("labBufSize"), QStringLiteral("Internal Processing &Buffer Size:"),
+                          tsAdvOptions);
+    udBufSize = new QSpinBox(tsAdvOptions);
+    udBufSize->setObjectName(QStringLiteral("udBufSize"));
+    udBufSize->setRange(1, 32767);
+    udBufSize->setValue(512);
+    txtBufSize = udBufSize->findChild<QLineEdit *>();
+    txtBufSize->setObjectName(QStringLiteral("txtBufSize"));
+    InstallDigitFilter(txtBufSize);
+    labBufSize->setBuddy(udBufSize);
+    Label16 = NewLabel(QStringLiteral("Label16"), QStringLiteral("Bytes"), tsAdvOptions);
+    auto *bufSizeRow = new QHBoxLayout;
+    bufSizeRow->addWidget(labBufSize);
+    bufSizeRow->addWidget(udBufSize);
+    bufSizeRow->addWidget(Label16);
+    bufSizeRow->addStretch(1);
+    m_advancedLayout->addLayout(bufSizeRow);
+    m_advancedLayout->addStretch(1);
+
+    pcMain->addTab(tsAdvOptions, QStringLiteral("Advanced Options"));
+}
+
+void TRepairMainForm::BuildAboutPage()
+{
+    tsAbout = new QWidget;
+    tsAbout->setObjectName(QStringLiteral("tsAbout"));
+    auto *grid = new QGridLayout(tsAbout);
+
+    imgIcon = NewLabel(QStringLiteral("imgIcon"), QString(), tsAbout);
+    imgIcon->setPixmap(QPixmap(m_traits.iconPicture));
+    imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    labTitle = NewLabel(QStringLiteral("labTitle"), QString(), tsAbout);
+    QFont titleFont = labTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    labTitle->setFont(titleFont);
+    Label6 = NewLabel(QStringLiteral("Label6"), QStringLiteral("Version:"), tsAbout);
+    labVersion = NewLabel(QStringLiteral("labVersion"), QString(), tsAbout);
+    labCopyright = NewLabel(QStringLiteral("labCopyright"), QString(), tsAbout);
+    Label1 = NewLabel(QStringLiteral("Label1"), QStringLiteral("Homepage:"), tsAbout);
+    labHomepage = NewLabel(QStringLiteral("labHomepage"), QString(), tsAbout);
+    Label7 = NewLabel(QStringLiteral("Label7"), QStringLiteral("Support E-Mail:"), tsAbout);
+    labEmail = NewLabel(QStringLiteral("labEmail"), QString(), tsAbout);
+    for (QLabel *link : {labHomepage, labEmail}) {
+        MakeLink(link);
+        link->installEventFilter(this);
+    }
+
+    grid->addWidget(imgIcon, 0, 0, 6, 1);
+    grid->addWidget(labTitle, 0, 1, 1, 2);
+    grid->addWidget(Label6, 1, 1);
+    grid->addWidget(labVersion, 1, 2);
+    grid->addWidget(labCopyright, 2, 1, 1, 2);
+    grid->addWidget(Label1, 3, 1);
+    grid->addWidget(labHomepage, 3, 2);
+    grid->addWidget(Label7, 4, 1);
+    grid->addWidget(labEmail, 4, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(5, 1);
+    grid->setColumnMinimumWidth(0, 64);
+    grid->setHorizontalSpacing(12);
+
+    pcMain->addTab(tsAbout, QStringLiteral("&About"));
+}
+
+void TRepairMainForm::BuildProgressPanel(QVBoxLayout *windowLayout)
+{
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::Panel);
+    Panel2->setFrameShadow(QFrame::Sunken);
+    auto *layout = new QHBoxLayout(Panel2);
+    layout->setContentsMargins(1, 1, 1, 1);
+    Gauge = new QProgressBar(Panel2);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge->setRange(0, 100);
+    Gauge->setValue(0);
+    Gauge->setTextVisible(true);
+    Gauge->setAlignment(Qt::AlignCenter);
+    QFont bold = Gauge->font();
+    bold.setBold(true);
+    Gauge->setFont(bold);
+    layout->addWidget(Gauge);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 0, 16, 0);
+    row->addWidget(Panel2);
+    windowLayout->addLayout(row);
+}
+
+// --- Creation and destruction -------------------------------------------------------------
+
+void TRepairMainForm::FormCreate(const QStringList &arguments)
+{
+    m_helpFile = HelpFiles::ProgramHelpFile();
+
+    labSelSrcFile->setText(m_traits.selectSourceCaption);
+    labHomepage->setText(m_traits.homepage);
+    labEmail->setText(m_traits.email);
+    labCopyright->setText(m_traits.copyright);
+
+    // A program file without a version record gives no version text, and then no " v".
+    const QString programFile = KestroInfo::ProgramFile();
+    const QString shortVersion = KestroInfo::GetFileVersionText(programFile, 0);
+    setWindowTitle(shortVersion.isEmpty() ? m_traits.productName
+                                          : m_traits.productName + QStringLiteral(" v") + shortVersion);
+    labTitle->setText(m_traits.productName);
+    labVersion->setText(KestroInfo::GetFileVersionText(programFile, 2));
+
+    m_busy = false;
+    LoadSettings();
+    txtSrcFile->AcceptFiles(true);
+    pcMainChange(pcMain->currentIndex());
+    RunCommandLine(arguments);
+}
+
+void TRepairMainForm::FormDestroy()
+{
+    SaveSettings();
+}
+
+void TRepairMainForm::RunCommandLine(const QStringList &arguments)
+{
+    const ProgramStart::CommandLine commandLine = ProgramStart::ParseCommandLine(arguments);
+    if (!commandLine.hasParameters)
+        return;
+    show();
+    RepairOutcome outcome = RepairOutcome::Failed;
+    if (commandLine.file.isEmpty() || !QFileInfo::exists(commandLine.file)) {
+        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {commandLine.file}));
+    } else {
+        txtSrcFile->setText(commandLine.file); // proposes the target and enables the button
+        chkOpenFixed->setChecked(commandLine.openFixed);
+        try {
+            outcome = SingleRepair();
+        } catch (const std::exception &error) {
+            // Creation runs outside the event loop, so nothing else would show it.
+            Dialogs::Error(this, QString::fromUtf8(error.what()));
+        }
+    }
+    if (commandLine.exitAfterRepair)
+        m_commandLineExitStatus = ExitStatusOf(outcome);
+}
+
+int TRepairMainForm::ExitStatusOf(RepairOutcome outcome)
+{
+    switch (outcome) {
+    case RepairOutcome::Succeeded:
+        return ProgramStart::kRepairSucceeded;
+    case RepairOutcome::Stopped:
+    case RepairOutcome::Refused:
+        return ProgramStart::kRepairStopped;
+    case RepairOutcome::None:
+    case RepairOutcome::Failed:
+        break;
+    }
+    return ProgramStart::kRepairFailed;
+}
+
+// --- The log ------------------------------------------------------------------------------
+
+void TRepairMainForm::AddLogLine(const QString &line)
+{
+    m_logLines.append(line);
+    txtRepairLog->appendPlainText(line);
+}
+
+void TRepairMainForm::AddSeparatorLine() { AddLogLine(Texts::SSeparatorLine); }
+
+void TRepairMainForm::ClearLog()
+{
+    m_logLines.clear();
+    txtRepairLog->clear();
+}
+
+// --- The engine ---------------------------------------------------------------------------
+
+int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, const QString &target)
+{
+    const QByteArray sourceBytes = QFile::encodeName(source);
+    const QByteArray targetBytes = QFile::encodeName(target);
+    // The engine gets the address of this variable; it lives until the call returns.
+    TEngineListener *listener = this;
+    return Ulvane::RunEngine(m_engineEntry, m_traits.engineMask, sourceBytes.constData(), 0, options,
+                             targetBytes.constData(), &Ulvane::EngineCallback, &listener);
+}
+
+bool TRepairMainForm::OnMessage(int32_t code, const void *payload)
+{
+    switch (code) {
+    case CB_PROGRESS:
+        if (payload != nullptr) {
+            const int percent = *static_cast<const unsigned char *>(payload);
+            Gauge->setValue(percent > 100 ? 100 : percent);
+            m_pump.Pump(percent >= 100);
+        }
+        return false;
+    case CB_LOG_LINE:
+        if (payload != nullptr) {
+            const QString text = QString::fromUtf8(static_cast<const char *>(payload));
+            if (text == QLatin1String("-"))
+                AddSeparatorLine();
+            else
+                AddLogLine(text);
+        }
+        return false;
+    case CB_QUERY_CANCEL:
+        return !m_busy;
+    default:
+        return false;
+    }
+}
+
+// --- The single repair --------------------------------------------------------------------
+
+void TRepairMainForm::btnRepairClick()
+{
+    if (m_busy) {
+        RequestStop();
+        return;
+    }
+    SingleRepair();
+}
+
+void TRepairMainForm::btnRepairFilesClick()
+{
+    if (m_busy) {
+        RequestStop();
+        return;
+    }
+    if (m_batchRoad)
+        m_batchRoad->Run(*this);
+}
+
+TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
+{
+    // Source, target and options are taken once, at the start of the run.
+    const QString source = txtSrcFile->text();
+    const QString target = txtDstFile->text();
+    const uint32_t options = GetRepairOptions();
+
+    m_busy = true;
+    btnRepair->setText(Texts::SStopRepair);
+    UpdateRepairButton();
+    ClearLog();
+    txtRepairLog->repaint();
+    Gauge->setValue(0);
+    Animate->SetActive(true);
+
+    // The end of every road, also when an exception passes.
+    struct RoadEnd {
+        TRepairMainForm &form;
+        ~RoadEnd() { form.EndRoad(); }
+    };
+    m_lastOutcome = RepairOutcome::None;
+    RoadEnd roadEnd{*this};
+
+    BeforeSingleRepair(options);
+    AddLogLine(Texts::SStartRepairProcess);
+    AddSeparatorLine();
+
+    if (QFileInfo::exists(target)
+        && !Dialogs::ConfirmYesNo(this, Format(Texts::SFileExistsOverwrite, {target}))) {
+        AddLogLine(Texts::SRepairProcessAborted);
+        m_lastOutcome = RepairOutcome::Refused;
+        return m_lastOutcome;
+    }
+
+    AddLogLine(Format(Texts::SFileToBeRepaired, {source, KestroUtils::GetFileSize64(source)}));
+    AddLogLine(Format(Texts::SOutputFixedFileAs, {target}));
+    AddSeparatorLine();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const int32_t result = CallEngine(source, options, target);
+    AddSeparatorLine();
+    AddLogLine(KestroUtils::FormatConsumedTime(elapsed.elapsed()));
+    AddSeparatorLine();
+    AddLogLine(Texts::SRepairProcessCompletes);
+    AddSeparatorLine();
+    Animate->SetActive(false);
+    AfterEngineCall(result);
+
+    // A stop request wins over the engine's result.
+    if (!m_busy) {
+        AddLogLine(Texts::SUserAbortsRepair);
+        m_lastOutcome = RepairOutcome::Stopped;
+        Dialogs::Information(this, Texts::SUserAbortsRepair);
+    } else if (result == 0) {
+        const QString failure = Format(Texts::SFailToRepairFile, {source});
+        AddLogLine(failure);
+        m_lastOutcome = RepairOutcome::Failed;
+        Dialogs::Information(this, failure);
+    } else {
+        const QString success = Format(m_traits.repairSucceeded, {source});
+        AddLogLine(success);
+        m_lastOutcome = RepairOutcome::Succeeded;
+        ShowRepairResult(success, source);
+    }
+    return m_lastOutcome;
+}
+
+void TRepairMainForm::EndRoad()
+{
+    m_busy = false;
+    btnRepair->setText(Texts::SStartRepair);
+    Animate->SetActive(false);
+    EndSingleRepair();
+    UpdateRepairButton();
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        close();
+    }
+}
+
+// --- Small handlers -----------------------------------------------------------------------
+
+void TRepairMainForm::UpdateRepairButton()
+{
+    // While a run goes on the button is the stop button, whatever the fields hold.
+    btnRepair->setEnabled(m_busy
+                          || (!txtSrcFile->text().trimmed().isEmpty()
+                              && !txtDstFile->text().trimmed().isEmpty()));
+}
+
+void TRepairMainForm::txtDstFileChange() { UpdateRepairButton(); }
+
+void TRepairMainForm::txtSrcFileChange()
+{
+    UpdateRepairButton();
+    if (txtDstFile->text().isEmpty())
+        txtDstFile->setText(KestroUtils::GetFixedFileName(txtSrcFile->text()));
+}
+
+void TRepairMainForm::txtSrcFileDropFile(QObject *sender, const QString &file)
+{
+    static_cast<void>(sender);
+    txtSrcFile->setText(file);
+}
+
+void TRepairMainForm::btnSrcMoreClick()
+{
+    Dialogs::FileRequest request;
+    request.filter = m_traits.openFilter;
+    request.filterIndex = OpenFilterIndexSetting();
+    const Dialogs::FileResult result = Dialogs::OpenFile(this, request);
+    if (!result.accepted || result.files.isEmpty())
+        return;
+    OpenFilterIndexSetting() = result.filterIndex;
+    txtSrcFile->setText(result.files.first());
+}
+
+QString TRepairMainForm::SaveDialogTypeChange(int filterIndex) const
+{
+    const QString extension = KestroUtils::GetFilterExt(m_traits.saveFilter, filterIndex);
+    return extension == QLatin1String("*") ? QString() : extension;
+}
+
+void TRepairMainForm::btnDstMoreClick()
+{
+    Dialogs::FileRequest request;
+    request.filter = m_traits.saveFilter;
+    request.filterIndex = SaveFilterIndexSetting();
+    request.fileName = QString();
+    request.defaultSuffix = SaveDialogTypeChange(request.filterIndex);
+    request.overwritePrompt = true;
+    const Dialogs::FileResult result = Dialogs::SaveFile(this, request);
+    if (!result.accepted || result.files.isEmpty())
+        return;
+    SaveFilterIndexSetting() = result.filterIndex;
+    txtDstFile->setText(result.files.first());
+}
+
+void TRepairMainForm::btnSaveLogClick()
+{
+    if (!m_saveLogDialog->Execute())
+        return;
+    QStringList lines;
+    if (m_saveLogDialog->IncludeSysInfo()) {
+        lines.append(Texts::SSeparatorLine);
+        KestroInfo::AddSystemInfo(lines);
+        AddSettingInfo(lines);
+    }
+    lines.append(m_logLines);
+    const QString error = SavedLog::WriteLines(m_saveLogDialog->FileName(), lines);
+    if (!error.isEmpty())
+        Dialogs::Error(this, error);
+}
+
+void TRepairMainForm::btnHelpClick() { HelpFiles::ShowHelp(this, m_helpFile); }
+
+void TRepairMainForm::btnMoreDirClick()
+{
+    const QString folder = Dialogs::ChooseFolder(this, Texts::SSelectTempDirectory);
+    if (!folder.isEmpty())
+        txtTempDir->setText(folder);
+}
+
+void TRepairMainForm::labEmailClick()
+{
+    OpenUrl(QUrl(QStringLiteral("mailto:") + labEmail->text()));
+}
+
+void TRepairMainForm::labHomepageClick() { OpenUrl(QUrl(labHomepage->text())); }
+
+void TRepairMainForm::pcMainChange(int index)
+{
+    const bool runPage = index == 0 || index == 1;
+    Animate->setVisible(runPage);
+    Panel2->setVisible(runPage);
+    PlaceAnimate();
+    // The page that just came up is laid out by the next round of events.
+    QTimer::singleShot(0, this, &TRepairMainForm::PlaceAnimate);
+}
+
+void TRepairMainForm::PlaceAnimate()
+{
+    const int index = pcMain->currentIndex();
+    QPushButton *below = index == 0 ? btnRepair : index == 1 ? btnRepairFiles : nullptr;
+    if (below == nullptr || !below->isVisible())
+        return;
+    const QPoint buttonTop = below->mapTo(this, QPoint(0, 0));
+    Animate->move(buttonTop.x() + (below->width() - Animate->width()) / 2,
+                  buttonTop.y() - Animate->height() - kAnimateGap);
+    Animate->raise();
+}
+
+// --- Hooks --------------------------------------------------------------------------------
+
+int TRepairMainForm::ExecModal(QDialog &dialog)
+{
+    if (m_hooks.execModal)
+        return m_hooks.execModal(dialog);
+    return dialog.exec();
+}
+
+bool TRepairMainForm::OpenUrl(const QUrl &url)
+{
+    if (m_hooks.openUrl)
+        return m_hooks.openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void TRepairMainForm::SetHooks(TRepairMainFormHooks hooks)
+{
+    m_hooks = std::move(hooks);
+    m_engineEntry = m_hooks.engine ? m_hooks.engine : m_traits.engine;
+}
+
+void TRepairMainForm::SetBatchRoad(std::unique_ptr<TBatchRoad> road)
+{
+    m_batchRoad = std::move(road);
+    if (m_batchRoad)
+        m_batchRoad->Attach(*this);
+}
+
+// --- Keys, links, closing, layout -----------------------------------------------------------
+
+bool TRepairMainForm::DropNonDigitKey(const QKeyEvent &event)
+{
+    // Editing keys that carry a character code (Delete is 0x7F) are control keys here.
+    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace)
+        return false;
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const char16_t code = text.front().unicode();
+    if (code < 32)
+        return false;
+    return code < u'0' || code > u'9';
+}
+
+void TRepairMainForm::InstallDigitFilter(QLineEdit *edit)
+{
+    m_digitEdits.append(edit);
+    edit->installEventFilter(this);
+}
+
+bool TRepairMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_digitEdits.contains(watched)) {
+        if (DropNonDigitKey(*static_cast<QKeyEvent *>(event))) {
+            QApplication::beep();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == labHomepage) {
+            labHomepageClick();
+            return true;
+        }
+        if (watched == labEmail) {
+            labEmailClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TRepairMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        // A stop request; the window closes once the engine has returned.
+        m_closeRequested = true;
+        RequestStop();
+        event->ignore();
+        return;
+    }
+    m_windowClosed = true;
+    event->accept();
+}
+
+void TRepairMainForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceAnimate();
+}
+
+void TRepairMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PlaceAnimate();
+}
