@@ -267,7 +267,7 @@ FileResult SaveFile(QWidget *parent, const FileRequest &request, QWidget *extraC
     }
 }
 
-QString ChooseFolder(QWidget *parent, const QString &title)
+QString ChooseFolder(QWidget *parent, const QString &title, const QString &startFolder)
 {
     Asked asked{Asked::Folder, title, QString(), Icon::None, {}, true};
     if (!State().folders.isEmpty()) {
@@ -283,6 +283,8 @@ QString ChooseFolder(QWidget *parent, const QString &title)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
+        dialog.setDirectory(startFolder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

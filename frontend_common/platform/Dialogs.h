@@ -57,8 +57,8 @@ FileResult OpenFile(QWidget *parent, const FileRequest &request);
 // The save dialog. An extra control (the save-log dialog's check box) is placed below the
 // dialog's own controls; a queued answer leaves it as the test set it.
 FileResult SaveFile(QWidget *parent, const FileRequest &request, QWidget *extraControl = nullptr);
-// The folder chooser; "" when cancelled.
-QString ChooseFolder(QWidget *parent, const QString &title);
+// The folder chooser, opened at startFolder when that names a folder; "" when cancelled.
+QString ChooseFolder(QWidget *parent, const QString &title, const QString &startFolder = QString());
 
 // "DBF files (*.dbf)|*.dbf|All files (*.*)|*.*" -> "DBF files (*.dbf);;All files (*.*)". The
 // masks stay those of the descriptions, which is how Qt reads them.
