@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Builds the suite twice, normally and under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and runs every test in both builds; then a short fuzz pass of each fuzz target.
+# Builds the suite twice, as a user builds it (Release) and under AddressSanitizer +
+# UndefinedBehaviorSanitizer, and runs every test in both builds; then a short fuzz pass of
+# each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-build() { # build DIR CMAKE-ARGS...
-  local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+build() { # build DIR BUILD-TYPE CMAKE-ARGS...
+  local dir=$1 type=$2; shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 
-echo "== normal build"
-build build
+echo "== normal build (Release)"
+build build Release
 ctest --test-dir build -j"$jobs" --output-on-failure
 
 echo "== ASan + UBSan build"
-build build-asan -DSUITE_SANITIZE=ON -DSUITE_BUILD_BENCH=OFF
+build build-asan RelWithDebInfo -DSUITE_SANITIZE=ON -DSUITE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure
 

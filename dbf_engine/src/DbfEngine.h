@@ -54,8 +54,10 @@ public:
 private:
     enum class Ending { Finished, Silent };
 
-    // Steps 4 to 15 of the run; Silent when the header or the descriptors are missing and
-    // the run ends without its final progress report.
+    // The run on the source: opens it (a failed open is reported), reads the header, scans and
+    // sends the field descriptors, opens the memo file as the options ask, skips to the first
+    // record, counts the records and sends the record area. Silent when the header or the
+    // descriptors are missing: the run then ends without its final progress report.
     Ending AnalyzeSource(const std::string &sourcePath, int &result);
     // Opens the memo file as the options ask and reads its block size; null when it is not
     // opened. Nothing that comes from it is used further by the analysis.

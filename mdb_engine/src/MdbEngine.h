@@ -77,7 +77,9 @@ public:
     void RemoveWorkFolder();
 
 private:
-    // Steps 7 to 21 of the run on the open source; adds what is recovered to recovered, so that
+    // The run on the open source: both page scans, the choice of the Jet version, the pages set
+    // aside, deleted tables dropped, the catalog, the four table passes and the schema-only
+    // step (progress 72 to 96) and the relations. Adds what is recovered to recovered, so that
     // an exception leaves the count of what came before it.
     void RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered);
     // Deletes the work databases still listed and empties the map.

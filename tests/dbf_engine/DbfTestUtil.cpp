@@ -106,10 +106,14 @@ std::string Describe(const std::vector<testsupport::CallbackEvent> &events)
         if (!text.empty())
             text += ' ';
         text += std::to_string(e.code);
-        if (e.code == CB_PROGRESS)
-            text += ":" + std::to_string(e.progress);
-        else if (!e.text.empty())
-            text += "'" + e.text + "'";
+        if (e.code == CB_PROGRESS) {
+            text += ':';
+            text += std::to_string(e.progress);
+        } else if (!e.text.empty()) {
+            text += '\'';
+            text += e.text;
+            text += '\'';
+        }
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include "DbfWriter.h"
 #include "FieldDescriptor.h"
 #include "File64Ex.h"
+#include "NumberedName.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ std::vector<uint8_t> RawTable(uint16_t headerLength, uint16_t recordLength, std:
     PutLE16(bytes, 8, headerLength);
     PutLE16(bytes, 10, recordLength);
     for (std::size_t i = 0; i < descriptors; ++i) {
-        const auto d = MakeDescriptor("F" + std::to_string(i), 'C', static_cast<uint8_t>(1 + i % 200));
+        const auto d = MakeDescriptor(testsupport::Numbered("F", i), 'C', static_cast<uint8_t>(1 + i % 200));
         bytes.insert(bytes.end(), d.begin(), d.end());
     }
     bytes.insert(bytes.end(), tail.begin(), tail.end());

@@ -113,7 +113,7 @@ TEST(RepairFieldValue, LogicalValues)
         {'L', "?", "?"},
         {'L', " ", " "},
         {'L', std::string(1, '\0'), "?"},
-        {'L', "t" + std::string(3, '\0'), "t   "},
+        {'L', std::string("t\0\0\0", 4), "t   "},
         {'L', "Nxyz", "N   "},
         {'L', "1abc", "?   "},
         {'L', "y", "y", 0},

@@ -3,6 +3,7 @@
 #include "DbfTestUtil.h"
 #include "DbfWriter.h"
 #include "File64Ex.h"
+#include "NumberedName.h"
 #include "ReadFaultSeam.h"
 #include "RecordArea.h"
 #include "TempDir.h"
@@ -195,7 +196,7 @@ TEST(CountRecords, MakesNoSystemReadPerRecord)
     testsupport::DbfWriter table;
     table.AddField("TEXT", 'C', 9);
     for (int i = 0; i < 20000; ++i)
-        table.AddRecord({"r" + std::to_string(i)});
+        table.AddRecord({testsupport::Numbered("r", static_cast<unsigned>(i))});
     TempDir dir;
     const std::string path = dir.Write("t.dbf", table.Bytes()); // about 200 KB
     engine::ReadFaultSeam::SetObserver([](uint64_t, std::size_t) {});

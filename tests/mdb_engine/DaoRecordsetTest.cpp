@@ -1,6 +1,7 @@
 // CDaoRecordset: values stored by their field type and read back exactly (also from a reopened
 // file), the conversions a field accepts, the rules an Update checks, and moving over rows.
 #include "DaoTestSupport.h"
+#include "NumberedName.h"
 
 #include <cmath>
 #include <limits>
@@ -28,7 +29,7 @@ void MakeTable(CDaoDatabase &db, const std::string &name, const std::vector<Type
     def.Create(name);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         CDaoFieldInfo info;
-        info.m_strName = "F" + std::to_string(i);
+        info.m_strName = testsupport::Numbered("F", i);
         info.m_nType = fields[i].type;
         info.m_lSize = fields[i].size;
         info.m_bAllowZeroLength = true;
@@ -204,7 +205,7 @@ TEST_F(DaoRecordsetTest, FieldsAcceptTheirKindAndWideningsAndRefuseTheRest)
     NewDatabase(db);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
-        const std::string table = "C" + std::to_string(i);
+        const std::string table = testsupport::Numbered("C", i);
         MakeTable(db, table, {{c.type, c.size}});
         CDaoRecordset rs(&db);
         rs.Open(dbOpenTable, table);

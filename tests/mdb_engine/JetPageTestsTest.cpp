@@ -2,6 +2,7 @@
 // reject, and that they read no more than the file holds.
 #include "JetHarness.h"
 #include "JetTableDefWriter.h"
+#include "NumberedName.h"
 
 #include <gtest/gtest.h>
 
@@ -239,7 +240,7 @@ TEST_P(PageTests, OnlyTheColumnRecordsOfTheFirstPageAreChecked)
 {
     JetTableDefWriter writer(Version());
     for (uint16_t i = 0; i < 255; ++i)
-        writer.columns.push_back({4, i, 0, 0x01, static_cast<uint16_t>(4 * i), 4, "c" + std::to_string(i)});
+        writer.columns.push_back({4, i, 0, 0x01, static_cast<uint16_t>(4 * i), 4, testsupport::Numbered("c", i)});
     const std::size_t onFirstPage = (Layout().pageSize - 8 - writer.ColumnRecordOffset(0)) / Layout().columnRecordSize;
     ASSERT_LT(onFirstPage, 255u);
     EXPECT_EQ(TableDefType(FirstPage(writer)), 'N');

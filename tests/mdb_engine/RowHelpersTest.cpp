@@ -1,6 +1,7 @@
 // The null bitmap, the cutting of a column's bytes, the column order and the Jet 3
 // variable-offset table with its jump bytes.
 #include "Jet3RowLayout.h"
+#include "NumberedName.h"
 #include "RowHelpers.h"
 #include "RowTestHarness.h"
 
@@ -57,7 +58,7 @@ TEST(RowHelpers, ColumnsCompareAsUnsigned16BitNumbers)
     for (uint16_t number : std::initializer_list<uint16_t>{3, 1, 0xFFFF, 2, 1}) {
         columns.push_back(std::make_unique<CJetColumn>());
         columns.back()->m_number = number;
-        columns.back()->m_name = "c" + std::to_string(columns.size());
+        columns.back()->m_name = testsupport::Numbered("c", columns.size());
     }
     SortColumnsByNumber(columns);
     std::vector<std::string> order;

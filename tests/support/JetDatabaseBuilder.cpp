@@ -172,28 +172,26 @@ void JetDatabaseBuilder::PlaceTable(JetFileImage &image, const JetTestTable &tab
 
     std::vector<uint32_t> &dataPages = m_dataPages[table.name];
     dataPages.clear();
+    // The rows fill a page until the next one would not fit, then a new page begins.
     const JetLayout &layout = LayoutOf(m_version);
-    std::optional<JetDataPageWriter> page;
+    std::vector<std::vector<Bytes>> rowsOfPages;
     std::size_t used = 0;
-    auto flush = [&] {
-        if (page) {
-            dataPages.push_back(m_nextPage);
-            image.SetPage(m_nextPage++, page->Build());
-            page.reset();
-        }
-    };
     for (const JetTestRow &row : table.rows) {
-        const Bytes bytes = EncodeRow(m_version, writer.columns, row);
-        if (page && used + 2 + bytes.size() > layout.pageSize)
-            flush();
-        if (!page) {
-            page.emplace(m_version, owner);
+        Bytes bytes = EncodeRow(m_version, writer.columns, row);
+        if (rowsOfPages.empty() || used + 2 + bytes.size() > layout.pageSize) {
+            rowsOfPages.emplace_back();
             used = layout.dataHeaderSize;
         }
-        page->AddRow(bytes);
         used += 2 + bytes.size();
+        rowsOfPages.back().push_back(std::move(bytes));
     }
-    flush();
+    for (const std::vector<Bytes> &rows : rowsOfPages) {
+        JetDataPageWriter page(m_version, owner);
+        for (const Bytes &bytes : rows)
+            page.AddRow(bytes);
+        dataPages.push_back(m_nextPage);
+        image.SetPage(m_nextPage++, page.Build());
+    }
 }
 
 JetFileImage JetDatabaseBuilder::Build()
