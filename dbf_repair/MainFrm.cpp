@@ -1,0 +1,352 @@
+#include "MainFrm.h"
+
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "MsgFrm.h"
+#include "ReportFrm.h"
+#include "SpecConsts.h"
+#include "hvn.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+using KestroUtils::Format;
+namespace Texts = KestroTypes;
+
+// The pictures of the program's library; outside any namespace, as Qt's macro asks.
+static void InitHvnResources() { Q_INIT_RESOURCE(hvn); }
+
+namespace {
+
+TRepairProgramTraits HvnTraits()
+{
+    // The base loads the banner and the icon, so the pictures must be known before it runs.
+    InitHvnResources();
+    TRepairProgramTraits traits;
+    traits.productName = SpecConsts::SProductName;
+    traits.selectSourceCaption = SpecConsts::SSelectSourceFile;
+    traits.openFilter = SpecConsts::SOpenDialogFilter;
+    traits.saveFilter = SpecConsts::SSaveDialogFilter;
+    traits.repairSucceeded = SpecConsts::SRepairSucceeded;
+    traits.homepage = SpecConsts::SHomepage;
+    traits.email = SpecConsts::SEmail;
+    traits.copyright = SpecConsts::SCopyright;
+    traits.openFixedCaption = QStringLiteral("Open the fixed file when finished");
+    traits.bannerPicture = QStringLiteral(":/hvn/banner.png");
+    traits.iconPicture = QStringLiteral(":/hvn/icon.png");
+    traits.clientSize = QSize(523, 349);
+    traits.fileListColumnWidths = {150, 150, 85};
+    traits.engine = &AnalyzeTable;
+    traits.engineMask = HVN_BLOCK_MASK;
+    return traits;
+}
+
+QCheckBox *NewCheckBox(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+bool IsVisualFoxProFamily(uint8_t versionByte)
+{
+    return versionByte == 0x30 || versionByte == 0x31 || versionByte == 0x32;
+}
+
+} // namespace
+
+bool HasMemoFields(const TDBase &table)
+{
+    const bool visualFoxPro = IsVisualFoxProFamily(table.Header[0]);
+    for (const TDbfDescriptor &field : table.Fields) {
+        const char type = static_cast<char>(field[11]);
+        if (type == 'M' || type == 'G' || type == 'P' || (type == 'V' && !visualFoxPro))
+            return true;
+    }
+    return false;
+}
+
+const QStringList &TMainForm::DbfVersionNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Auto Detect"), QStringLiteral("dBASE III"),  QStringLiteral("dBASE IV"),
+        QStringLiteral("dBASE 5"),     QStringLiteral("FoxBase"),    QStringLiteral("FoxPro 2.0"),
+        QStringLiteral("FoxPro 2.5"),  QStringLiteral("FoxPro 2.6"), QStringLiteral("Visual FoxPro")};
+    return names;
+}
+
+TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, QWidget *parent)
+    : TRepairMainForm(HvnTraits(), std::move(hooks), parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(QIcon(Traits().iconPicture));
+    BuildRepairControls();
+    BuildBatchControls();
+    BuildOptionsControls();
+    FormCreate(arguments);
+}
+
+TMainForm::~TMainForm()
+{
+    m_sourceTable.reset();
+    try {
+        FormDestroy();
+    } catch (const std::exception &error) {
+        // A destructor cannot ask the user; the previous settings stay on disk.
+        qWarning("%s", error.what());
+    }
+}
+
+// --- Controls -------------------------------------------------------------------------------
+
+void TMainForm::BuildRepairControls()
+{
+    btnSrcSearch = new QToolButton(tsRepair);
+    btnSrcSearch->setObjectName(QStringLiteral("btnSrcSearch"));
+    btnSrcSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    btnSrcSearch->setToolTip(QStringLiteral("Search the source file in the computer"));
+    btnSrcSearch->setFixedHeight(btnSrcMore->sizeHint().height());
+    SourceButtonsLayout()->addWidget(btnSrcSearch);
+    connect(btnSrcSearch, &QToolButton::clicked, this, &TMainForm::btnSrcSearchClick);
+
+    Label2 = new QLabel(QStringLiteral("Version:"), tsRepair);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    cmbDBFVersion = new QComboBox(tsRepair);
+    cmbDBFVersion->setObjectName(QStringLiteral("cmbDBFVersion"));
+    cmbDBFVersion->addItems(DbfVersionNames());
+    // The version is not stored: every start begins with "Auto Detect".
+    cmbDBFVersion->setCurrentIndex(0);
+    Label2->setBuddy(cmbDBFVersion);
+    auto *versionRow = new QHBoxLayout;
+    versionRow->addWidget(cmbDBFVersion);
+    versionRow->addStretch(1);
+    RepairFieldsLayout()->insertRow(1, Label2, versionRow);
+    setTabOrder(btnSrcMore, btnSrcSearch);
+    setTabOrder(btnSrcSearch, cmbDBFVersion);
+    setTabOrder(cmbDBFVersion, txtDstFile);
+}
+
+void TMainForm::BuildBatchControls()
+{
+    btnSearchFiles = new QPushButton(QStringLiteral("&Search Files"), tsBatch);
+    btnSearchFiles->setObjectName(QStringLiteral("btnSearchFiles"));
+    btnSearchFiles->setMinimumWidth(91);
+    BatchButtonsLayout()->insertWidget(BatchButtonsLayout()->indexOf(btnAddFiles) + 1, btnSearchFiles);
+    setTabOrder(btnAddFiles, btnSearchFiles);
+    setTabOrder(btnSearchFiles, btnRemoveFiles);
+    connect(btnSearchFiles, &QPushButton::clicked, this, &TMainForm::btnSearchFilesClick);
+}
+
+void TMainForm::BuildOptionsControls()
+{
+    chkRecoverDeleted = NewCheckBox(QStringLiteral("chkRecoverDeleted"),
+                                    QStringLiteral("Recover &deleted records"), tsOptions);
+    chkRepairDate = NewCheckBox(QStringLiteral("chkRepairDate"), QStringLiteral("Repair incorrect da&te fields"),
+                                tsOptions);
+    chkSplitTable = NewCheckBox(QStringLiteral("chkSplitTable"),
+                                QStringLiteral("Split table when there are more than"), tsOptions);
+    udMaxFieldCount = new QSpinBox(tsOptions);
+    udMaxFieldCount->setObjectName(QStringLiteral("udMaxFieldCount"));
+    udMaxFieldCount->setRange(1, 32767);
+    udMaxFieldCount->setValue(255);
+    txtMaxFieldCount = udMaxFieldCount->findChild<QLineEdit *>();
+    txtMaxFieldCount->setObjectName(QStringLiteral("txtMaxFieldCount"));
+    InstallDigitFilter(txtMaxFieldCount);
+    labFields = new QLabel(QStringLiteral("fields"), tsOptions);
+    labFields->setObjectName(QStringLiteral("labFields"));
+    chkReadSrcMemoFile =
+        NewCheckBox(QStringLiteral("chkReadSrcMemoFile"),
+                    QStringLiteral("Read source DBT/FPT file for the memo or binary data fields "), tsOptions);
+    chkIgnoreAllZeroSrcMemoFile =
+        NewCheckBox(QStringLiteral("chkIgnoreAllZeroSrcMemoFile"),
+                    QStringLiteral("Ignore source DBT/FTP file filled with all zeros"), tsOptions);
+
+    auto *splitRow = new QHBoxLayout;
+    splitRow->addWidget(chkSplitTable);
+    splitRow->addWidget(udMaxFieldCount);
+    splitRow->addWidget(labFields);
+    splitRow->addStretch(1);
+
+    QVBoxLayout *options = OptionsLayout();
+    int row = options->indexOf(chkOpenFixed) + 1;
+    options->insertWidget(row++, chkRecoverDeleted);
+    options->insertWidget(row++, chkRepairDate);
+    options->insertLayout(row++, splitRow);
+    options->insertWidget(row++, chkReadSrcMemoFile);
+    options->insertWidget(row, chkIgnoreAllZeroSrcMemoFile);
+
+    connect(chkSplitTable, &QCheckBox::toggled, this, &TMainForm::chkSplitTableClick);
+}
+
+void TMainForm::chkSplitTableClick()
+{
+    // The spin box is the edit and its up-down in one.
+    udMaxFieldCount->setEnabled(chkSplitTable->isChecked());
+}
+
+void TMainForm::btnSrcSearchClick()
+{
+    // The search road of the "&Repair" page comes with the batch page.
+}
+
+void TMainForm::btnSearchFilesClick()
+{
+    // The search road of the batch page comes with the batch page.
+}
+
+// --- Option word and callbacks ----------------------------------------------------------------
+
+uint32_t TMainForm::GetRepairOptions() const
+{
+    uint32_t options = 0;
+    if (chkRecoverDeleted->isChecked())
+        options |= DBFOPT_RECOVER_DELETED;
+    if (chkRepairDate->isChecked())
+        options |= DBFOPT_REPAIR_DATE;
+    if (chkSplitTable->isChecked())
+        options |= DBFOPT_SPLIT_TABLE;
+    if (chkReadSrcMemoFile->isChecked())
+        options |= DBFOPT_READ_MEMO;
+    if (chkIgnoreAllZeroSrcMemoFile->isChecked())
+        options |= DBFOPT_IGNORE_ZERO_MEMO;
+    options |= (static_cast<uint32_t>(cmbDBFVersion->currentIndex()) & 0xFFu) << DBFOPT_VERSION_SHIFT;
+    options |= (static_cast<uint32_t>(udMaxFieldCount->value()) & 0xFFFFu) << DBFOPT_MAX_FIELDS_SHIFT;
+    return options;
+}
+
+bool TMainForm::OnMessage(int32_t code, const void *payload)
+{
+    switch (code) {
+    case CB_FIELD_DESCRIPTOR:
+        // Only a single repair keeps the layout; a batch drops it.
+        if (m_sourceTable && payload != nullptr)
+            m_sourceTable->AddField(static_cast<const uint8_t *>(payload));
+        return false;
+    case CB_RECORD_AREA:
+        if (m_sourceTable && payload != nullptr)
+            m_sourceTable->SetRecordArea(static_cast<const uint8_t *>(payload));
+        return false;
+    case CB_DBF_ERROR:
+        AddSeparatorLine();
+        AddLogLine(payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString());
+        AddSeparatorLine();
+        return false;
+    case CB_MESSAGE_BOX:
+        // Blocks the engine until the user closes the box.
+        Dialogs::Information(this, payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload))
+                                                       : QString());
+        return false;
+    default:
+        return TRepairMainForm::OnMessage(code, payload);
+    }
+}
+
+// --- The single repair ------------------------------------------------------------------------
+
+void TMainForm::BeforeSingleRepair(uint32_t options)
+{
+    m_sourceTable = std::make_unique<TDBase>();
+    m_sourceTable->Options = options;
+}
+
+void TMainForm::EndSingleRepair() { m_sourceTable.reset(); }
+
+void TMainForm::OpenMemoForReport(const QString &sourceFile)
+{
+    if (!chkReadSrcMemoFile->isChecked())
+        return;
+    const QString memoFile = GetMemoFileName(sourceFile, m_sourceTable->Header);
+    if (chkIgnoreAllZeroSrcMemoFile->isChecked() && IsAllZeroFile(QFile::encodeName(memoFile).constData()) != 0)
+        return;
+    // Most tables have no memo file at all; only one that the cells need is worth a word.
+    if (!m_sourceTable->OpenMemo(memoFile) && HasMemoFields(*m_sourceTable))
+        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {memoFile}));
+}
+
+void TMainForm::ShowRepairResult(const QString &successText, const QString &sourceFile)
+{
+    try {
+        if (!m_sourceTable->OpenTable(sourceFile)) {
+            // Every cell would be empty: say why instead of showing an empty report.
+            Dialogs::Error(this, Format(Texts::SCannotOpenFile, {sourceFile}));
+            m_sourceTable->CloseTable();
+            return;
+        }
+        OpenMemoForReport(sourceFile);
+        TMsgFormKind kind;
+        kind.reportCaption = SpecConsts::SResultReportCaption;
+        kind.hint = SpecConsts::SResultHint;
+        TDBase *table = m_sourceTable.get();
+        kind.openReport = [this, table](QWidget *owner, const QString &source) {
+            TReportForm report(owner, source, *table);
+            ExecModal(report);
+        };
+        TMsgForm resultWindow(this, successText, sourceFile, std::move(kind));
+        ExecModal(resultWindow);
+    } catch (const std::exception &) {
+        Dialogs::Message(this, Texts::SInvalidRecoveryInformation, Texts::SCaptionError, Dialogs::Icon::None);
+    }
+    m_sourceTable->CloseMemo();
+    m_sourceTable->CloseTable();
+}
+
+// --- Settings ---------------------------------------------------------------------------------
+
+void TMainForm::LoadSettings()
+{
+    LoadSetting(m_settings);
+    chkOpenFixed->setChecked(m_settings.OpenFixed);
+    chkRecoverDeleted->setChecked(m_settings.RecoverDeleted);
+    chkRepairDate->setChecked(m_settings.RepairDate);
+    chkSplitTable->setChecked(m_settings.SplitTable);
+    udMaxFieldCount->setValue(m_settings.MaxFieldCount);
+    chkReadSrcMemoFile->setChecked(m_settings.ReadSrcMemoFile);
+    chkIgnoreAllZeroSrcMemoFile->setChecked(m_settings.IgnoreAllZeroSrcMemoFile);
+    txtTempDir->setText(m_settings.TempDir);
+    udBufSize->setValue(m_settings.BufSize);
+    chkSplitTableClick();
+}
+
+void TMainForm::SaveSettings()
+{
+    m_settings.OpenFixed = chkOpenFixed->isChecked();
+    m_settings.RecoverDeleted = chkRecoverDeleted->isChecked();
+    m_settings.RepairDate = chkRepairDate->isChecked();
+    m_settings.SplitTable = chkSplitTable->isChecked();
+    m_settings.MaxFieldCount = udMaxFieldCount->value();
+    m_settings.ReadSrcMemoFile = chkReadSrcMemoFile->isChecked();
+    m_settings.IgnoreAllZeroSrcMemoFile = chkIgnoreAllZeroSrcMemoFile->isChecked();
+    m_settings.TempDir = txtTempDir->text();
+    m_settings.BufSize = udBufSize->value();
+    SaveSetting(m_settings);
+}
+
+void TMainForm::AddSettingInfo(QStringList &lines) const
+{
+    using KestroUtils::CheckBoxInfo;
+    const QChar blank(QLatin1Char(' '));
+    lines.append(Texts::SSettingInformation);
+    for (const QCheckBox *box : {chkOpenFixed, chkRecoverDeleted, chkRepairDate, chkSplitTable})
+        lines.append(CheckBoxInfo(box));
+    lines.append(chkSplitTable->text() + blank + QString::number(udMaxFieldCount->value()) + blank
+                 + labFields->text());
+    lines.append(CheckBoxInfo(chkReadSrcMemoFile));
+    lines.append(CheckBoxInfo(chkIgnoreAllZeroSrcMemoFile));
+    lines.append(labTempDir->text() + blank + txtTempDir->text());
+    lines.append(labBufSize->text() + blank + QString::number(udBufSize->value()));
+    lines.append(Texts::SSeparatorLine);
+    lines.append(Texts::SEndOfSettingInformation);
+    lines.append(Texts::SSeparatorLine);
+}

@@ -1,0 +1,101 @@
+// TMainForm: HVN's main window. It adds to the shared main window (TRepairMainForm) what the
+// DBF program has of its own: the DBF version box and the search button of "&Repair", the
+// search button of "&Batch Repair", the options of "&Options", the DBF option word, the record
+// reader that collects the engine's field descriptors and record area during a single repair,
+// and the result window with the record report.
+//
+// DBF option word (hvn.h):
+//   bit   0     chkRecoverDeleted ticked
+//   bit   1     chkRepairDate ticked
+//   bit   2     chkSplitTable ticked
+//   bit   3     chkReadSrcMemoFile ticked
+//   bit   4     chkIgnoreAllZeroSrcMemoFile ticked
+//   bits  5-7   0
+//   bits  8-15  cmbDBFVersion's item index, 0 "Auto Detect" to 8 "Visual FoxPro"
+//   bits 16-31  udMaxFieldCount (1..32767), also when chkSplitTable is not ticked
+//
+// Creating the window loads the settings and, when the command line names a file, runs the
+// repair before the constructor returns; destroying it saves the settings.
+#pragma once
+
+#include "DBase.h"
+#include "RepairMainForm.h"
+#include "Setting.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+class QToolButton;
+class TSearchForm;
+
+class TMainForm : public TRepairMainForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(const QStringList &arguments = {}, TRepairMainFormHooks hooks = {},
+                       QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    uint32_t GetRepairOptions() const override;
+    bool OnMessage(int32_t code, const void *payload) override;
+
+    // The record reader of the running single repair; none outside one.
+    TDBase *SourceTable() const { return m_sourceTable.get(); }
+    const TSetting &Settings() const { return m_settings; }
+
+    // The search window, created by the program block after this window.
+    void SetSearchForm(TSearchForm *searchForm) { m_searchForm = searchForm; }
+    TSearchForm *SearchForm() const { return m_searchForm; }
+
+    // The versions of cmbDBFVersion, in the order of the option word's index.
+    static const QStringList &DbfVersionNames();
+
+    // "&Repair"
+    QToolButton *btnSrcSearch = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cmbDBFVersion = nullptr;
+    // "&Batch Repair"
+    QPushButton *btnSearchFiles = nullptr;
+    // "&Options"
+    QCheckBox *chkRecoverDeleted = nullptr;
+    QCheckBox *chkRepairDate = nullptr;
+    QCheckBox *chkSplitTable = nullptr;
+    QSpinBox *udMaxFieldCount = nullptr;   // 1..32767; its edit is named "txtMaxFieldCount"
+    QLineEdit *txtMaxFieldCount = nullptr;
+    QLabel *labFields = nullptr;
+    QCheckBox *chkReadSrcMemoFile = nullptr;
+    QCheckBox *chkIgnoreAllZeroSrcMemoFile = nullptr;
+
+public slots:
+    void chkSplitTableClick();
+    // The search window's roads belong to the batch page's author.
+    void btnSrcSearchClick();
+    void btnSearchFilesClick();
+
+protected:
+    void LoadSettings() override;
+    void SaveSettings() override;
+    void AddSettingInfo(QStringList &lines) const override;
+    int &OpenFilterIndexSetting() override { return m_settings.OpenFilterIndex; }
+    int &SaveFilterIndexSetting() override { return m_settings.SaveFilterIndex; }
+    void BeforeSingleRepair(uint32_t options) override;
+    void EndSingleRepair() override;
+    void ShowRepairResult(const QString &successText, const QString &sourceFile) override;
+
+private:
+    void BuildRepairControls();
+    void BuildBatchControls();
+    void BuildOptionsControls();
+    // Opens the memo file for the report as the options say; a memo file that the report
+    // needs but that cannot be opened is reported.
+    void OpenMemoForReport(const QString &sourceFile);
+
+    TSetting m_settings;
+    std::unique_ptr<TDBase> m_sourceTable;
+    TSearchForm *m_searchForm = nullptr;
+};
+
+// True when a recovered field takes its text from the memo file: M, G and P, and V outside the
+// Visual FoxPro family (there V is an inline varchar).
+bool HasMemoFields(const TDBase &table);
