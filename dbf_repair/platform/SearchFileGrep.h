@@ -9,7 +9,8 @@
 // Choices of this layer:
 //  - FileMasks is a ';'-separated list of masks ("*.dbf;*.DBT"); '?' matches one character and
 //    '*' any run of them; letter case does not count. "*.*" matches every name, also one without
-//    a dot, as it does on the desktop the window was made for.
+//    a dot, as it does on the desktop the window was made for. A list without any mask matches
+//    every name.
 //  - Dirs is a ';'-separated list of folders; empty pieces are ignored. Each folder is resolved
 //    to its real absolute path before the walk, so a root that is a symbolic link is entered.
 //  - Only regular files are found (a symbolic link to a regular file counts as that file); a

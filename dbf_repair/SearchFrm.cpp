@@ -1,0 +1,786 @@
+#include "SearchFrm.h"
+
+#include "Animate.h"
+#include "Dialogs.h"
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "SpecConsts.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+// The class library's text for a number box whose text is no number.
+const QString SNotAValidInteger = QStringLiteral("'%s' is not a valid integer value");
+
+// The shared animation clip; the search plays it until it is stopped.
+const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame");
+
+// What every date picker and every time picker shows at first.
+const QDate kPickerDate(1998, 9, 11);
+const QTime kPickerTime(10, 21, 3);
+
+// Rows found during a search reach the list at most this often, in one insertion each.
+constexpr int kRowFlushIntervalMs = 50;
+
+// The items of AttrBox, in order, and the attribute each stands for.
+struct AttributeItem {
+    const char *caption;
+    TLMDFileAttribute attribute;
+};
+constexpr std::array<AttributeItem, 4> kAttributeItems = {{
+    {"ReadOnly", fmReadOnly}, {"Hidden", fmHidden}, {"System", fmSystem}, {"Archive", fmArchive}}};
+
+// The user's short date format with a four-digit year, as every date of the suite is shown.
+QString ShortDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+// The user's long time format without the time-zone field ('t'), which the file times do not
+// need: they are shown in local time.
+QString LongTimeFormat()
+{
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) {
+            while (!result.isEmpty() && result.back().isSpace())
+                result.chop(1);
+            continue;
+        }
+        result += c;
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+// --- The model behind the result list -----------------------------------------------------
+
+// The found files, one row each, in the order the search reported them. Cells are made only
+// when the view draws them; rows arrive in batches.
+class TFoundFilesModel : public QAbstractTableModel {
+public:
+    enum Column { Name, Directory, Size, Created, LastAccessed, LastModified, ColumnCount };
+
+    explicit TFoundFilesModel(QObject *parent)
+        : QAbstractTableModel(parent), m_dateTimeFormat(ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat())
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : ColumnCount;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const TLMDSPFileRecord &row = m_rows[static_cast<size_t>(index.row())];
+        if (role == Qt::TextAlignmentRole)
+            return index.column() == Size ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case Name: return row.Filename;
+        case Directory: return row.Dirname;
+        case Size: return QString::number(row.Size);
+        case Created: return TimeText(row.CreationTime);
+        case LastAccessed: return TimeText(row.LastAccessTime);
+        case LastModified: return TimeText(row.LastWriteTime);
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal)
+            return {};
+        if (role == Qt::TextAlignmentRole && section == Size)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        static const std::array<QString, ColumnCount> kTitles = {
+            QStringLiteral("Name"), QStringLiteral("Directory"), QStringLiteral("Size(bytes)"),
+            QStringLiteral("Created"), QStringLiteral("Last Accessed"), QStringLiteral("Last Modified")};
+        return section >= 0 && section < ColumnCount ? kTitles[static_cast<size_t>(section)] : QVariant();
+    }
+
+    void Append(std::vector<TLMDSPFileRecord> &rows)
+    {
+        if (rows.empty())
+            return;
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        endInsertRows();
+        rows.clear();
+    }
+
+    void Clear()
+    {
+        beginResetModel();
+        m_rows.clear();
+        endResetModel();
+    }
+
+    const TLMDSPFileRecord &Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
+
+private:
+    QString TimeText(const QDateTime &time) const
+    {
+        return time.isValid() ? QLocale().toString(time.toLocalTime(), m_dateTimeFormat) : QString();
+    }
+
+    std::vector<TLMDSPFileRecord> m_rows;
+    QString m_dateTimeFormat;
+};
+
+// --- The window ---------------------------------------------------------------------------
+
+TSearchForm::TSearchForm(QWidget *parent)
+    : QDialog(parent), lf(std::make_unique<TLMDSearchFileGrep>())
+{
+    Q_INIT_RESOURCE(frontend_common);
+    setObjectName(QStringLiteral("SearchForm"));
+    setSizeGripEnabled(true);
+    setMinimumSize(640, 480);
+    resize(640, 520);
+
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(6, 6, 6, 0);
+
+    // Options panel: the heading, the pages and, to their right, the buttons and the animation.
+    auto *optionsHeading = new QLabel(QStringLiteral("Search Options:"), this);
+    QFont bold = optionsHeading->font();
+    bold.setBold(true);
+    optionsHeading->setFont(bold);
+    windowLayout->addWidget(optionsHeading);
+
+    auto *optionsRow = new QHBoxLayout;
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(BuildGeneralPage(), QStringLiteral("General"));
+    PageControl1->addTab(BuildDateTimePage(), QStringLiteral("Date && Time"));
+    PageControl1->addTab(BuildSizeAttributesPage(), QStringLiteral("Size && Attributes"));
+    optionsRow->addWidget(PageControl1, 1);
+
+    auto *buttonColumn = new QVBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Search Now"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Stop Search"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setEnabled(false);
+    Animate = new TAnimate(this);
+    Animate->setObjectName(QStringLiteral("Animate"));
+    Animate->SetClip(kAnimationPrefix);
+    buttonColumn->addWidget(Button1);
+    buttonColumn->addWidget(Button2);
+    buttonColumn->addSpacing(8);
+    buttonColumn->addWidget(Animate, 0, Qt::AlignHCenter);
+    buttonColumn->addStretch(1);
+    optionsRow->addLayout(buttonColumn);
+    windowLayout->addLayout(optionsRow);
+
+    windowLayout->addWidget(BuildResultsPanel(), 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    m_statusCount = new QLabel(StatusBar);
+    m_statusCount->setObjectName(QStringLiteral("StatusBarPanel1"));
+    m_statusCount->setFixedWidth(100);
+    m_statusFolder = new QLabel(StatusBar);
+    m_statusFolder->setObjectName(QStringLiteral("StatusBarPanel2"));
+    m_statusFolder->setMinimumWidth(50);
+    // A long folder must neither widen the window nor be read as markup.
+    m_statusFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusFolder->setTextFormat(Qt::PlainText);
+    StatusBar->addWidget(m_statusCount);
+    StatusBar->addWidget(m_statusFolder, 1);
+    windowLayout->addWidget(StatusBar);
+
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(kRowFlushIntervalMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &TSearchForm::FlushFoundRows);
+
+    connect(Button1, &QPushButton::clicked, this, &TSearchForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TSearchForm::Button2Click);
+    connect(LMDDockSpeedButton1, &QPushButton::clicked, this, &TSearchForm::LMDDockSpeedButton1Click);
+    connect(btnOK, &QPushButton::clicked, this, &TSearchForm::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TSearchForm::btnCancelClick);
+    connect(cbCreated, &QCheckBox::clicked, this, &TSearchForm::cbCreatedClick);
+    connect(cbAccessed, &QCheckBox::clicked, this, &TSearchForm::cbAccessedClick);
+    connect(cbModified, &QCheckBox::clicked, this, &TSearchForm::cbModifiedClick);
+    connect(cbFileMinSize, &QCheckBox::clicked, this, &TSearchForm::cbFileMinSizeClick);
+    connect(cbFileMaxSize, &QCheckBox::clicked, this, &TSearchForm::cbFileMaxSizeClick);
+    connect(cbFileAttr, &QCheckBox::clicked, this, &TSearchForm::cbFileAttrClick);
+    txtMinSize->installEventFilter(this);
+    txtMaxSize->installEventFilter(this);
+
+    // The search component as it is set up before the window exists.
+    lf->OnFinished = [this] { lfFinished(); };
+    lf->OnCancel = [this] { lfCancel(); };
+    lf->OnDirChange = [this](const QString &folder) { lfDirChange(folder); };
+    lf->OnEnd = [this] { lfEnd(); };
+
+    FormCreate();
+
+    if (const QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TSearchForm::~TSearchForm() = default;
+
+QWidget *TSearchForm::BuildGeneralPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsGeneral"));
+    auto *grid = new QGridLayout(page);
+
+    auto *labFileName = new QLabel(QStringLiteral("Search for files named:"), page);
+    cmbFileName = new QComboBox(page);
+    cmbFileName->setObjectName(QStringLiteral("cmbFileName"));
+    labFileName->setBuddy(cmbFileName);
+    grid->addWidget(labFileName, 0, 0);
+    grid->addWidget(cmbFileName, 0, 1, 1, 2);
+
+    auto *labDirectory = new QLabel(QStringLiteral("&Look in:"), page);
+    cmbDirectory = new QComboBox(page);
+    cmbDirectory->setObjectName(QStringLiteral("cmbDirectory"));
+    cmbDirectory->setEditable(true);
+    cmbDirectory->setInsertPolicy(QComboBox::NoInsert);
+    labDirectory->setBuddy(cmbDirectory);
+    LMDDockSpeedButton1 = new QPushButton(QStringLiteral("&Browse ..."), page);
+    LMDDockSpeedButton1->setObjectName(QStringLiteral("LMDDockSpeedButton1"));
+    LMDDockSpeedButton1->setAutoDefault(false);
+    grid->addWidget(labDirectory, 1, 0);
+    grid->addWidget(cmbDirectory, 1, 1);
+    grid->addWidget(LMDDockSpeedButton1, 1, 2);
+
+    RecurseSubDirs = new QCheckBox(QStringLiteral("Search &Subfolders"), page);
+    RecurseSubDirs->setObjectName(QStringLiteral("RecurseSubDirs"));
+    RecurseSubDirs->setChecked(true);
+    grid->addWidget(RecurseSubDirs, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+
+    setTabOrder(cmbFileName, cmbDirectory);
+    setTabOrder(cmbDirectory, RecurseSubDirs);
+    setTabOrder(RecurseSubDirs, LMDDockSpeedButton1);
+    return page;
+}
+
+QWidget *TSearchForm::BuildDateTimePage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsDateTime"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setSpacing(2);
+    const QString dateFormat = ShortDateFormat();
+    const QString timeFormat = LongTimeFormat();
+
+    // One limit group: the title check box above its group box, which holds "From:" and "To:"
+    // with a date picker and a time picker each.
+    const auto addGroup = [&](const QString &caption, const QString &boxName, QCheckBox *&title,
+                              QGroupBox *&group, const std::array<const char *, 4> &pickerNames,
+                              QDateEdit *&minDate, QTimeEdit *&minTime, QDateEdit *&maxDate, QTimeEdit *&maxTime) {
+        title = new QCheckBox(caption, page);
+        title->setObjectName(QStringLiteral("cb") + boxName);
+        group = new QGroupBox(page);
+        group->setObjectName(QStringLiteral("gb") + boxName);
+        auto *row = new QHBoxLayout(group);
+        row->setContentsMargins(8, 4, 8, 4);
+        const auto makeDate = [&](const char *name) {
+            auto *picker = new QDateEdit(kPickerDate, group);
+            picker->setObjectName(QString::fromLatin1(name));
+            picker->setDisplayFormat(dateFormat);
+            picker->setCalendarPopup(true);
+            return picker;
+        };
+        const auto makeTime = [&](const char *name) {
+            auto *picker = new QTimeEdit(kPickerTime, group);
+            picker->setObjectName(QString::fromLatin1(name));
+            picker->setDisplayFormat(timeFormat);
+            return picker;
+        };
+        row->addWidget(new QLabel(QStringLiteral("From:"), group));
+        minDate = makeDate(pickerNames[0]);
+        minTime = makeTime(pickerNames[1]);
+        row->addWidget(minDate);
+        row->addWidget(minTime);
+        row->addSpacing(12);
+        row->addWidget(new QLabel(QStringLiteral("To:"), group));
+        maxDate = makeDate(pickerNames[2]);
+        maxTime = makeTime(pickerNames[3]);
+        row->addWidget(maxDate);
+        row->addWidget(maxTime);
+        row->addStretch(1);
+        pageLayout->addWidget(title);
+        pageLayout->addWidget(group);
+    };
+    addGroup(QStringLiteral("File Created Time"), QStringLiteral("Created"), cbCreated, gbCreated,
+             {"MinC", "MinCT", "MaxC", "MaxCT"}, MinC, MinCT, MaxC, MaxCT);
+    addGroup(QStringLiteral("File Last Accessed Time"), QStringLiteral("Accessed"), cbAccessed, gbAccessed,
+             {"MinA", "MinAT", "MaxA", "MaxAT"}, MinA, MinAT, MaxA, MaxAT);
+    addGroup(QStringLiteral("File Modified Time"), QStringLiteral("Modified"), cbModified, gbModified,
+             {"MinM", "MinMT", "MaxM", "MaxMT"}, MinM, MinMT, MaxM, MaxMT);
+    pageLayout->addStretch(1);
+    return page;
+}
+
+QWidget *TSearchForm::BuildSizeAttributesPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsSizeAttributes"));
+    auto *pageLayout = new QHBoxLayout(page);
+
+    auto *sizeGroup = new QGroupBox(QStringLiteral("File Size"), page);
+    sizeGroup->setObjectName(QStringLiteral("gbFileSize"));
+    auto *sizeGrid = new QGridLayout(sizeGroup);
+    const auto addSizeRow = [&](int row, const QString &caption, const QString &boxName, const QString &editName,
+                                QCheckBox *&box, QLineEdit *&edit) {
+        box = new QCheckBox(caption, sizeGroup);
+        box->setObjectName(boxName);
+        edit = new QLineEdit(QStringLiteral("0"), sizeGroup);
+        edit->setObjectName(editName);
+        edit->setAlignment(Qt::AlignRight);
+        sizeGrid->addWidget(box, row, 0);
+        sizeGrid->addWidget(edit, row, 1);
+        sizeGrid->addWidget(new QLabel(QStringLiteral("bytes"), sizeGroup), row, 2);
+    };
+    addSizeRow(0, QStringLiteral("At least"), QStringLiteral("cbFileMinSize"), QStringLiteral("txtMinSize"),
+               cbFileMinSize, txtMinSize);
+    addSizeRow(1, QStringLiteral("At most"), QStringLiteral("cbFileMaxSize"), QStringLiteral("txtMaxSize"),
+               cbFileMaxSize, txtMaxSize);
+    sizeGrid->setRowStretch(2, 1);
+    pageLayout->addWidget(sizeGroup, 1);
+
+    auto *attributeColumn = new QVBoxLayout;
+    cbFileAttr = new QCheckBox(QStringLiteral("File Attributes"), page);
+    cbFileAttr->setObjectName(QStringLiteral("cbFileAttr"));
+    gbFileAttr = new QGroupBox(page);
+    gbFileAttr->setObjectName(QStringLiteral("gbFileAttr"));
+    auto *attributeLayout = new QVBoxLayout(gbFileAttr);
+    AttrBox = new QListWidget(gbFileAttr);
+    AttrBox->setObjectName(QStringLiteral("AttrBox"));
+    for (const AttributeItem &item : kAttributeItems) {
+        auto *entry = new QListWidgetItem(QString::fromLatin1(item.caption), AttrBox);
+        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        entry->setCheckState(Qt::Unchecked);
+    }
+    attributeLayout->addWidget(AttrBox);
+    attributeColumn->addWidget(cbFileAttr);
+    attributeColumn->addWidget(gbFileAttr, 1);
+    pageLayout->addLayout(attributeColumn, 1);
+    return page;
+}
+
+QWidget *TSearchForm::BuildResultsPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("ResultsPanel"));
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *heading = new QLabel(QStringLiteral("Search Results:"), panel);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    panelLayout->addWidget(heading);
+
+    m_results = new TFoundFilesModel(this);
+    fl = new QTreeView(panel);
+    fl->setObjectName(QStringLiteral("fl"));
+    fl->setModel(m_results);
+    fl->setRootIsDecorated(false);
+    fl->setItemsExpandable(false);
+    fl->setUniformRowHeights(true); // no per-row measuring, however many rows arrive
+    fl->setAllColumnsShowFocus(true);
+    fl->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fl->setSelectionMode(QAbstractItemView::SingleSelection);
+    fl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fl->header()->setStretchLastSection(false);
+    fl->header()->setSectionResizeMode(QHeaderView::Interactive);
+    constexpr std::array<int, TFoundFilesModel::ColumnCount> kColumnWidths = {150, 200, 65, 112, 125, 125};
+    for (int column = 0; column < TFoundFilesModel::ColumnCount; ++column)
+        fl->setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
+    panelLayout->addWidget(fl, 1);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("&OK"), panel);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), panel);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    buttonRow->addWidget(btnOK);
+    buttonRow->addWidget(btnCancel);
+    panelLayout->addLayout(buttonRow);
+    return panel;
+}
+
+void TSearchForm::FormCreate()
+{
+    setWindowTitle(SpecConsts::SSearchCaption);
+    Animate->SetActive(false);
+    lf->OnFound = [this](const TLMDSPFileRecord &file) { lfFound(file); };
+
+    // The file-filter box: one item per description of the filter, holding its mask.
+    const QStringList filterParts = SpecConsts::SSearchFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < filterParts.size(); i += 2)
+        cmbFileName->addItem(filterParts[i], filterParts[i + 1]);
+    cmbFileName->setCurrentIndex(0);
+
+    m_localDrives = GetLocalHardDrives();
+    cmbDirectory->addItem(KestroUtils::Format(SpecConsts::SLocalHarddrives, {m_localDrives}));
+    cmbDirectory->setCurrentIndex(0);
+
+    PageControl1->setCurrentIndex(0);
+    cbCreatedClick();
+    cbAccessedClick();
+    cbModifiedClick();
+    cbFileMinSizeClick();
+    cbFileMaxSizeClick();
+    cbFileAttrClick();
+    ClearResults();
+    m_searching = false;
+    m_showCancelMessage = true;
+}
+
+// --- Enabling -----------------------------------------------------------------------------
+
+namespace {
+
+// A panel or a group that holds controls, as opposed to a control built of inner widgets
+// (a date picker, a list), whose parts are its own business.
+bool IsContainer(const QWidget *widget)
+{
+    return qobject_cast<const QGroupBox *>(widget) || widget->metaObject() == &QWidget::staticMetaObject
+           || widget->metaObject() == &QFrame::staticMetaObject;
+}
+
+// Sets the enabled state of every control inside container, the deepest first; the container
+// itself stays as it is (so does its title check box, which sits outside it).
+void EnableChildren(QWidget *container, bool state)
+{
+    for (QObject *child : container->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget)
+            continue;
+        if (IsContainer(widget))
+            EnableChildren(widget, state);
+        widget->setEnabled(state);
+    }
+}
+
+} // namespace
+
+void TSearchForm::cbCreatedClick() { EnableChildren(gbCreated, cbCreated->isChecked()); }
+void TSearchForm::cbAccessedClick() { EnableChildren(gbAccessed, cbAccessed->isChecked()); }
+void TSearchForm::cbModifiedClick() { EnableChildren(gbModified, cbModified->isChecked()); }
+void TSearchForm::cbFileMinSizeClick() { txtMinSize->setEnabled(cbFileMinSize->isChecked()); }
+void TSearchForm::cbFileMaxSizeClick() { txtMaxSize->setEnabled(cbFileMaxSize->isChecked()); }
+void TSearchForm::cbFileAttrClick() { EnableChildren(gbFileAttr, cbFileAttr->isChecked()); }
+
+// --- Results ------------------------------------------------------------------------------
+
+void TSearchForm::ClearResults()
+{
+    m_flushTimer->stop();
+    m_pendingRows.clear();
+    m_results->Clear();
+    m_statusCount->setText(KestroUtils::Format(SpecConsts::SFilesFound, {0}));
+    m_statusFolder->clear();
+}
+
+void TSearchForm::FlushFoundRows()
+{
+    m_flushTimer->stop();
+    if (m_pendingRows.empty())
+        return;
+    m_results->Append(m_pendingRows);
+    m_statusCount->setText(KestroUtils::Format(SpecConsts::SFilesFound, {m_results->rowCount()}));
+}
+
+void TSearchForm::SetMultiSelect(bool multiSelect)
+{
+    if (multiSelect) {
+        fl->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        return;
+    }
+    QModelIndexList selected = fl->selectionModel()->selectedRows();
+    fl->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (selected.size() > 1) {
+        std::sort(selected.begin(), selected.end(),
+                  [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+        fl->selectionModel()->select(selected.first(),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+QStringList TSearchForm::SelectedFiles() const
+{
+    QModelIndexList selected = fl->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList files;
+    for (const QModelIndex &index : selected) {
+        const TLMDSPFileRecord &row = m_results->Row(index.row());
+        files << (row.Dirname.endsWith(QLatin1Char('/')) ? row.Dirname : row.Dirname + QLatin1Char('/')) + row.Filename;
+    }
+    return files;
+}
+
+// --- Search -------------------------------------------------------------------------------
+
+namespace {
+
+// A size box's text as a 64-bit byte count: decimal digits only; empty, signed or too large
+// for 64 bits is no number.
+std::optional<qint64> ReadSize(const QString &text)
+{
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]+$"));
+    if (!kDigits.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+void TSearchForm::Button1Click()
+{
+    if (m_searching)
+        return;
+
+    // 1. Attributes: those ticked in AttrBox when "File Attributes" applies, else any file.
+    TLMDFileAttributes attributes = 0;
+    if (cbFileAttr->isChecked()) {
+        for (int i = 0; i < static_cast<int>(kAttributeItems.size()); ++i)
+            if (AttrBox->item(i)->checkState() == Qt::Checked)
+                attributes |= kAttributeItems[static_cast<size_t>(i)].attribute;
+    } else {
+        attributes = fmAnyfile;
+    }
+
+    // 2. Which date limits apply.
+    TLMDCheckDates checks = 0;
+    if (cbCreated->isChecked())
+        checks |= scdCreateAfter | scdCreateBefore;
+    if (cbAccessed->isChecked())
+        checks |= scdAccessedAfter | scdAccessedBefore;
+    if (cbModified->isChecked())
+        checks |= scdModifiedAfter | scdModifiedBefore;
+    lf->CheckDates = checks;
+
+    // 3-5. Masks, folders, recursion.
+    lf->FileMasks = cmbFileName->currentData().toString();
+    const bool localDrives = cmbDirectory->currentIndex() == 0 && cmbDirectory->currentText() == cmbDirectory->itemText(0);
+    lf->Dirs = localDrives ? m_localDrives : cmbDirectory->currentText();
+    lf->RecurseSubDirs = RecurseSubDirs->isChecked();
+
+    // 6. Sizes, 64-bit. A text that is no number stops here, before anything changes on screen.
+    const auto readBound = [this](QCheckBox *box, QLineEdit *edit, qint64 &bound) {
+        if (!box->isChecked()) {
+            bound = 0;
+            return true;
+        }
+        const std::optional<qint64> value = ReadSize(edit->text());
+        if (!value) {
+            Dialogs::Error(this, KestroUtils::Format(SNotAValidInteger, {edit->text()}));
+            return false;
+        }
+        bound = *value;
+        return true;
+    };
+    if (!readBound(cbFileMinSize, txtMinSize, lf->MinSize) || !readBound(cbFileMaxSize, txtMaxSize, lf->MaxSize))
+        return;
+
+    // 7. The six date limits, each the day of its date picker and the time of its time picker.
+    lf->CreatedAfter = QDateTime(MinC->date(), MinCT->time());
+    lf->CreatedBefore = QDateTime(MaxC->date(), MaxCT->time());
+    lf->AccessedAfter = QDateTime(MinA->date(), MinAT->time());
+    lf->AccessedBefore = QDateTime(MaxA->date(), MaxAT->time());
+    lf->ModifiedAfter = QDateTime(MinM->date(), MinMT->time());
+    lf->ModifiedBefore = QDateTime(MaxM->date(), MaxMT->time());
+
+    // 8. The attribute set; the search is synchronous and by name, place, size, dates and
+    // attributes only (the component offers nothing else).
+    lf->Attributes = attributes;
+
+    // 9. Searching.
+    Button1->setEnabled(false);
+    Button2->setEnabled(true);
+    ClearResults();
+    Animate->SetActive(true);
+    m_showCancelMessage = true;
+    m_searching = true;
+
+    // 10. The search runs inside this call, until it finishes or is cancelled.
+    lf->Search();
+}
+
+void TSearchForm::Button2Click()
+{
+    m_showCancelMessage = true;
+    lf->CancelSearch();
+}
+
+void TSearchForm::LMDDockSpeedButton1Click()
+{
+    const QString folder = Dialogs::ChooseFolder(this, QString(), cmbDirectory->currentText());
+    if (folder.isEmpty())
+        return;
+    cmbDirectory->setCurrentIndex(-1);
+    cmbDirectory->setEditText(folder);
+}
+
+void TSearchForm::lfFound(const TLMDSPFileRecord &file)
+{
+    m_pendingRows.push_back(file);
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+void TSearchForm::lfDirChange(const QString &folder) { m_statusFolder->setText(folder); }
+
+void TSearchForm::ShowIdleState()
+{
+    FlushFoundRows();
+    Animate->SetActive(false);
+    Button1->setEnabled(true);
+    Button2->setEnabled(false);
+    m_statusFolder->clear();
+    m_searching = false;
+}
+
+void TSearchForm::lfFinished()
+{
+    ShowIdleState();
+    Dialogs::Information(this, KestroUtils::Format(SpecConsts::SSearchCompleted, {m_results->rowCount()}));
+}
+
+void TSearchForm::lfCancel()
+{
+    ShowIdleState();
+    if (m_showCancelMessage)
+        Dialogs::Information(this, SpecConsts::SSearchCancelled);
+}
+
+void TSearchForm::lfEnd()
+{
+    FlushFoundRows();
+    Animate->SetActive(false);
+    m_searching = false;
+}
+
+// --- Closing ------------------------------------------------------------------------------
+
+void TSearchForm::btnOKClick()
+{
+    if (!fl->selectionModel()->hasSelection()) {
+        Dialogs::Error(this, SpecConsts::SSelectFromResults);
+        return;
+    }
+    m_closeWithOk = true;
+    PostCloseRequest();
+}
+
+void TSearchForm::btnCancelClick()
+{
+    m_closeWithOk = false;
+    PostCloseRequest();
+}
+
+void TSearchForm::PostCloseRequest()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TSearchForm::reject() { btnCancel->click(); }
+
+void TSearchForm::closeEvent(QCloseEvent *event)
+{
+    if (m_searching) {
+        if (!Dialogs::ConfirmYesNo(this, SpecConsts::SCancelSearchAndClose)) {
+            m_closeWithOk = false;
+            event->ignore();
+            return;
+        }
+        // The cancel that follows shows no message.
+        m_showCancelMessage = false;
+        lf->CancelSearch();
+    }
+    if (m_closeWithOk)
+        m_tag = 1;
+    m_closeWithOk = false;
+    event->accept();
+    done(m_tag != 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool TSearchForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == txtMinSize || watched == txtMaxSize) && event->type() == QEvent::KeyPress)
+        return txtKeyPress(static_cast<QKeyEvent *>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TSearchForm::txtKeyPress(QKeyEvent *event)
+{
+    // A typed character other than a digit is dropped with a beep; keys that type nothing
+    // printable (Backspace, Delete, the arrows, Ctrl+V) pass.
+    const QString text = event->text();
+    if (text.size() != 1 || !text.front().isPrint())
+        return false;
+    const QChar typed = text.front();
+    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))
+        return false;
+    QApplication::beep();
+    return true;
+}
