@@ -115,7 +115,7 @@ public:
 private:
     QString m_tableOpenError;
     QString m_memoOpenError;
-    std::unique_ptr<TTextDecoder> m_decoder;
+    mutable std::unique_ptr<TTextDecoder> m_decoder;  // for the mark of the last text decoded
 };
 
 // TRUE when the table's memo file is a ".DBT" file, FALSE for ".FPT": the ".DBT" twin of the

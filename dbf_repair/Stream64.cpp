@@ -1,0 +1,204 @@
+#include "Stream64.h"
+
+#include <QFile>
+
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+bool FitsInt32(int64_t value)
+{
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+std::string WithFileName(const char *pattern, const QString &fileName)
+{
+    QString text = QString::fromLatin1(pattern);
+    text.replace(QStringLiteral("%s"), fileName);
+    return text.toStdString();
+}
+
+// The name of the object's own class without namespaces, as the stream error names it.
+std::string ClassNameOf(const std::type_info &type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    const std::size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+// Takes the advisory whole-file lock that stands for the sharing mode. Returns false when
+// another process holds a conflicting lock (the sharing violation) or the lock fails.
+bool LockForSharing(int fd, int access, int sharing)
+{
+    struct flock lock {};
+    if (sharing == fmShareDenyWrite && access != fmOpenWrite)
+        lock.l_type = F_RDLCK;
+    else if ((sharing == fmShareCompat || sharing == fmShareExclusive || sharing == fmShareDenyRead) &&
+             access != fmOpenRead)
+        lock.l_type = F_WRLCK;
+    else
+        return true;  // sharing everything, or the access allows no lock of that kind
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however the file grows
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+int OpenExisting(const QString &fileName, uint16_t mode)
+{
+    const int access = mode & 0x3;
+    const int sharing = mode & 0xF0;
+    if (access == 3 || sharing > fmShareDenyNone)
+        return -1;
+    const int flags = (access == fmOpenRead ? O_RDONLY : access == fmOpenWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), flags);
+    if (fd < 0)
+        return -1;
+    if (!LockForSharing(fd, access, sharing)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int CreateFile(const QString &fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (!LockForSharing(fd, fmOpenReadWrite, fmShareExclusive)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+ERangeError::ERangeError() : std::runtime_error("Range check error") {}
+
+EFCreateError::EFCreateError(const QString &fileName) : EStreamError(WithFileName("Cannot create file %s", fileName)) {}
+
+EFOpenError::EFOpenError(const QString &fileName) : EStreamError(WithFileName("Cannot open file %s", fileName)) {}
+
+EWin32Error::EWin32Error(int code)
+    : std::runtime_error("System Error. Code: " + std::to_string(code) + ". " + std::strerror(code)), m_code(code)
+{
+}
+
+// --- TStream64 -------------------------------------------------------------------------
+
+void TStream64::SetSize(int32_t) {}
+
+void TStream64::SetSize(int64_t newSize)
+{
+    if (!FitsInt32(newSize))
+        throw ERangeError();
+    SetSize(static_cast<int32_t>(newSize));
+}
+
+void TStream64::ThrowSeekNotImplemented() const
+{
+    throw EStreamError(ClassNameOf(typeid(*this)) + ".Seek not implemented");
+}
+
+int32_t TStream64::Seek(int32_t offset, uint16_t origin)
+{
+    // Reached from the base 64-bit form: the class overrides neither form.
+    if (m_baseSeekRunning == BaseSeek::Seek64)
+        ThrowSeekNotImplemented();
+    const BaseSeek outer = m_baseSeekRunning;
+    m_baseSeekRunning = BaseSeek::Seek32;
+    struct Restore {
+        BaseSeek &running;
+        BaseSeek value;
+        ~Restore() { running = value; }
+    } restore{m_baseSeekRunning, outer};
+    return static_cast<int32_t>(Seek(static_cast<int64_t>(offset), static_cast<TSeekOrigin>(origin)));
+}
+
+int64_t TStream64::Seek(int64_t offset, TSeekOrigin origin)
+{
+    if (m_baseSeekRunning == BaseSeek::Seek32)
+        ThrowSeekNotImplemented();
+    if (!FitsInt32(offset))
+        throw ERangeError();
+    const BaseSeek outer = m_baseSeekRunning;
+    m_baseSeekRunning = BaseSeek::Seek64;
+    struct Restore {
+        BaseSeek &running;
+        BaseSeek value;
+        ~Restore() { running = value; }
+    } restore{m_baseSeekRunning, outer};
+    return Seek(static_cast<int32_t>(offset), static_cast<uint16_t>(origin));
+}
+
+// --- THandleStream64 -------------------------------------------------------------------
+
+int32_t THandleStream64::Read(void *buffer, int32_t count)
+{
+    if (count <= 0 || buffer == nullptr)
+        return 0;
+    ssize_t got;
+    do
+        got = ::read(Handle, buffer, static_cast<std::size_t>(count));
+    while (got < 0 && errno == EINTR);
+    return got < 0 ? 0 : static_cast<int32_t>(got);
+}
+
+int32_t THandleStream64::Write(const void *buffer, int32_t count)
+{
+    if (count <= 0 || buffer == nullptr)
+        return 0;
+    ssize_t put;
+    do
+        put = ::write(Handle, buffer, static_cast<std::size_t>(count));
+    while (put < 0 && errno == EINTR);
+    return put < 0 ? 0 : static_cast<int32_t>(put);
+}
+
+int64_t THandleStream64::Seek(int64_t offset, TSeekOrigin origin)
+{
+    static_assert(SEEK_SET == 0 && SEEK_CUR == 1 && SEEK_END == 2, "the origins are passed on as they are");
+    return ::lseek(Handle, static_cast<off_t>(offset), static_cast<int>(origin));
+}
+
+void THandleStream64::SetSize(int32_t newSize) { SetSize(static_cast<int64_t>(newSize)); }
+
+void THandleStream64::SetSize(int64_t newSize)
+{
+    if (Seek(newSize, TSeekOrigin::soBeginning) != newSize || ::ftruncate(Handle, static_cast<off_t>(newSize)) != 0)
+        throw EWin32Error(errno);
+}
+
+// --- TFileStream64 ---------------------------------------------------------------------
+
+TFileStream64::TFileStream64(const QString &fileName, uint16_t mode) : TFileStream64(fileName, mode, 0) {}
+
+TFileStream64::TFileStream64(const QString &fileName, uint16_t mode, uint32_t)
+    : THandleStream64(mode == fmCreate ? CreateFile(fileName) : OpenExisting(fileName, mode))
+{
+    if (Handle < 0) {
+        if (mode == fmCreate)
+            throw EFCreateError(fileName);
+        throw EFOpenError(fileName);
+    }
+}
+
+TFileStream64::~TFileStream64()
+{
+    if (Handle >= 0)
+        ::close(Handle);
+}
