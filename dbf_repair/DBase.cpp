@@ -1,0 +1,505 @@
+#include "DBase.h"
+
+#include "KestroTypes.h"
+#include "hvn.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+#include <QTime>
+
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+// Turns single-byte text of one code page into QString through iconv. A byte the code page
+// does not define stands for the character of the same number (as Windows maps the five
+// undefined bytes of Windows-1252), so a text is never cut short or lost.
+class TTextDecoder {
+public:
+    explicit TTextDecoder(uint8_t mark) : m_mark(mark), m_cd(::iconv_open("UTF-8", CodePageName(mark))) {}
+    ~TTextDecoder()
+    {
+        if (IsOpen())
+            ::iconv_close(m_cd);
+    }
+    TTextDecoder(const TTextDecoder &) = delete;
+    TTextDecoder &operator=(const TTextDecoder &) = delete;
+
+    uint8_t Mark() const { return m_mark; }
+
+    QString Decode(const char *bytes, std::size_t count)
+    {
+        if (count == 0)
+            return {};
+        if (!IsOpen())
+            return QString::fromLatin1(bytes, static_cast<qsizetype>(count));
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        // Every character of these code pages lies in the BMP: at most 3 UTF-8 bytes each.
+        std::string out(count * 3, '\0');
+        char *in = const_cast<char *>(bytes);  // iconv's signature; the input is not written
+        std::size_t inLeft = count;
+        char *put = out.data();
+        std::size_t outLeft = out.size();
+        while (inLeft > 0) {
+            if (::iconv(m_cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1))
+                break;
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            const auto undefined = static_cast<unsigned char>(*in);
+            ++in;
+            --inLeft;
+            if (undefined < 0x80) {
+                *put++ = static_cast<char>(undefined);
+                --outLeft;
+            } else {
+                *put++ = static_cast<char>(0xC0 | (undefined >> 6));
+                *put++ = static_cast<char>(0x80 | (undefined & 0x3F));
+                outLeft -= 2;
+            }
+        }
+        return QString::fromUtf8(out.data(), static_cast<qsizetype>(put - out.data()));
+    }
+
+    // The iconv name of the code page a DBF code-page mark (header byte 29) names.
+    static const char *CodePageName(uint8_t mark)
+    {
+        switch (mark) {
+        case 0x01: return "CP437";
+        case 0x02: return "CP850";
+        case 0x64: return "CP852";
+        case 0x65: return "CP866";
+        case 0xC8: return "CP1250";
+        case 0xC9: return "CP1251";
+        case 0xCA: return "CP1254";
+        case 0xCB: return "CP1253";
+        default: return "CP1252";  // 0x03, 0x57 and every mark without a known code page
+        }
+    }
+
+private:
+    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1)); }
+
+    uint8_t m_mark;
+    iconv_t m_cd;
+};
+
+namespace {
+
+constexpr std::size_t kDescriptorSize = 32;
+constexpr std::size_t kRecordAreaSize = 12;
+constexpr std::size_t kTypeOffset = 11;
+constexpr std::size_t kLengthOffset = 16;
+constexpr std::size_t kVersionOffset = 0;
+constexpr uint32_t kMemoTextSize = 255;
+constexpr int32_t kDbtBlockSize = 512;
+constexpr int32_t kFptBlockSize = 64;
+
+uint64_t LittleEndian(const uint8_t *bytes, std::size_t size)
+{
+    uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+uint64_t LittleEndian(const char *bytes, std::size_t size)
+{
+    return LittleEndian(reinterpret_cast<const uint8_t *>(bytes), size);
+}
+
+// Visual FoxPro (0x30, 0x31 with autoincrement, 0x32 with varchar/varbinary): the family whose
+// B is a double and whose V and Q are inline fields.
+bool IsVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+
+bool IsMemoType(char type) { return type != '\0' && std::strchr("MGPV", type) != nullptr; }
+
+QString ExtensionOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot) : QString();
+}
+
+QString ReplaceExtension(const QString &path, const QString &extension)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
+}
+
+// The name as spelled when it exists, else the first entry of its folder (in name order)
+// whose name equals it without regard to letter case, else the name as spelled.
+QString ResolveIgnoringCase(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return path.left(slash + 1) + entry;
+    }
+    return path;
+}
+
+QString MemoTwin(const QString &sourceFileName, const char *extension)
+{
+    return ResolveIgnoringCase(ReplaceExtension(sourceFileName, QString::fromLatin1(extension)));
+}
+
+QString CannotOpen(const QString &fileName)
+{
+    QString text = KestroTypes::SCannotOpenFile;
+    return text.replace(QStringLiteral("%s"), fileName);
+}
+
+// A file the report can read: a folder opens on Linux but reads nothing.
+bool IsReadableFile(const TFileStream64 &stream)
+{
+    struct stat st {};
+    return ::fstat(stream.Handle, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
+// Reads count bytes at the position; FALSE unless the seek lands there and all of them come.
+bool ReadAt(TStream64 &stream, uint64_t position, char *buffer, std::size_t count)
+{
+    if (position > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        return false;
+    const auto at = static_cast<int64_t>(position);
+    if (stream.Seek(at, TSeekOrigin::soBeginning) != at)
+        return false;
+    return count == 0 || stream.Read(buffer, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
+}
+
+// Where field fieldNo of record recNo starts; FALSE when the sum leaves 64 bits.
+bool FieldPosition(const TDBase &db, uint32_t recNo, int64_t fieldNo, uint64_t &position)
+{
+    const auto recordLength = static_cast<uint64_t>(1 + FieldEnd(db, static_cast<int64_t>(db.Fields.size()) - 1));
+    const uint64_t recordStart = static_cast<uint64_t>(recNo) * recordLength;  // < 2^32 x 2^32
+    const auto inRecord = static_cast<uint64_t>(1 + FieldEnd(db, fieldNo - 1));
+    return !__builtin_add_overflow(static_cast<uint64_t>(db.DataOffset), recordStart, &position) &&
+           !__builtin_add_overflow(position, inRecord, &position);
+}
+
+QString UpToNul(const TDBase &db, const char *bytes, std::size_t count)
+{
+    return db.DecodeText(bytes, static_cast<std::size_t>(std::find(bytes, bytes + count, '\0') - bytes));
+}
+
+// --- Visual FoxPro binary values -------------------------------------------------------------
+
+QString IntegerText(const char *bytes)
+{
+    return QString::number(static_cast<int32_t>(static_cast<uint32_t>(LittleEndian(bytes, 4))));
+}
+
+// Currency: a 64-bit count of 1/10000 units, written exactly with four decimals.
+QString CurrencyText(const char *bytes)
+{
+    const auto units = static_cast<int64_t>(LittleEndian(bytes, 8));
+    const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    const QString text = QString::number(magnitude / 10000) + QLocale().decimalPoint() +
+                         QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+    return units < 0 ? QLatin1Char('-') + text : text;
+}
+
+// Date and time: the Julian day number, then the milliseconds since midnight.
+QString DateTimeText(const char *bytes)
+{
+    if (std::all_of(bytes, bytes + 8, [](char c) { return c == ' '; }))
+        return {};
+    const uint64_t day = LittleEndian(bytes, 4);
+    const uint64_t milliseconds = LittleEndian(bytes + 4, 4);
+    if (day == 0)
+        return {};
+    constexpr uint64_t kDayMs = 86400000;
+    const QDate date = QDate::fromJulianDay(static_cast<qint64>(day + milliseconds / kDayMs));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(milliseconds % kDayMs));
+    QString text = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
+    if (time.msec() != 0)
+        text += QLatin1Char('.') + time.toString(QStringLiteral("zzz"));
+    return text;
+}
+
+// A double as the shortest text that reads back as the same number, in Python's repr form:
+// positional from 1e-4 up to below 1e16 (always with a decimal part), else with an exponent of
+// at least two digits. The decimal point is QLocale()'s.
+QString DoubleText(const char *bytes)
+{
+    const uint64_t bits = LittleEndian(bytes, 8);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    char scientific[64];
+    const auto end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const std::string text(scientific, end);  // "-1.2345e+03", "1e+16", "0e+00"
+    const bool negative = text[0] == '-';
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::stoi(text.substr(e + 1));
+    const int point = exponent + 1;  // digits before the decimal point
+    const auto count = static_cast<int>(digits.size());
+    const QString decimalPoint = QLocale().decimalPoint();
+    QString shown;
+    if (point <= -4 || point > 16) {
+        shown = QString::fromLatin1(digits.substr(0, 1));
+        if (count > 1)
+            shown += decimalPoint + QString::fromLatin1(digits.substr(1));
+        const int magnitude = std::abs(exponent);
+        shown += QLatin1String(exponent < 0 ? "e-" : "e+") +
+                 QStringLiteral("%1").arg(magnitude, 2, 10, QLatin1Char('0'));
+    } else if (point <= 0) {
+        shown = QLatin1Char('0') + decimalPoint + QString(-point, QLatin1Char('0')) + QString::fromLatin1(digits);
+    } else if (point >= count) {
+        shown = QString::fromLatin1(digits) + QString(point - count, QLatin1Char('0')) + decimalPoint + QLatin1Char('0');
+    } else {
+        const auto split = static_cast<std::size_t>(point);
+        shown = QString::fromLatin1(digits.substr(0, split)) + decimalPoint + QString::fromLatin1(digits.substr(split));
+    }
+    return negative ? QLatin1Char('-') + shown : shown;
+}
+
+// Varbinary: every byte as two hex digits, separated by blanks.
+QString HexText(const char *bytes, std::size_t count)
+{
+    return QString::fromLatin1(QByteArray(bytes, static_cast<qsizetype>(count)).toHex(' ').toUpper());
+}
+
+// Varchar: the text up to the field's length without its trailing blanks and NULs.
+QString VarcharText(const TDBase &db, const char *bytes, std::size_t count)
+{
+    while (count > 0 && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0'))
+        --count;
+    return db.DecodeText(bytes, count);
+}
+
+QString MemoText(const TDBase &db, const TDbfDescriptor &descriptor, const char *field)
+{
+    if (!db.MemoStream)
+        return {};
+    char text[kMemoTextSize];
+    const QByteArray memoPath = QFile::encodeName(db.MemoFileName);
+    ::ReadMemoText(field, descriptor.data(), db.MemoStream->Handle, static_cast<uint32_t>(db.MemoBlockSize),
+                   memoPath.constData(), text, kMemoTextSize);
+    return UpToNul(db, text, kMemoTextSize);
+}
+
+QString CellText(const TDBase &db, const TDbfDescriptor &descriptor, char *field)
+{
+    const auto type = static_cast<char>(descriptor[kTypeOffset]);
+    const std::size_t length = descriptor[kLengthOffset];
+    const bool visualFoxPro = IsVisualFoxPro(db.Header[kVersionOffset]);
+    switch (type) {
+    case 'I':
+        if (length == 4)
+            return IntegerText(field);
+        break;
+    case 'Y':
+        if (length == 8)
+            return CurrencyText(field);
+        break;
+    case 'T':
+        if (length == 8)
+            return DateTimeText(field);
+        break;
+    case 'B':
+        if (visualFoxPro && length == 8)
+            return DoubleText(field);
+        break;
+    case 'V':
+        if (visualFoxPro)
+            return VarcharText(db, field, length);
+        break;
+    case 'Q':
+        if (visualFoxPro)
+            return HexText(field, length);
+        break;
+    default:
+        break;
+    }
+    if (IsMemoType(type))
+        return MemoText(db, descriptor, field);
+    ::RepairFieldValue(field, descriptor.data(), db.Options);
+    return UpToNul(db, field, length);
+}
+
+} // namespace
+
+// --- TDBase ----------------------------------------------------------------------------------
+
+TDBase::TDBase() = default;
+
+TDBase::~TDBase() = default;
+
+void TDBase::AddField(const uint8_t *descriptor32)
+{
+    TDbfDescriptor copy{};
+    std::copy_n(descriptor32, kDescriptorSize, copy.begin());
+    Fields.push_back(copy);
+}
+
+void TDBase::SetRecordArea(const uint8_t *area12)
+{
+    static_assert(kRecordAreaSize == 8 + 4);
+    DataOffset = static_cast<int64_t>(LittleEndian(area12, 8));
+    RecordCount = static_cast<uint32_t>(LittleEndian(area12 + 8, 4));
+}
+
+bool TDBase::OpenTable(const QString &fileName, uint16_t mode)
+{
+    TableStream.reset();
+    Header.fill(0);
+    try {
+        auto stream = std::make_unique<TFileStream64>(fileName, mode);
+        if (IsReadableFile(*stream)) {
+            stream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
+            stream->Read(Header.data(), static_cast<int32_t>(Header.size()));
+            TableStream = std::move(stream);
+            m_tableOpenError.clear();
+            return true;
+        }
+    } catch (const std::exception &) {
+        // The open error below says it.
+    }
+    Header.fill(0);
+    m_tableOpenError = CannotOpen(fileName);
+    return false;
+}
+
+void TDBase::CloseTable()
+{
+    TableStream.reset();
+    Header.fill(0);
+    m_tableOpenError.clear();
+}
+
+bool TDBase::OpenMemo(const QString &fileName, uint16_t mode)
+{
+    CloseMemo();
+    try {
+        auto stream = std::make_unique<TFileStream64>(fileName, mode);
+        if (IsReadableFile(*stream)) {
+            MemoStream = std::move(stream);
+            MemoFileName = fileName;
+            MemoBlockSize = GetMemoBlockSize(fileName, MemoStream.get());
+            return true;
+        }
+    } catch (const std::exception &) {
+        // The open error below says it.
+    }
+    m_memoOpenError = CannotOpen(fileName);
+    return false;
+}
+
+void TDBase::CloseMemo()
+{
+    MemoStream.reset();
+    MemoFileName.clear();
+    MemoBlockSize = kDbtBlockSize;
+    m_memoOpenError.clear();
+}
+
+QString TDBase::OpenError() const
+{
+    QStringList lines;
+    for (const QString &error : {m_tableOpenError, m_memoOpenError}) {
+        if (!error.isEmpty())
+            lines << error;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TDBase::DecodeText(const char *bytes, std::size_t count) const
+{
+    if (!m_decoder || m_decoder->Mark() != CodePageMark())
+        m_decoder = std::make_unique<TTextDecoder>(CodePageMark());
+    return m_decoder->Decode(bytes, count);
+}
+
+// --- Routines of the unit ------------------------------------------------------------------------
+
+bool IsDbtMemo(const QString &sourceFileName, const TDbfHeader &header)
+{
+    if (QFileInfo::exists(MemoTwin(sourceFileName, ".DBT")))
+        return true;
+    if (QFileInfo::exists(MemoTwin(sourceFileName, ".FPT")))
+        return false;
+    const uint8_t version = header[kVersionOffset];
+    return !(version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB);
+}
+
+QString GetMemoFileName(const QString &sourceFileName, const TDbfHeader &header)
+{
+    return MemoTwin(sourceFileName, IsDbtMemo(sourceFileName, header) ? ".DBT" : ".FPT");
+}
+
+bool IsDbtFile(const QString &memoFileName)
+{
+    return ExtensionOf(memoFileName).toUpper() != QStringLiteral(".FPT");
+}
+
+void ReverseBytes(uint8_t *buffer, std::size_t count) { std::reverse(buffer, buffer + count); }
+
+int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream)
+{
+    const bool dbt = IsDbtFile(memoFileName);
+    const int32_t standard = dbt ? kDbtBlockSize : kFptBlockSize;
+    if (!memoStream)
+        return standard;
+    uint8_t head[512] = {};
+    memoStream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
+    const int32_t got = memoStream->Read(head, static_cast<int32_t>(sizeof head));
+    uint16_t stated = 0;
+    if (dbt && got >= 22) {
+        stated = static_cast<uint16_t>(LittleEndian(head + 20, 2));
+    } else if (!dbt && got >= 8) {
+        ReverseBytes(head + 6, 2);  // big-endian in FPT files
+        stated = static_cast<uint16_t>(LittleEndian(head + 6, 2));
+    }
+    return stated != 0 ? stated : standard;
+}
+
+int64_t FieldEnd(const TDBase &db, int64_t index)
+{
+    const int64_t last = std::min(index, static_cast<int64_t>(db.Fields.size()) - 1);
+    int64_t end = 0;
+    for (int64_t i = 0; i <= last; ++i)
+        end += db.Fields[static_cast<std::size_t>(i)][kLengthOffset];
+    return end;
+}
+
+QString GetFieldText(const TDBase &db, uint32_t recNo, int64_t fieldNo)
+{
+    if (!db.TableStream || recNo >= db.RecordCount || fieldNo < 0 || fieldNo >= static_cast<int64_t>(db.Fields.size()))
+        return {};
+    const TDbfDescriptor &descriptor = db.Fields[static_cast<std::size_t>(fieldNo)];
+    const std::size_t length = descriptor[kLengthOffset];
+    char field[256];
+    std::fill_n(field, sizeof field, ' ');
+    uint64_t position = 0;
+    // Bytes behind the end of the file are no value: the cell stays empty.
+    if (!FieldPosition(db, recNo, fieldNo, position) || !ReadAt(*db.TableStream, position, field, length))
+        return {};
+    return CellText(db, descriptor, field);
+}
+
+QString DecodeDbfText(const char *bytes, std::size_t count, uint8_t codePageMark)
+{
+    return TTextDecoder(codePageMark).Decode(bytes, count);
+}
