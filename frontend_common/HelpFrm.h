@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QTextBrowser;
 
@@ -19,6 +20,8 @@ private:
 };
 
 namespace HelpFiles {
+// The box of a help file that cannot be read; "%s" is the file.
+inline const QString SCannotOpenHelpFile = QStringLiteral("Cannot open help file %s");
 // The help file of the running program: its path with the extension changed to ".hlp".
 QString ProgramHelpFile();
 // Opens the help window on the file (non-modal, deleted on close), or shows the error box.

@@ -49,6 +49,7 @@ public:
     static QString ConfigRoot();
 
 private:
+    QString m_keyPath;   // as the program names it, for messages
     QString m_keyFolder;
 };
 

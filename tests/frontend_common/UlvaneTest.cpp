@@ -1,0 +1,259 @@
+// The engine binding with a fake engine entry of this test: the block's layout and mask, the
+// callback's answers, exceptions kept across the engine and rethrown, nested calls, and the
+// message pump's clock.
+#include "GuiTestSupport.h"
+#include "Ulvane.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QtTest>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the fake engine does: its source word is the address of its script (a test may hand any
+// address to an engine it wrote itself). It unmasks its own copy of the block, calls back once
+// per code of the script, keeps the answers and returns the script's result.
+struct FakeScript {
+    unsigned char mask = 0;
+    std::vector<int32_t> codes;
+    int32_t result = 1;
+    // Filled by the engine.
+    std::array<unsigned char, sizeof(EngineArgumentBlock)> maskedBytes{};
+    EngineArgumentBlock unmasked{};
+    std::vector<int32_t> answers;
+    bool returned = false;
+};
+
+int32_t FakeEngine(const EngineArgumentBlock *maskedBlock)
+{
+    std::array<unsigned char, sizeof(EngineArgumentBlock)> bytes{};
+    std::memcpy(bytes.data(), maskedBlock, bytes.size());
+    EngineArgumentBlock block{};
+    std::memcpy(&block, maskedBlock, sizeof block);
+    // Callers pass 0 as the reserved word, so each of its masked bytes is the mask itself.
+    const unsigned char mask = bytes[offsetof(EngineArgumentBlock, reserved)];
+    EngineMaskBlock(&block, mask);
+    auto *script = reinterpret_cast<FakeScript *>(block.sourcePath);
+    script->maskedBytes = bytes;
+    script->unmasked = block;
+    auto callback = reinterpret_cast<EngineCallback>(block.callback);
+    for (int32_t code : script->codes)
+        script->answers.push_back(callback ? callback(code, nullptr, block.userData) : 0);
+    script->returned = true;
+    return script->result;
+}
+
+int32_t Run(FakeScript &script, TEngineListener **listener, const char *target = "/t/x_fixed.dbf",
+            uint32_t options = 0xFF001F)
+{
+    return Ulvane::RunEngine(&FakeEngine, script.mask, reinterpret_cast<const char *>(&script), 0, options, target,
+                             &Ulvane::EngineCallback, listener);
+}
+
+// A listener that runs a step per code.
+class ScriptedListener : public TEngineListener {
+public:
+    std::function<bool(int32_t)> onMessage;
+    std::vector<int32_t> seen;
+    bool OnMessage(int32_t code, const void *) override
+    {
+        seen.push_back(code);
+        return onMessage ? onMessage(code) : false;
+    }
+};
+
+class CountingObject : public QObject {
+public:
+    int events = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) {
+            ++events;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class UlvaneTest : public QObject {
+    Q_OBJECT
+
+    guitest::IsolatedEnvironment m_env;
+
+private slots:
+    void blockIsMaskedByteByByte_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("0x00") << 0x00;
+        QTest::newRow("0x5A") << 0x5A;
+        QTest::newRow("0xA5") << 0xA5;
+        QTest::newRow("0xFF") << 0xFF;
+    }
+    void blockIsMaskedByteByByte()
+    {
+        QFETCH(int, mask);
+        FakeScript script;
+        script.mask = static_cast<unsigned char>(mask);
+        script.result = 7;
+        ScriptedListener window;
+        TEngineListener *listener = &window;
+        const char *target = "/t/x_fixed.dbf";
+        QCOMPARE(Run(script, &listener, target, 0x00AB001Fu), 7); // the engine's result unchanged
+
+        const EngineArgumentBlock expected{reinterpret_cast<uintptr_t>(&script), 0, 0x00AB001Fu,
+                                           reinterpret_cast<uintptr_t>(target),
+                                           reinterpret_cast<uintptr_t>(&Ulvane::EngineCallback),
+                                           reinterpret_cast<uintptr_t>(&listener)};
+        std::array<unsigned char, sizeof expected> plain{};
+        std::memcpy(plain.data(), &expected, plain.size());
+        QCOMPARE(sizeof(EngineArgumentBlock), 6 * sizeof(uintptr_t));
+        for (size_t i = 0; i < plain.size(); ++i)
+            QCOMPARE(script.maskedBytes[i], static_cast<unsigned char>(plain[i] ^ script.mask));
+        QCOMPARE(std::memcmp(&script.unmasked, &expected, sizeof expected), 0);
+    }
+
+    void callbackAnswersZeroOrAllBits()
+    {
+        FakeScript script;
+        script.mask = 0x3C;
+        script.codes = {CB_PROGRESS, CB_QUERY_CANCEL, CB_LOG_LINE, CB_QUERY_CANCEL, 99};
+        ScriptedListener window;
+        bool stopRequested = false;
+        window.onMessage = [&](int32_t code) {
+            if (code == CB_LOG_LINE)
+                stopRequested = true;
+            return code == CB_QUERY_CANCEL && stopRequested;
+        };
+        TEngineListener *listener = &window;
+        Run(script, &listener);
+        QCOMPARE(window.seen, script.codes);
+        QCOMPARE(script.answers, (std::vector<int32_t>{0, 0, 0, -1, 0}));
+        QCOMPARE(static_cast<uint32_t>(script.answers[3]), 0xFFFFFFFFu);
+    }
+
+    void callbackWithoutListenerAnswersFalse()
+    {
+        TEngineListener *none = nullptr;
+        QCOMPARE(Ulvane::EngineCallback(CB_QUERY_CANCEL, nullptr, reinterpret_cast<uintptr_t>(&none)), 0);
+        QCOMPARE(Ulvane::EngineCallback(CB_QUERY_CANCEL, nullptr, 0), 0);
+    }
+
+    void firstExceptionIsKeptStopsTheRunAndIsRethrown()
+    {
+        FakeScript script;
+        script.mask = 0x77;
+        script.codes = {CB_LOG_LINE, CB_QUERY_CANCEL, CB_LOG_LINE, CB_QUERY_CANCEL};
+        ScriptedListener window;
+        int logLines = 0;
+        window.onMessage = [&](int32_t code) -> bool {
+            if (code == CB_LOG_LINE)
+                throw std::runtime_error(++logLines == 1 ? "first failure" : "second failure");
+            return false;
+        };
+        TEngineListener *listener = &window;
+        QString caught;
+        try {
+            Run(script, &listener);
+        } catch (const std::runtime_error &error) {
+            caught = QString::fromUtf8(error.what());
+        }
+        QVERIFY(script.returned); // nothing unwound through the engine
+        QCOMPARE(caught, QStringLiteral("first failure"));
+        QCOMPARE(script.answers, (std::vector<int32_t>{0, -1, 0, -1}));
+
+        // The next call starts clean.
+        FakeScript clean;
+        clean.mask = 0x77;
+        clean.codes = {CB_QUERY_CANCEL};
+        window.onMessage = nullptr;
+        Run(clean, &listener);
+        QCOMPARE(clean.answers, std::vector<int32_t>{0});
+    }
+
+    void nestedCallsKeepTheirOwnFailures()
+    {
+        // The outer run's window starts an inner run at its first log line; the inner window
+        // throws. The inner failure stops only the inner run until it reaches the outer window.
+        FakeScript inner;
+        inner.mask = 0x11;
+        inner.codes = {CB_LOG_LINE, CB_QUERY_CANCEL};
+        ScriptedListener innerWindow;
+        innerWindow.onMessage = [](int32_t code) -> bool {
+            if (code == CB_LOG_LINE)
+                throw std::logic_error("inner failure");
+            return false;
+        };
+        TEngineListener *innerListener = &innerWindow;
+
+        FakeScript outer;
+        outer.mask = 0xC3;
+        outer.codes = {CB_QUERY_CANCEL, CB_LOG_LINE, CB_QUERY_CANCEL, CB_PROGRESS, CB_QUERY_CANCEL};
+        ScriptedListener outerWindow;
+        bool handledInner = false;
+        outerWindow.onMessage = [&](int32_t code) -> bool {
+            if (code == CB_LOG_LINE) {
+                try {
+                    Run(inner, &innerListener);
+                } catch (const std::logic_error &) {
+                    handledInner = true; // the window handles it: the outer run goes on
+                }
+            }
+            if (code == CB_PROGRESS)
+                Run(inner, &innerListener); // not handled: it ends the outer run
+            return false;
+        };
+        TEngineListener *outerListener = &outerWindow;
+        QString caught;
+        try {
+            Run(outer, &outerListener);
+        } catch (const std::logic_error &error) {
+            caught = QString::fromUtf8(error.what());
+        }
+        QVERIFY(handledInner);
+        QCOMPARE(inner.answers, (std::vector<int32_t>{0, -1, 0, -1})); // two inner runs, each stopped
+        QCOMPARE(outer.answers, (std::vector<int32_t>{0, 0, 0, 0, -1}));
+        QCOMPARE(caught, QStringLiteral("inner failure"));
+    }
+
+    void pumpReadsTheClockFirst()
+    {
+        CountingObject target;
+        TMessagePump pump;
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        pump.Pump(); // the first call always pumps
+        QCOMPARE(target.events, 1);
+
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        pump.Pump();
+        const bool withinInterval = sinceFirst.elapsed() < TMessagePump::kIntervalMs - 2;
+        if (withinInterval)
+            QCOMPARE(target.events, 1); // too soon: the event waits
+
+        pump.Pump(true); // forced: pumps whatever the clock says
+        QCOMPARE(target.events, 2);
+
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        std::this_thread::sleep_for(std::chrono::milliseconds(TMessagePump::kIntervalMs + 5));
+        pump.Pump();
+        QCOMPARE(target.events, 3);
+        if (!withinInterval)
+            QSKIP("the machine was too slow to see the interval hold an event back");
+    }
+};
+
+QTEST_MAIN(UlvaneTest)
+#include "UlvaneTest.moc"
