@@ -1,0 +1,285 @@
+// The settings store: the typed reading rules over hand-written section files, the file format
+// round trip, damaged files, file and folder modes, the configuration root and the atomic write.
+#include "GuiTestSupport.h"
+#include "RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Misc");
+
+bool WriteSectionFile(const RegistryIniFile &store, const QByteArray &contents)
+{
+    QFile file(store.KeyFolder() + QLatin1Char('/') + kSection);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+QByteArray ReadSectionFile(const RegistryIniFile &store)
+{
+    QFile file(store.KeyFolder() + QLatin1Char('/') + kSection);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// One read of value "A" by its kind; "!" and the error text when it throws.
+QString ReadAs(const RegistryIniFile &store, const QString &kind, const QString &defaultValue)
+{
+    try {
+        if (kind == QLatin1String("bool"))
+            return store.ReadBool(kSection, QStringLiteral("A"), defaultValue == QLatin1String("true"))
+                       ? QStringLiteral("true")
+                       : QStringLiteral("false");
+        if (kind == QLatin1String("int"))
+            return QString::number(store.ReadInteger(kSection, QStringLiteral("A"), defaultValue.toInt()));
+        return store.ReadString(kSection, QStringLiteral("A"), defaultValue);
+    } catch (const RegistryError &error) {
+        return QLatin1Char('!') + QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
+
+class RegistryStoreTest : public QObject {
+    Q_OBJECT
+
+    guitest::IsolatedEnvironment m_env;
+    int m_keyNumber = 0;
+
+    // A fresh key per test, so no test sees another's values.
+    QString FreshKey() { return QStringLiteral("Software\\Test%1").arg(++m_keyNumber); }
+
+private slots:
+    void typedReadingRules_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("defaultValue");
+        QTest::addColumn<QString>("expected");
+        const QString invalid = QStringLiteral("!Invalid data type for 'A'");
+        QTest::newRow("bool from number 1") << QByteArray("dword A=1\n") << "bool" << "false" << "true";
+        QTest::newRow("bool from number 0") << QByteArray("dword A=0\n") << "bool" << "true" << "false";
+        QTest::newRow("bool from number -5") << QByteArray("dword A=-5\n") << "bool" << "false" << "true";
+        QTest::newRow("bool from text 1") << QByteArray("text A=1\n") << "bool" << "false" << "true";
+        QTest::newRow("bool from text 0") << QByteArray("text A=0\n") << "bool" << "true" << "false";
+        QTest::newRow("bool from a word: default true") << QByteArray("text A=yes\n") << "bool" << "true" << "true";
+        QTest::newRow("bool from a word: default false") << QByteArray("text A=yes\n") << "bool" << "false" << "false";
+        QTest::newRow("bool missing") << QByteArray("text B=0\n") << "bool" << "true" << "true";
+        QTest::newRow("integer from number") << QByteArray("dword A=255\n") << "int" << "1" << "255";
+        QTest::newRow("integer from negative number") << QByteArray("dword A=-2147483648\n") << "int" << "1" << "-2147483648";
+        QTest::newRow("integer from text") << QByteArray("text A=512\n") << "int" << "1" << "512";
+        QTest::newRow("integer from a word") << QByteArray("text A=many\n") << "int" << "7" << "7";
+        QTest::newRow("integer above 32 bits") << QByteArray("text A=4294967296\n") << "int" << "7" << "7";
+        QTest::newRow("integer from empty text") << QByteArray("text A=\n") << "int" << "7" << "7";
+        QTest::newRow("string from text") << QByteArray("text A=/var/tmp/\n") << "string" << "x" << "/var/tmp/";
+        QTest::newRow("string from number") << QByteArray("dword A=42\n") << "string" << "x" << "42";
+        QTest::newRow("string empty") << QByteArray("text A=\n") << "string" << "x" << "";
+        QTest::newRow("other type: bool") << QByteArray("binary A=00ff\n") << "bool" << "false" << invalid;
+        QTest::newRow("other type: integer") << QByteArray("binary A=00ff\n") << "int" << "1" << invalid;
+        QTest::newRow("other type: string") << QByteArray("qword A=1\n") << "string" << "x" << invalid;
+        QTest::newRow("other type of another name") << QByteArray("binary B=00\ntext A=3\n") << "int" << "1" << "3";
+    }
+    void typedReadingRules()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, kind);
+        QFETCH(QString, defaultValue);
+        QFETCH(QString, expected);
+        const RegistryIniFile store(FreshKey());
+        QVERIFY(WriteSectionFile(store, stored));
+        QCOMPARE(ReadAs(store, kind, defaultValue), expected);
+    }
+
+    void damagedFileGivesDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("line without a type") << QByteArray("text A=5\nA=5\n");
+        QTest::newRow("line without '='") << QByteArray("text A=5\ntext B\n");
+        QTest::newRow("unknown escape") << QByteArray("text A=5\ntext B=\\q\n");
+        QTest::newRow("escape at the end") << QByteArray("text A=5\ntext B=x\\\n");
+        QTest::newRow("number that is none") << QByteArray("text A=5\ndword B=five\n");
+        QTest::newRow("number above 32 bits") << QByteArray("text A=5\ndword B=4294967296\n");
+        QTest::newRow("repeated name") << QByteArray("text A=5\ntext A=6\n");
+        QTest::newRow("not UTF-8") << QByteArray("text A=5\ntext B=\xff\xfe\n");
+        QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02text A=5", 12);
+        QTest::newRow("upper-case type") << QByteArray("TEXT A=5\n");
+    }
+    void damagedFileGivesDefaults()
+    {
+        QFETCH(QByteArray, contents);
+        RegistryIniFile store(FreshKey());
+        QVERIFY(WriteSectionFile(store, contents));
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("A"), 9), 9);
+        QCOMPARE(store.ReadString(kSection, QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("d"));
+        // The next save replaces the damaged file.
+        store.WriteInteger(kSection, QStringLiteral("B"), 3);
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("B"), 9), 3);
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("A"), 9), 9);
+    }
+
+    void missingSectionAndKeyGiveDefaults()
+    {
+        const RegistryIniFile store(FreshKey());
+        QVERIFY(QFileInfo(store.KeyFolder()).isDir()); // opening made the key
+        QVERIFY(Entries(store.KeyFolder()).isEmpty()); // but no section yet
+        QCOMPARE(store.ReadBool(kSection, QStringLiteral("OpenFixed"), true), true);
+        QCOMPARE(store.ReadString(QStringLiteral("Other"), QStringLiteral("TempDir"), QStringLiteral("/tmp/")),
+                 QStringLiteral("/tmp/"));
+    }
+
+    void writesKeepTheirTypes()
+    {
+        RegistryIniFile store(FreshKey());
+        store.WriteBool(kSection, QStringLiteral("OpenFixed"), true);
+        store.WriteBool(kSection, QStringLiteral("RepairDate"), false);
+        store.WriteInteger(kSection, QStringLiteral("MaxFieldCount"), 255);
+        store.WriteString(kSection, QStringLiteral("TempDir"), QStringLiteral("/var/tmp/"));
+        QCOMPARE(ReadSectionFile(store).split('\n').mid(1),
+                 (QList<QByteArray>{"text OpenFixed=1", "text RepairDate=0", "dword MaxFieldCount=255",
+                                    "text TempDir=/var/tmp/", ""}));
+        QCOMPARE(store.ReadBool(kSection, QStringLiteral("OpenFixed"), false), true);
+        QCOMPARE(store.ReadBool(kSection, QStringLiteral("RepairDate"), true), false);
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("MaxFieldCount"), 1), 255);
+
+        // An integer written over a text stays a text; over a number, a number.
+        QVERIFY(WriteSectionFile(store, "text BufSize=64\ndword OpenFilterIndex=1\n"));
+        store.WriteInteger(kSection, QStringLiteral("BufSize"), 1024);
+        store.WriteInteger(kSection, QStringLiteral("OpenFilterIndex"), 2);
+        QCOMPARE(ReadSectionFile(store).split('\n').mid(1),
+                 (QList<QByteArray>{"text BufSize=1024", "dword OpenFilterIndex=2", ""}));
+    }
+
+    void textsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("newlines") << "Text" << "line 1\nline 2\r\n";
+        QTest::newRow("backslashes") << "Path" << "C:\\temp\\n\\";
+        QTest::newRow("equals signs") << "a=b" << "x=y==";
+        QTest::newRow("tabs and blanks") << "with blank" << " \t lead and trail \t ";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("K\xC3\xB6ln") << QString::fromUtf8("\xE2\x82\xAC 5");
+        QTest::newRow("hash first") << "#name" << "#value";
+    }
+    void textsRoundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        RegistryIniFile store(FreshKey());
+        store.WriteString(kSection, QStringLiteral("Before"), QStringLiteral("1"));
+        store.WriteString(kSection, name, value);
+        store.WriteString(kSection, QStringLiteral("After"), QStringLiteral("2"));
+        QCOMPARE(store.ReadString(kSection, name, QStringLiteral("default")), value);
+        QCOMPARE(store.ReadString(kSection, QStringLiteral("Before"), QString()), QStringLiteral("1"));
+        QCOMPARE(store.ReadString(kSection, QStringLiteral("After"), QString()), QStringLiteral("2"));
+        QCOMPARE(ReadSectionFile(store).count('\n'), 4); // one line per value, after the comment
+    }
+
+    void foldersAre0700AndFiles0600()
+    {
+        const mode_t saved = ::umask(0); // the modes must not depend on the umask
+        const QString key = FreshKey();
+        RegistryIniFile store(QStringLiteral("Deep\\") + key);
+        store.WriteBool(kSection, QStringLiteral("OpenFixed"), true);
+        ::umask(saved);
+        const QString root = RegistryIniFile::ConfigRoot();
+        QCOMPARE(ModeOf(root + QStringLiteral("/Deep")), mode_t(0700));
+        QCOMPARE(ModeOf(root + QStringLiteral("/Deep/Software")), mode_t(0700));
+        QCOMPARE(ModeOf(store.KeyFolder()), mode_t(0700));
+        QCOMPARE(ModeOf(store.KeyFolder() + QLatin1Char('/') + kSection), mode_t(0600));
+    }
+
+    void keyPathBecomesFolders()
+    {
+        const QString root = RegistryIniFile::ConfigRoot();
+        QCOMPARE(root, m_env.ConfigHome());
+        QCOMPARE(RegistryIniFile(QStringLiteral("Software\\HVN")).KeyFolder(), root + QStringLiteral("/Software/HVN"));
+        // A key never leaves the configuration folder.
+        QCOMPARE(RegistryIniFile(QStringLiteral("Software\\..\\..\\x")).KeyFolder(), root + QStringLiteral("/Software/x"));
+    }
+
+    void sectionNamesStayInTheKey()
+    {
+        RegistryIniFile store(FreshKey());
+        QVERIFY_THROWS_EXCEPTION(RegistryError, store.WriteString(QStringLiteral("../Escaped"), QStringLiteral("A"), QStringLiteral("1")));
+        QCOMPARE(store.ReadString(QStringLiteral("../Escaped"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY(!QFile::exists(RegistryIniFile::ConfigRoot() + QStringLiteral("/Software/Escaped")));
+    }
+
+    void relativeConfigHomeIsIgnored()
+    {
+        const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray savedHome = qgetenv("HOME");
+        QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", "relative/config");
+        const QString relativeRoot = RegistryIniFile::ConfigRoot();
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString unsetRoot = RegistryIniFile::ConfigRoot();
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+        qputenv("HOME", savedHome);
+        QCOMPARE(relativeRoot, home.path() + QStringLiteral("/.config"));
+        QCOMPARE(unsetRoot, home.path() + QStringLiteral("/.config"));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("relative")));
+    }
+
+    void atomicWriteLeavesNoTemporaryFile()
+    {
+        RegistryIniFile store(FreshKey());
+        for (int i = 0; i < 20; ++i)
+            store.WriteInteger(kSection, QStringLiteral("Value%1").arg(i % 5), i);
+        QCOMPARE(Entries(store.KeyFolder()), QStringList{kSection});
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("Value4"), -1), 19);
+    }
+
+    void keyThatCannotBeMadeThrows()
+    {
+        // A file where the key's folder should be.
+        QFile blocker(RegistryIniFile::ConfigRoot() + QStringLiteral("/Software/Blocked"));
+        QDir().mkpath(RegistryIniFile::ConfigRoot() + QStringLiteral("/Software"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        RegistryIniFile store(QStringLiteral("Software\\Blocked"));
+        QCOMPARE(store.ReadBool(kSection, QStringLiteral("A"), true), true); // start-up goes on
+        QString text;
+        try {
+            store.WriteBool(kSection, QStringLiteral("A"), false);
+        } catch (const RegistryError &error) {
+            text = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(text, QStringLiteral("Failed to create key Software\\Blocked\\Misc"));
+    }
+
+    void keysAreSeparate()
+    {
+        RegistryIniFile first(QStringLiteral("Software\\HVN"));
+        RegistryIniFile second(QStringLiteral("Software\\HVN2"));
+        first.WriteInteger(kSection, QStringLiteral("BufSize"), 4096);
+        QCOMPARE(second.ReadInteger(kSection, QStringLiteral("BufSize"), 512), 512);
+        QCOMPARE(RegistryIniFile(QStringLiteral("Software\\HVN")).ReadInteger(kSection, QStringLiteral("BufSize"), 512), 4096);
+    }
+
+    void programKeyFollowsTheProgramFile()
+    {
+        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\frontend_common_RegistryStoreTest"));
+    }
+};
+
+QTEST_MAIN(RegistryStoreTest)
+#include "RegistryStoreTest.moc"
