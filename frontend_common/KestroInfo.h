@@ -6,6 +6,8 @@
 // without one gives empty version texts.
 #pragma once
 
+#include "SystemQueries.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,11 @@ void AddMemoryInfo(QStringList &lines);
 // CRED or AUTH (any case) is written as "(hidden)".
 void AddEnvironmentInfo(QStringList &lines);
 void AddDriveInfo(QStringList &lines);
+// The text of a drive type ("Fixed Drive", ...), and one line of the drive part: a fixed drive
+// with its total and free bytes (-1 each when they could not be read), any other with its root
+// and type text only.
+QString DriveTypeText(SystemQueries::DriveType type);
+QString DriveLine(const SystemQueries::Drive &drive, const SystemQueries::DiskSpace &space);
 // The whole block: each part above followed by a separator line, then
 // "End of System Information" and a separator line.
 void AddSystemInfo(QStringList &lines);

@@ -33,6 +33,8 @@ inline const QString SConsumedTimeFormat = QStringLiteral(
 inline const QString SFailToRepairFile = QStringLiteral("Fail to repair file '%s'!");
 inline const QString SUserAbortsRepair = QStringLiteral("User aborts the repair process");
 inline const QString SCannotOpenFile = QStringLiteral("Cannot open file %s");
+// A saved log that could not be written: the file and the system's reason.
+inline const QString SCannotSaveLog = QStringLiteral("Cannot save the log file '%s': %s");
 
 // Start buttons of both pages.
 inline const QString SStartRepair = QStringLiteral("&Start Repair");

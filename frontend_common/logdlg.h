@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -22,12 +23,22 @@ public:
     bool IncludeSysInfo() const;
     void SetIncludeSysInfo(bool value);
 
+    // The panel below the dialog's controls and its check box (for tests). The panel has no
+    // parent window but while the dialog shows; the dialog object deletes it.
+    QWidget *InfoPanel() const;
+    QCheckBox *SystemInfoCheckBox() const;
+
     QString DefaultExt = QStringLiteral("log");
     QString Filter = QStringLiteral("Log files (*.log)|*.log");
 
 private:
+    void CreatePanel();
+    void PlacePanel();
+
     QWidget *m_owner;
-    QCheckBox *m_systemInfoCheckBox; // "SystemInfoCheckBox"
+    QPointer<QWidget> m_infoPanel;              // "InfoPanel"
+    QPointer<QCheckBox> m_systemInfoCheckBox;   // "SystemInfoCheckBox"
+    bool m_includeSysInfo = true;               // the box's state, kept if the panel is lost
     QString m_fileName;
 };
 

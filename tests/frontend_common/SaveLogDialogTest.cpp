@@ -1,0 +1,231 @@
+// The save-log dialog: its check box and panel, a run with a queued file, a cancel and an
+// overwrite prompt, the real file dialog with the panel below its controls, and the writing of
+// a saved log (UTF-8, LF, no torn file, a failure reported as text).
+#include "Dialogs.h"
+#include "GuiTestSupport.h"
+#include "logdlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Runs `act` on the modal file dialog once it is shown; closes any modal window left after a
+// while, so a failing test cannot hang.
+void WhenFileDialogShown(std::function<void(QFileDialog *)> act, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [act, triesLeft] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            act(dialog);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenFileDialogShown(act, triesLeft - 1);
+        else if (QWidget *stuck = QApplication::activeModalWidget())
+            stuck->close();
+    });
+}
+
+} // namespace
+
+class SaveLogDialogTest : public QObject {
+    Q_OBJECT
+
+    guitest::IsolatedEnvironment m_env;
+    QTemporaryDir m_dir;
+    QWidget m_owner;
+
+private slots:
+    void init() { Dialogs::ResetForTest(); }
+    void cleanup() { QCOMPARE(Dialogs::TakeAsked().size(), 0); }
+
+    void checkBoxAtCreation()
+    {
+        TSaveLogDialog dialog(&m_owner);
+        QCheckBox *box = dialog.SystemInfoCheckBox();
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QStringLiteral("SystemInfoCheckBox"));
+        QCOMPARE(box->text(), QStringLiteral("Include S&ystem Information"));
+        QCOMPARE(box->toolTip(), QStringLiteral("Include system information in the log file"));
+        QVERIFY(box->isChecked());
+        QVERIFY(dialog.IncludeSysInfo());
+        QCOMPARE(box->parentWidget(), dialog.InfoPanel());
+        QCOMPARE(dialog.InfoPanel()->objectName(), QStringLiteral("InfoPanel"));
+        QVERIFY(!dialog.InfoPanel()->parentWidget()); // no parent window until it is shown
+        QCOMPARE(dialog.DefaultExt, QStringLiteral("log"));
+        QCOMPARE(dialog.Filter, QStringLiteral("Log files (*.log)|*.log"));
+
+        dialog.SetIncludeSysInfo(false);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!dialog.IncludeSysInfo());
+        box->setChecked(true);
+        QVERIFY(dialog.IncludeSysInfo());
+    }
+
+    // A queued file: the default extension is added, and the box keeps the state it had.
+    void executeWithQueuedFile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("includeSysInfo");
+        QTest::newRow("with extension, box checked") << "run.log" << "run.log" << true;
+        QTest::newRow("without extension, box unchecked") << "run" << "run.log" << false;
+        QTest::newRow("other extension") << "run.txt" << "run.txt" << true;
+    }
+    void executeWithQueuedFile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFETCH(bool, includeSysInfo);
+        TSaveLogDialog dialog(&m_owner);
+        dialog.SetIncludeSysInfo(includeSysInfo);
+        Dialogs::QueueFiles({m_dir.filePath(typed)});
+        QVERIFY(dialog.Execute());
+        QCOMPARE(dialog.FileName(), m_dir.filePath(chosen));
+        QCOMPARE(dialog.IncludeSysInfo(), includeSysInfo);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, Dialogs::Asked::SaveFile);
+        QVERIFY(asked[0].expected);
+    }
+
+    void cancelledDialogKeepsTheLastName()
+    {
+        TSaveLogDialog dialog(&m_owner);
+        Dialogs::QueueFiles({m_dir.filePath(QStringLiteral("first.log"))});
+        QVERIFY(dialog.Execute());
+        Dialogs::QueueFiles({});
+        QVERIFY(!dialog.Execute());
+        QCOMPARE(dialog.FileName(), m_dir.filePath(QStringLiteral("first.log")));
+        QCOMPARE(Dialogs::TakeAsked().size(), 2);
+    }
+
+    // The dialog asks before it replaces a file: No goes back to the dialog, Yes takes it.
+    void existingFileIsConfirmed()
+    {
+        const QString existing = m_dir.filePath(QStringLiteral("existing.log"));
+        QVERIFY(WriteFile(existing, "old\n"));
+        TSaveLogDialog dialog(&m_owner);
+        Dialogs::QueueFiles({existing});
+        Dialogs::QueueAnswer(Dialogs::Button::No);
+        Dialogs::QueueFiles({existing});
+        Dialogs::QueueAnswer(Dialogs::Button::Yes);
+        QVERIFY(dialog.Execute());
+        QCOMPARE(dialog.FileName(), existing);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 4);
+        QCOMPARE(asked[1].kind, Dialogs::Asked::MessageBox);
+        QVERIFY(asked[1].text.contains(QStringLiteral("existing.log")));
+        QCOMPARE(asked[1].buttons, (QList<Dialogs::Button>{Dialogs::Button::Yes, Dialogs::Button::No}));
+        for (const Dialogs::Asked &ask : asked)
+            QVERIFY(ask.expected);
+    }
+
+    void writeLines()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("saved.log"));
+        QVERIFY(WriteFile(file, QByteArray(4096, 'x'))); // a longer old file leaves nothing behind
+        const QStringList lines{QStringLiteral("first line"), QString(), QStringLiteral("Größe: 12 bytes"),
+                                QStringLiteral("C:\\path\\with\\backslashes"), QStringLiteral("last")};
+        QCOMPARE(SavedLog::WriteLines(file, lines), QString());
+        QCOMPARE(ReadAll(file), QByteArray("first line\n\nGr\xc3\xb6\xc3\x9f" "e: 12 bytes\nC:\\path\\with\\backslashes\nlast\n"));
+
+        QCOMPARE(SavedLog::WriteLines(file, {}), QString());
+        QCOMPARE(ReadAll(file), QByteArray());
+        // QSaveFile leaves no temporary file beside the log.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.log")});
+    }
+
+    // A save that cannot be made says why, names the file, and leaves nothing behind.
+    void failedSaveReturnsAnError_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("missing folder") << "no such folder/run.log";
+        QTest::newRow("name of a folder") << "a folder";
+    }
+    void failedSaveReturnsAnError()
+    {
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a folder")));
+        const QString file = dir.filePath(relative);
+        const QString error = SavedLog::WriteLines(file, {QStringLiteral("line")});
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot save the log file '") + file + QStringLiteral("': ")),
+                 qPrintable(error));
+        QVERIFY(error.size() > QStringLiteral("Cannot save the log file '': ").size() + file.size());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("a folder")});
+        QVERIFY(QDir(dir.filePath(QStringLiteral("a folder"))).isEmpty());
+    }
+
+    // The real file dialog: the panel sits below the dialog's own controls and its box can be
+    // clicked; once the dialog is gone the panel is the dialog object's again, with that state.
+    void realDialogShowsTheBoxBelowItsControls()
+    {
+        TSaveLogDialog dialog(&m_owner);
+        bool seen = false;
+        bool boxInDialog = false;
+        bool belowNameField = false;
+        WhenFileDialogShown([&](QFileDialog *fileDialog) {
+            seen = true;
+            QWidget *panel = fileDialog->findChild<QWidget *>(QStringLiteral("InfoPanel"));
+            auto *box = fileDialog->findChild<QCheckBox *>(QStringLiteral("SystemInfoCheckBox"));
+            auto *nameField = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            boxInDialog = panel && box && box->isVisible() && panel == dialog.InfoPanel();
+            if (boxInDialog && nameField) {
+                const int boxTop = box->mapTo(fileDialog, QPoint(0, 0)).y();
+                const int nameBottom = nameField->mapTo(fileDialog, QPoint(0, nameField->height())).y();
+                belowNameField = boxTop >= nameBottom;
+            }
+            guitest::SaveShot(fileDialog, QStringLiteral("TSaveLogDialog"), QStringLiteral("dialog"));
+            if (box)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            fileDialog->reject();
+        });
+        Dialogs::SetTestMode(false);
+        const bool chosen = dialog.Execute();
+        Dialogs::SetTestMode(true);
+
+        QVERIFY(seen);
+        QVERIFY(boxInDialog);
+        QVERIFY(belowNameField);
+        QVERIFY(!chosen);
+        QVERIFY(!dialog.IncludeSysInfo()); // the click unchecked it
+        QVERIFY(dialog.InfoPanel());
+        QVERIFY(!dialog.InfoPanel()->parentWidget());
+        QVERIFY(!dialog.InfoPanel()->isVisible());
+
+        // The next showing starts with the state the user left.
+        Dialogs::QueueFiles({m_dir.filePath(QStringLiteral("again.log"))});
+        QVERIFY(dialog.Execute());
+        QVERIFY(!dialog.IncludeSysInfo());
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
+    }
+};
+
+QTEST_MAIN(SaveLogDialogTest)
+#include "SaveLogDialogTest.moc"
