@@ -1,0 +1,123 @@
+// TDragEdit: drops of local files once AcceptFiles(true) was called, the first file only.
+#include "DragEdit.h"
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+struct DropOutcome {
+    bool enterAccepted = false;
+    bool dropAccepted = false;
+};
+
+DropOutcome Drop(TDragEdit &edit, const QList<QUrl> &urls, const QString &text = {})
+{
+    QMimeData mime;
+    if (!urls.isEmpty())
+        mime.setUrls(urls);
+    if (!text.isEmpty())
+        mime.setText(text);
+    DropOutcome outcome;
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&edit, &enter);
+    outcome.enterAccepted = enter.isAccepted();
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(&edit, &drop);
+    outcome.dropAccepted = drop.isAccepted();
+    return outcome;
+}
+
+QUrl File(const char *path) { return QUrl::fromLocalFile(QString::fromUtf8(path)); }
+
+} // namespace
+
+class DragEditTest : public QObject {
+    Q_OBJECT
+
+    guitest::IsolatedEnvironment m_env;
+
+private slots:
+    void dropOfThreeFilesDeliversTheFirst()
+    {
+        TDragEdit edit;
+        edit.AcceptFiles(true);
+        QVERIFY(edit.acceptDrops());
+        QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
+        const DropOutcome outcome =
+            Drop(edit, {File("/data/one.dbf"), File("/data/two.dbf"), File("/data/three.dbf")});
+        QVERIFY(outcome.enterAccepted);
+        QVERIFY(outcome.dropAccepted);
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped[0][0].value<QObject *>(), &edit);
+        QCOMPARE(dropped[0][1].toString(), QStringLiteral("/data/one.dbf"));
+        QCOMPARE(edit.text(), QString()); // the window decides what to do with the file
+    }
+
+    void dropsThatAreRefused_data()
+    {
+        QTest::addColumn<bool>("acceptFiles");
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("before AcceptFiles(true)") << false << QList<QUrl>{File("/data/one.dbf")} << QString();
+        QTest::newRow("web address only") << true << QList<QUrl>{QUrl(QStringLiteral("https://example.com/t.dbf"))}
+                                          << QString();
+        QTest::newRow("plain text") << true << QList<QUrl>{} << QStringLiteral("/data/one.dbf");
+    }
+    void dropsThatAreRefused()
+    {
+        QFETCH(bool, acceptFiles);
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        TDragEdit edit;
+        edit.AcceptFiles(acceptFiles);
+        QCOMPARE(edit.acceptDrops(), acceptFiles);
+        QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
+        const DropOutcome outcome = Drop(edit, urls, text);
+        QVERIFY(!outcome.enterAccepted);
+        QVERIFY(!outcome.dropAccepted);
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(edit.text(), QString()); // nothing was inserted as text
+    }
+
+    void webAddressBeforeAFileIsSkipped()
+    {
+        TDragEdit edit;
+        edit.AcceptFiles(true);
+        QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
+        Drop(edit, {QUrl(QStringLiteral("https://example.com/x.dbf")), File("/data/local.dbf")});
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped[0][1].toString(), QStringLiteral("/data/local.dbf"));
+    }
+
+    void acceptFilesFalseWithdraws()
+    {
+        TDragEdit edit;
+        edit.AcceptFiles(true);
+        edit.AcceptFiles(false);
+        QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
+        QVERIFY(!Drop(edit, {File("/data/one.dbf")}).dropAccepted);
+        QCOMPARE(dropped.count(), 0);
+    }
+
+    void nameWithBlanksAndHashIsKept()
+    {
+        TDragEdit edit;
+        edit.AcceptFiles(true);
+        QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
+        Drop(edit, {File("/my data/#1 100%.dbf")});
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped[0][1].toString(), QStringLiteral("/my data/#1 100%.dbf"));
+    }
+};
+
+QTEST_MAIN(DragEditTest)
+#include "DragEditTest.moc"
