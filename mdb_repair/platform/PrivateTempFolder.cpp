@@ -75,10 +75,11 @@ QString Path(QString *error)
     // A child of a fork makes a folder of its own rather than sharing its parent's.
     state.path.clear();
     const QString base = state.base.isEmpty() ? KestroUtils::GetTempDir() : state.base;
-    std::string pattern = QFile::encodeName(base).toStdString() + "ZPKXXXXXX";
+    const std::string templateName = QFile::encodeName(base).toStdString() + "ZPKXXXXXX";
+    std::string pattern = templateName; // mkdtemp fills in the X's, also when it fails
     if (!::mkdtemp(pattern.data())) {
         if (error)
-            *error = SystemError(errno) + QStringLiteral(": ") + QFile::decodeName(pattern.c_str());
+            *error = SystemError(errno) + QStringLiteral(": ") + QFile::decodeName(templateName.c_str());
         return {};
     }
     // mkdtemp makes the folder 0700 whatever the umask; said again so that no umask matters.

@@ -1,0 +1,673 @@
+// The report store of MRV: TMDBTable in memory and in its temporary file, TReportTables, and the
+// private temporary folder.
+#include "GuiTestSupport.h"
+#include "MDBTbl.h"
+#include "SpecConsts.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+using Cells = QList<QByteArray>;
+
+const QByteArray kLineBreak = QByteArrayLiteral("\r\n");
+constexpr qint64 kFourGiB = qint64(4) << 30;
+
+// One table of each store filled with the same cells.
+struct StorePair {
+    TMDBTable memory{QStringLiteral("memory"), false};
+    TMDBTable file{QStringLiteral("file"), true};
+
+    void Add(const Cells &cells)
+    {
+        for (const QByteArray &cell : cells) {
+            memory.AddCell(cell);
+            file.AddCell(cell);
+        }
+    }
+};
+
+QByteArray Filled(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + (seed + i) % 26);
+    return bytes;
+}
+
+// Cells that cross every limit of the store: texts in several scripts, CR LF as a value, control
+// bytes, bytes that are not UTF-8, empty runs, prefix sizes (127/128, 16383/16384), cells at the
+// 64 KiB block bound and one of over 1 MiB, and more than 256 cells per block.
+Cells AwkwardCells()
+{
+    Cells cells{"Name", QByteArray("Stra\xc3\x9f" "e"), QByteArray("\xe5\x88\x97"), "", kLineBreak};
+    cells << kLineBreak << QByteArray("line one\r\nline two") << QByteArray("\x01\x02\t\x1f\x7f", 5)
+          << QByteArray("\xf0\x9f\x98\x80 smile") << QByteArray("\xff\xfe not UTF-8") << "";
+    for (const qsizetype size : {127, 128, 16383, 16384, 65535 - 3, 65535 - 2, 65536, 70000, (1 << 20) + 3})
+        cells << Filled(size, static_cast<char>(size % 26));
+    for (int i = 0; i < 300; ++i)
+        cells << QByteArray();
+    for (int i = 0; i < 1000; ++i)
+        cells << QByteArray::number(i * 7919);
+    cells << Filled(65000, 3) << Filled(1000, 4) << Filled(65000, 5);
+    return cells;
+}
+
+void ExpectCells(const TMDBTable &table, const Cells &expected, const char *store)
+{
+    QCOMPARE(table.Count(), expected.size());
+    QVERIFY2(table.Error().isEmpty(), qPrintable(table.Error()));
+    // Forward, backward and by strides, so blocks are read in and out of the cache.
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        order << i;
+    for (qsizetype i = expected.size(); i-- > 0;)
+        order << i;
+    for (qsizetype i = 0; i < expected.size(); i += 97)
+        order << i << expected.size() - 1 - i;
+    for (const qsizetype i : order) {
+        QByteArray bytes;
+        QVERIFY2(table.ReadCell(i, bytes), store);
+        if (bytes != expected[i])
+            QFAIL(qPrintable(QStringLiteral("%1 store, cell %2 differs").arg(QLatin1String(store)).arg(i)));
+    }
+    for (qsizetype i = 0; i < expected.size(); i += 13)
+        QCOMPARE(table.Cell(i), QString::fromUtf8(expected[i]));
+}
+
+// Lifts the file size limit of the process for one test and puts it back; SIGXFSZ is ignored,
+// so a write past the limit fails with EFBIG instead of ending the program.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
+// Puts the real file maker back however a test ends.
+// Puts the private folder back in the test's temporary folder however a test ends.
+struct FolderBaseGuard {
+    explicit FolderBaseGuard(const QString &base)
+    {
+        PrivateTempFolder::Remove();
+        PrivateTempFolder::SetBaseForTest(base);
+    }
+    ~FolderBaseGuard() { PrivateTempFolder::SetBaseForTest({}); }
+};
+
+struct FileMakerGuard {
+    ~FileMakerGuard()
+    {
+        MDBTblTestSeams::SetFileMaker({});
+        MDBTblTestSeams::SetFileStart(0);
+    }
+};
+
+QStringList EntriesOf(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    return entries;
+}
+
+int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files | QDir::Dirs).size()); }
+
+// Started again with MRV_STORE_CHILD set, the program fills tables with temporary files, prints
+// its private folder and ends the way the variable says, before the test object's isolated
+// environment exists: "exit" (std::exit with the tables still alive), "throw" (an exception
+// nobody catches), "kill" (SIGKILL).
+void RunChildIfAsked()
+{
+    const char *mode = std::getenv("MRV_STORE_CHILD");
+    if (!mode)
+        return;
+    // Reachable from a static, never freed: the main window's list at a sudden end.
+    static TReportTables *tables = new TReportTables;
+    for (int t = 0; t < 3; ++t) {
+        TMDBTable &table = tables->Add(QStringLiteral("Table%1").arg(t), true);
+        for (int i = 0; i < 5000; ++i)
+            table.AddCell(Filled(40, static_cast<char>(i)));
+    }
+    std::printf("%s\n", qPrintable(PrivateTempFolder::Path()));
+    std::fflush(stdout);
+    const QByteArray how(mode);
+    if (how == "exit")
+        std::exit(0);
+    if (how == "kill")
+        ::raise(SIGKILL);
+    if (how == "throw")
+        throw std::runtime_error("nobody catches this");
+    std::exit(3);
+}
+
+struct ChildRunner {
+    ChildRunner() { RunChildIfAsked(); }
+};
+
+} // namespace
+
+class ReportStoreTest : public QObject {
+    Q_OBJECT
+
+    ChildRunner m_child; // first: a child run ends here, before the isolated environment is made
+    guitest::IsolatedEnvironment m_env;
+
+private slots:
+    void layoutRule_data();
+    void layoutRule();
+    void bothStoresGiveTheSameCells();
+    void badIndexIsAListIndexError();
+    void filePositionsAre64Bit();
+    void failedWriteKeepsEveryCell_data();
+    void failedWriteKeepsEveryCell();
+    void unreadableCellIsMarked();
+    void unmakeableFolderFallsBackToMemory();
+    void storesAreCompact();
+    void reportTablesOwnTheirTables();
+    void dropWorkTables_data();
+    void dropWorkTables();
+    void privateFolderAndNames();
+    void nothingLeftWhenTablesAreFreed();
+    void leftoversWhenTheProgramEnds_data();
+    void leftoversWhenTheProgramEnds();
+};
+
+void ReportStoreTest::layoutRule_data()
+{
+    QTest::addColumn<Cells>("cells");
+    QTest::addColumn<qint64>("columns");
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("values"); // row by row
+
+    QTest::newRow("no cells") << Cells{} << qint64(0) << qint64(0) << QStringList{} << QStringList{};
+    QTest::newRow("no CR LF cell: every cell a title") << Cells{"a", "b", "c"} << qint64(3) << qint64(0)
+                                                       << QStringList{"a", "b", "c"} << QStringList{};
+    QTest::newRow("CR LF first: no columns") << Cells{kLineBreak, "x", "y"} << qint64(0) << qint64(0)
+                                             << QStringList{} << QStringList{};
+    QTest::newRow("titles only") << Cells{"a", "b", kLineBreak} << qint64(2) << qint64(0)
+                                 << QStringList{"a", "b"} << QStringList{};
+    QTest::newRow("complete rows") << Cells{"a", "b", kLineBreak, "1", "2", "3", "4"} << qint64(2) << qint64(2)
+                                   << QStringList{"a", "b"} << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("trailing partial row not counted")
+        << Cells{"a", "b", kLineBreak, "1", "2", "3"} << qint64(2) << qint64(1) << QStringList{"a", "b"}
+        << QStringList{"1", "2"};
+    QTest::newRow("later CR LF cells are values")
+        << Cells{"a", kLineBreak, "x", kLineBreak, "", "y"} << qint64(1) << qint64(4) << QStringList{"a"}
+        << QStringList{"x", "\r\n", "", "y"};
+    QTest::newRow("empty titles") << Cells{"", "", kLineBreak, "v", ""} << qint64(2) << qint64(1)
+                                  << QStringList{"", ""} << QStringList{"v", ""};
+}
+
+void ReportStoreTest::layoutRule()
+{
+    QFETCH(Cells, cells);
+    QFETCH(qint64, columns);
+    QFETCH(qint64, rows);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, values);
+
+    StorePair stores;
+    stores.Add(cells);
+    for (const TMDBTable *table : {&stores.memory, &stores.file}) {
+        QCOMPARE(table->Count(), cells.size());
+        QCOMPARE(table->ColumnCount(), columns);
+        QCOMPARE(table->RowCount(), rows);
+        for (qint64 k = 0; k < columns; ++k)
+            QCOMPARE(table->Title(k), titles[k]);
+        QCOMPARE(table->Title(columns), QString());
+        for (qint64 r = 0; r < rows; ++r)
+            for (qint64 k = 0; k < columns; ++k) {
+                QCOMPARE(table->ValueIndex(r, k), columns * r + columns + 1 + k);
+                QCOMPARE(table->Value(r, k), values[r * columns + k]);
+            }
+        // Past the last complete row the values read as empty, never as an error.
+        bool ok = false;
+        QCOMPARE(table->Value(rows + 5, 0, &ok), QString());
+        QVERIFY(ok);
+    }
+}
+
+void ReportStoreTest::bothStoresGiveTheSameCells()
+{
+    const Cells cells = AwkwardCells();
+    StorePair stores;
+    QVERIFY(stores.file.HasTempFile());
+    // Read while cells are still being added too: the block being filled answers from memory.
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        QCOMPARE(stores.memory.AddCell(cells[i]), qint64(i));
+        QCOMPARE(stores.file.AddCell(cells[i]), qint64(i));
+        if (i % 211 == 0) {
+            QCOMPARE(stores.file.Cell(i), QString::fromUtf8(cells[i]));
+            QCOMPARE(stores.file.Cell(i / 2), QString::fromUtf8(cells[i / 2]));
+        }
+    }
+    ExpectCells(stores.memory, cells, "memory");
+    if (QTest::currentTestFailed())
+        return;
+    ExpectCells(stores.file, cells, "file");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(stores.file.FileCellCount(), stores.file.Count());
+    QCOMPARE(stores.memory.FileCellCount(), qint64(0));
+    // The first CR LF cell ends the titles in both.
+    QCOMPARE(stores.memory.ColumnCount(), 4);
+    QCOMPARE(stores.file.ColumnCount(), 4);
+    // The engine's texts arrive as zero-terminated bytes; nullptr is an empty cell.
+    TMDBTable table(QStringLiteral("t"), true);
+    table.AddCell(static_cast<const char *>(nullptr));
+    table.AddCell("caf\xc3\xa9");
+    table.AddCell(QStringLiteral("\u00e9t\u00e9"));
+    QCOMPARE(table.Cell(0), QString());
+    QCOMPARE(table.Cell(1), QStringLiteral("caf\u00e9"));
+    QCOMPARE(table.Cell(2), QStringLiteral("\u00e9t\u00e9"));
+}
+
+void ReportStoreTest::badIndexIsAListIndexError()
+{
+    StorePair stores;
+    stores.Add({"a", kLineBreak, "b"});
+    for (const TMDBTable *table : {&stores.memory, &stores.file})
+        for (const qint64 index : {qint64(-1), table->Count(), qint64(1) << 40}) {
+            try {
+                table->Cell(index);
+                QFAIL("no exception");
+            } catch (const std::out_of_range &error) {
+                QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("List index out of bounds (%1)").arg(index));
+            }
+            QByteArray bytes;
+            QVERIFY_THROWS_EXCEPTION(std::out_of_range, table->ReadCell(index, bytes));
+            QVERIFY_THROWS_EXCEPTION(std::out_of_range, table->CellRef(index));
+        }
+}
+
+void ReportStoreTest::filePositionsAre64Bit()
+{
+    static_assert(sizeof(TCellRef::Position) == 8 && sizeof(TCellRef::Length) == 8);
+    FileMakerGuard guard;
+    // The file is kept under a name here, so its size and its blocks on disk can be checked.
+    QString path;
+    MDBTblTestSeams::SetFileMaker([&path](QString &fileName, QString &error) {
+        const int fd = PrivateTempFolder::CreateTempFile(fileName, error);
+        path = fileName;
+        return fd;
+    });
+    const qint64 start = kFourGiB + 5;
+    MDBTblTestSeams::SetFileStart(start);
+
+    Cells cells;
+    for (int i = 0; i < 600; ++i)
+        cells << QByteArray::number(i);
+    cells << Filled(200000, 1) << "after the large cell" << "" << kLineBreak;
+    TMDBTable table(QStringLiteral("big"), true);
+    for (const QByteArray &cell : cells)
+        table.AddCell(cell);
+    ExpectCells(table, cells, "file past 4 GiB");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Records lie back to back from the start: a one-byte prefix below 128 bytes, three bytes
+    // for the 200000-byte cell.
+    qint64 expected = start;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const std::optional<TCellRef> ref = table.CellRef(i);
+        QVERIFY(ref.has_value());
+        const qint64 prefix = cells[i].size() < 128 ? 1 : 3;
+        QCOMPARE(ref->Position, expected + prefix);
+        QCOMPARE(ref->Length, cells[i].size());
+        QVERIFY(ref->Position > kFourGiB);
+        expected = ref->Position + ref->Length;
+    }
+    // Every complete block is in the file past 4 GiB; the file is sparse below it.
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+    QVERIFY(status.st_size > kFourGiB);
+    QVERIFY(status.st_size <= expected);
+    QVERIFY2(qint64(status.st_blocks) * 512 < qint64(16) << 20, "the file should use almost no disk");
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+void ReportStoreTest::failedWriteKeepsEveryCell_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    // A disk that is full from the first write; a file size limit that a write crosses halfway
+    // (a short write, then EFBIG).
+    QTest::newRow("full disk") << QStringLiteral("/dev/full") << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("file size limit") << QStringLiteral("limit") << QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+void ReportStoreTest::failedWriteKeepsEveryCell()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    FileMakerGuard guard;
+    std::unique_ptr<FileSizeLimit> limit;
+    if (fault == QStringLiteral("/dev/full")) {
+        MDBTblTestSeams::SetFileMaker([](QString &fileName, QString &error) {
+            fileName = QStringLiteral("/dev/full");
+            const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                error = QString::fromLocal8Bit(std::strerror(errno));
+            return fd;
+        });
+    } else {
+        limit = std::make_unique<FileSizeLimit>(300 * 1000);
+        QVERIFY(limit->IsSet());
+    }
+
+    Cells cells{"Id", "Memo", kLineBreak};
+    for (int i = 0; i < 4000; ++i)
+        cells << QByteArray::number(i) << Filled(100 + i % 300, static_cast<char>(i));
+    cells << Filled(100000, 7) << "last";
+    TMDBTable table(QStringLiteral("Orders"), true);
+    for (const QByteArray &cell : cells)
+        table.AddCell(cell); // never throws, never refuses a cell
+    limit.reset();
+
+    QVERIFY(table.HasTempFile());
+    QVERIFY(table.FileCellCount() < table.Count());
+    if (fault == QStringLiteral("limit"))
+        QVERIFY2(table.FileCellCount() > 0, "the cells before the limit stay in the file");
+    const QString error = table.Error();
+    QVERIFY(error.startsWith(QStringLiteral("Writing the temporary report file of table 'Orders' failed (")));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("from number %1 on").arg(table.FileCellCount())), qPrintable(error));
+    // No cell is lost or shown empty: the ones that could not be written are kept in memory.
+    QCOMPARE(table.Count(), cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        QByteArray bytes;
+        QVERIFY(table.ReadCell(i, bytes));
+        QCOMPARE(bytes, cells[i]);
+    }
+    // 4000 rows of two, then the large cell and "last" as one more.
+    QCOMPARE(table.RowCount(), qint64(4001));
+    QCOMPARE(table.Value(3999, 0), QStringLiteral("3999"));
+    QCOMPARE(table.Value(4000, 1), QStringLiteral("last"));
+}
+
+void ReportStoreTest::unreadableCellIsMarked()
+{
+    FileMakerGuard guard;
+    int keptFd = -1;
+    MDBTblTestSeams::SetFileMaker([&keptFd](QString &fileName, QString &error) {
+        const int fd = PrivateTempFolder::CreateTempFile(fileName, error);
+        ::unlink(QFile::encodeName(fileName).constData());
+        keptFd = ::dup(fd);
+        return fd;
+    });
+    TMDBTable table(QStringLiteral("Customers"), true);
+    table.AddCell("Name");
+    table.AddCell(kLineBreak);
+    for (int i = 0; i < 1000; ++i)
+        table.AddCell(QByteArray("customer ") + QByteArray::number(i));
+    QVERIFY(keptFd >= 0);
+    QVERIFY(table.Error().isEmpty());
+    // Something cuts the file short behind the table's back (a failing disk would do the same).
+    QCOMPARE(::ftruncate(keptFd, 0), 0);
+    ::close(keptFd);
+
+    QByteArray bytes("stale");
+    QVERIFY(!table.ReadCell(5, bytes));
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(table.Cell(5), SpecConsts::SCellUnreadable);
+    bool ok = true;
+    QCOMPARE(table.Value(3, 0, &ok), SpecConsts::SCellUnreadable);
+    QVERIFY(!ok);
+    QVERIFY(!table.CellRef(5).has_value());
+    QCOMPARE(table.Error(), QStringLiteral("Reading the temporary report file of table 'Customers' failed "
+                                           "(unexpected end of file); the cells that could not be read are "
+                                           "shown as \"<unreadable>\"."));
+    // The block still being filled is in memory and reads as it was.
+    QCOMPARE(table.Value(999, 0), QStringLiteral("customer 999"));
+}
+
+void ReportStoreTest::unmakeableFolderFallsBackToMemory()
+{
+    // A folder inside a device file cannot be made, not even by root.
+    std::optional<FolderBaseGuard> base(std::in_place, QStringLiteral("/dev/null/"));
+    QString folderError;
+    QCOMPARE(PrivateTempFolder::Path(&folderError), QString());
+    QVERIFY2(folderError.endsWith(QStringLiteral(": /dev/null/ZPKXXXXXX")), qPrintable(folderError));
+    QCOMPARE(PrivateTempFolder::MakeTempFileName(), QString());
+
+    TMDBTable table(QStringLiteral("A&B"), true);
+    base.reset();
+    QVERIFY(table.UseTempFile());
+    QVERIFY(!table.HasTempFile());
+    QCOMPARE(table.TempFileName(), QString());
+    QCOMPARE(table.Error(), QStringLiteral("The temporary report file of table 'A&B' could not be created (%1); "
+                                           "its cells are kept in memory.")
+                                .arg(folderError));
+    const Cells cells = {"x", kLineBreak, "1", "", "3"};
+    for (const QByteArray &cell : cells)
+        table.AddCell(cell);
+    QCOMPARE(table.RowCount(), qint64(3));
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        QCOMPARE(table.Cell(i), QString::fromUtf8(cells[i]));
+}
+
+void ReportStoreTest::storesAreCompact()
+{
+    // Four short columns, as the rows of a large table look: 8 to 11 bytes a cell.
+    constexpr int kRows = 100000;
+    StorePair stores;
+    std::size_t cellBytes = 0;
+    for (const char *title : {"OrderID", "CustomerID", "Amount", "Shipped"}) {
+        stores.memory.AddCell(title);
+        stores.file.AddCell(title);
+    }
+    stores.memory.AddCell(kLineBreak);
+    stores.file.AddCell(kLineBreak);
+    for (int r = 0; r < kRows; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const QByteArray cell = QByteArray::number(10000000 + r * 4 + k);
+            cellBytes += static_cast<std::size_t>(cell.size());
+            stores.memory.AddCell(cell);
+            stores.file.AddCell(cell);
+        }
+    QCOMPARE(stores.file.RowCount(), qint64(kRows));
+    QVERIFY2(stores.memory.MemoryBytes() <= 2 * cellBytes,
+             qPrintable(QStringLiteral("%1 bytes for %2").arg(stores.memory.MemoryBytes()).arg(cellBytes)));
+    // The file store keeps 16 bytes per block of 256 cells and two block buffers.
+    QVERIFY2(stores.file.MemoryBytes() <= 400 * 1024, qPrintable(QString::number(stores.file.MemoryBytes())));
+    QCOMPARE(stores.file.Value(kRows - 1, 3), QString::number(10000000 + kRows * 4 - 1));
+}
+
+void ReportStoreTest::reportTablesOwnTheirTables()
+{
+    const QString folder = PrivateTempFolder::Path();
+    QVERIFY(!folder.isEmpty());
+    const int descriptorsBefore = OpenDescriptors();
+    {
+        TReportTables tables;
+        QVERIFY(tables.IsEmpty());
+        QCOMPARE(tables.Last(), nullptr);
+        TMDBTable &first = tables.Add(QStringLiteral("first"), true);
+        tables.Add(QStringLiteral("second"), false);
+        TMDBTable &third = tables.Add(QStringLiteral("third"), true);
+        QCOMPARE(tables.Count(), std::size_t(3));
+        QCOMPARE(tables.Last(), &third);
+        QCOMPARE(&tables.At(0), &first);
+        QVERIFY(first.HasTempFile());
+        QVERIFY(first.TempFileName().startsWith(folder + QStringLiteral("/ZPK")));
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 2);
+        // The files are unlinked at once: no name in the folder leads to them.
+        QCOMPARE(EntriesOf(folder), QStringList());
+
+        tables.Delete(0);
+        tables.Delete(7); // ignored
+        QCOMPARE(tables.Count(), std::size_t(2));
+        QCOMPARE(tables.At(0).Name(), QStringLiteral("second"));
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
+        tables.Clear();
+        QVERIFY(tables.IsEmpty());
+        QCOMPARE(OpenDescriptors(), descriptorsBefore);
+
+        tables.Add(QStringLiteral("freed with the list"), true);
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
+    }
+    QCOMPARE(OpenDescriptors(), descriptorsBefore);
+}
+
+void ReportStoreTest::dropWorkTables_data()
+{
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("work tables first, as a run sends them")
+        << QStringList{"TempMSysObjects", "TempMSysRelationships", "Orders", "MiravelMSysRelationships"}
+        << QStringList{"Orders", "MiravelMSysRelationships"};
+    QTest::newRow("wherever they stand, twice")
+        << QStringList{"A", "TempMSysRelationships", "B", "TempMSysObjects", "TempMSysObjects"}
+        << QStringList{"A", "B"};
+    QTest::newRow("letter case counts")
+        << QStringList{"tempmsysobjects", "TEMPMSYSRELATIONSHIPS", "TempMSysObjects "}
+        << QStringList{"tempmsysobjects", "TEMPMSYSRELATIONSHIPS", "TempMSysObjects "};
+    QTest::newRow("only work tables") << QStringList{"TempMSysObjects", "TempMSysRelationships"} << QStringList{};
+}
+
+void ReportStoreTest::dropWorkTables()
+{
+    QFETCH(QStringList, announced);
+    QFETCH(QStringList, kept);
+    TReportTables tables;
+    for (const QString &name : announced)
+        tables.Add(name, true).AddCell("cell");
+    tables.DropWorkTables();
+    QStringList names;
+    for (const auto &table : tables)
+        names << table->Name();
+    QCOMPARE(names, kept);
+}
+
+void ReportStoreTest::privateFolderAndNames()
+{
+    PrivateTempFolder::Remove();
+    const QString folder = PrivateTempFolder::Path();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(QFileInfo(folder).absolutePath() + QLatin1Char('/'), m_env.TempDir() + QLatin1Char('/'));
+    QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("ZPK")));
+    QCOMPARE(QFileInfo(folder).fileName().size(), 9);
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+    QVERIFY(S_ISDIR(status.st_mode));
+    QCOMPARE(status.st_mode & 0777, 0700u);
+    QCOMPARE(PrivateTempFolder::Path(), folder); // made once
+
+    const QString a = PrivateTempFolder::MakeTempFileName();
+    const QString b = PrivateTempFolder::MakeTempFileName();
+    QVERIFY(a.startsWith(folder + QStringLiteral("/ZPK")));
+    QVERIFY(a != b);
+    QVERIFY(!QFileInfo::exists(a));
+    QCOMPARE(EntriesOf(folder), QStringList()); // names only, no files
+
+    QString name;
+    QString error;
+    const int fd = PrivateTempFolder::CreateTempFile(name, error);
+    QVERIFY2(fd >= 0, qPrintable(error));
+    QCOMPARE(::fstat(fd, &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+    QVERIFY((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
+    ::close(fd);
+    QVERIFY(QFileInfo::exists(name));
+
+    // Remove takes the folder with whatever is in it; the next use makes a new one.
+    PrivateTempFolder::Remove();
+    QVERIFY(!QFileInfo::exists(folder));
+    const QString again = PrivateTempFolder::Path();
+    QVERIFY(!again.isEmpty());
+    QVERIFY(again != folder);
+}
+
+void ReportStoreTest::nothingLeftWhenTablesAreFreed()
+{
+    const QString folder = PrivateTempFolder::Path();
+    // An exception unwinds through the owner of the tables.
+    try {
+        TReportTables tables;
+        for (int t = 0; t < 4; ++t) {
+            TMDBTable &table = tables.Add(QStringLiteral("t%1").arg(t), true);
+            for (int i = 0; i < 3000; ++i)
+                table.AddCell(Filled(50, static_cast<char>(i)));
+        }
+        throw std::runtime_error("a step of the road failed");
+    } catch (const std::runtime_error &) {
+    }
+    QCOMPARE(EntriesOf(folder), QStringList());
+    PrivateTempFolder::Remove();
+    QCOMPARE(m_env.LeftInTempDir(), QStringList());
+}
+
+void ReportStoreTest::leftoversWhenTheProgramEnds_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("crashes");
+    QTest::addColumn<bool>("folderLeft");
+    QTest::newRow("exit with tables alive") << QStringLiteral("exit") << false << false;
+    QTest::newRow("exception nobody catches") << QStringLiteral("throw") << true << false;
+    // A killed process runs no code: its empty folder stays (the files were unlinked at once).
+    QTest::newRow("killed") << QStringLiteral("kill") << true << true;
+}
+
+void ReportStoreTest::leftoversWhenTheProgramEnds()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, crashes);
+    QFETCH(bool, folderLeft);
+    QTemporaryDir tmp(m_env.TempDir() + QStringLiteral("/child-XXXXXX"));
+    QVERIFY(tmp.isValid());
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MRV_STORE_CHILD"), mode);
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(120000));
+    const QString folder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(folder.startsWith(tmp.path() + QStringLiteral("/ZPK")), qPrintable(folder));
+    QCOMPARE(child.exitStatus() == QProcess::CrashExit, crashes);
+    if (!crashes)
+        QCOMPARE(child.exitCode(), 0);
+
+    const QStringList left = EntriesOf(tmp.path());
+    if (folderLeft)
+        QCOMPARE(left, QStringList{QDir(tmp.path()).relativeFilePath(folder)});
+    else
+        QCOMPARE(left, QStringList());
+}
+
+QTEST_GUILESS_MAIN(ReportStoreTest)
+#include "ReportStoreTest.moc"
