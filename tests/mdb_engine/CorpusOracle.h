@@ -10,7 +10,7 @@
 //              "HH:MM:SS": both become "MM/DD/YY HH:MM:SS"
 //   Binary, OLE, Memo-as-binary ({"$binary": ...}): not compared (the engine reports OLE
 //              objects as "OLE Data" and binary values as text); they are counted apart
-//   Numeric    (Decimal) not compared: the engine gives types 16 to 23 no value
+//   Numeric    (Decimal) numbers like the others
 //   Text       the five bytes Windows-1252 leaves undefined: "?" (mdbtools' substitute)
 //   dates      mdbtools cannot write dates before 1900 ("01/00/00"): such a cell matches any
 //   Null       "" on both sides (the engine's cell of a Null is empty)
@@ -223,8 +223,7 @@ inline ColumnKind KindOfSchemaType(const std::string &type)
         return ColumnKind::kBoolean;
     if (type.rfind("DateTime", 0) == 0)
         return ColumnKind::kDate;
-    // Numeric (Decimal) columns carry no value of the engine's: types 16 to 23 read as empty.
-    if (type.rfind("OLE", 0) == 0 || type.rfind("Binary", 0) == 0 || type.rfind("Numeric", 0) == 0)
+    if (type.rfind("OLE", 0) == 0 || type.rfind("Binary", 0) == 0)
         return ColumnKind::kSkipped;
     return ColumnKind::kNumber;
 }

@@ -278,8 +278,9 @@ bool SameJet3Text(const std::string &ours, const std::string &theirs)
 std::string Compare(const CJetColumn &column, const std::string &cell, const std::optional<JsonValue> &expected,
                     JetVersion version)
 {
-    if (column.m_type >= 16 && column.m_type <= 23)
-        return cell.empty() ? "" : "'" + cell + "' for a type without a value"; // mdbtools decodes Numeric
+    // Decimal (type 16) is exact on both sides; the other newer types carry no value of ours.
+    if (column.m_type >= 17 && column.m_type <= 23 && column.m_type != 19)
+        return cell.empty() ? "" : "'" + cell + "' for a type without a value";
     if (column.m_type == kJetOle) {
         const bool hasValue = expected.has_value();
         return (cell == "OLE Data") == hasValue ? "" : "OLE cell '" + cell + "'";
@@ -295,6 +296,7 @@ std::string Compare(const CJetColumn &column, const std::string &cell, const std
     case kJetLong: same = cell == theirs; break;
     case kJetCurrency:
     case kJetDouble: same = SameNumber(cell, theirs, 1e-12); break;
+    case 16: same = cell == theirs || SameNumber(cell, theirs, 1e-15); break;
     case kJetSingle: same = SameNumber(cell, theirs, 1e-6); break;
     case kJetDateTime:
         // mdbtools writes every moment before 1900 as "01/00/1900 00:00:00".

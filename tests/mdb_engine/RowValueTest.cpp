@@ -70,7 +70,7 @@ TEST_P(RowValue, FixedKindsAndTheirTexts)
         {"Time alone", kJetDateTime, true, 8, testsupport::DoubleBytes(0.25), "06:00:00"},
         {"GUID", kJetGuid, true, 16, Guid(), "{12345678-9ABC-DEF0-0123-456789ABCDEF}"},
         {"GUID cut short", kJetGuid, true, 16, {0x01, 0x02}, "{00000201-0000-0000-0000-000000000000}"},
-        {"type 16: an empty value", 16, true, 8, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
+        {"type 17: an empty value", 17, true, 8, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
         {"type 23: an empty value", 23, true, 8, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
         {"type 13: no value", 13, true, 4, {1, 2, 3, 4}, ""},
         {"type 0: no value", 0, true, 4, {1, 2, 3, 4}, ""},

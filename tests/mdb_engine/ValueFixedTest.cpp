@@ -59,7 +59,7 @@ std::vector<FixedCase> FixedCases()
         {"GuidRegistryForm", 15, {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46},
          COleVariant::FromString(kIUnknownGuid)},
         {"GuidShortHasZeros", 15, {0x01, 0x02}, COleVariant::FromString("{00000201-0000-0000-0000-000000000000}")},
-        {"Type16IsEmpty", 16, {0x01}, COleVariant::Empty()},
+        {"Type17IsEmpty", 17, {0x01}, COleVariant::Empty()},
         {"Type23IsEmpty", 23, Bytes(40, 0xAB), COleVariant::Empty()},
     };
 }

@@ -1,6 +1,7 @@
 // Readable GoogleTest messages for COleVariant values: "I4(-5)", "String(\"ab\")".
 #pragma once
 
+#include "NumberText.h"
 #include "OleVariant.h"
 
 #include <iomanip>
@@ -22,6 +23,7 @@ inline void PrintTo(const COleVariant &value, std::ostream *out)
     case Kind::R4: *out << "R4(" << std::setprecision(9) << value.r4() << ")"; return;
     case Kind::R8: *out << "R8(" << std::setprecision(17) << value.r8() << ")"; return;
     case Kind::Date: *out << "Date(" << std::setprecision(17) << value.date() << ")"; return;
+    case Kind::Decimal: *out << "Decimal(" << DecimalText(value.decimal(), ".") << ")"; return;
     case Kind::String: *out << "String(" << std::quoted(value.str()) << ")"; return;
     case Kind::Bytes:
         *out << "Bytes(" << std::hex;

@@ -4,6 +4,7 @@
 #include "DaoFieldTypes.h"
 #include "DaoNames.h"
 #include "GuidText.h"
+#include "NumberText.h"
 
 #include <array>
 #include <bit>
@@ -217,6 +218,7 @@ void BindFieldValue(CSqliteStatement &statement, int index, const COleVariant &v
     case Kind::R4: BindFloat(statement, index, value.r4()); break;
     case Kind::R8: BindFloat(statement, index, value.r8()); break;
     case Kind::Date: BindFloat(statement, index, value.date()); break;
+    case Kind::Decimal: statement.BindText(index, DecimalText(value.decimal(), ".")); break;
     case Kind::String: statement.BindText(index, value.str()); break;
     case Kind::Bytes: statement.BindBlob(index, value.bytes()); break;
     }

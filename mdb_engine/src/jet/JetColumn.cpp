@@ -1,5 +1,7 @@
 #include "JetColumn.h"
 
+#include "JetTypeNumbers.h"
+
 #include <algorithm>
 
 namespace mdb {
@@ -31,6 +33,7 @@ void CJetColumn::Parse(const JetFormat &format, const uint8_t *record)
         length = kMaxTextLength;
     m_length = length;
 
+    m_scale = m_type == jettype::kDecimal ? record[format.columnScaleOffset] : 0;
     m_name.clear();
     const uint8_t flags = record[format.columnFlagsOffset];
     m_fixed = flags & kColumnFixedFlag;

@@ -5,6 +5,8 @@
 //   0 [0]      1     column type (DAO field type number)
 //   5 [1]      2     column number
 //   7 [3]      2     variable-column index (variable-length columns)
+//   11 [9]     1     Decimal columns: precision (not used)
+//   12 [10]    1     Decimal columns: scale, the digits after the decimal point
 //   15 [13]    1     flags: 0x01 fixed length, 0x04 autonumber, 0x40 GUID generated automatically
 //   21 [14]    2     offset in the row's fixed-column area (fixed-length columns)
 //   23 [16]    2     length in bytes (Jet 4 Text: 2 bytes per character)
@@ -43,6 +45,7 @@ public:
     uint32_t m_guid = 0;         // flag 0x40 (replication: GUID generated automatically)
     uint16_t m_fixedOffset = 0;  // fixed-length columns: offset in the fixed area
     uint16_t m_varIndex = 0;     // variable-length columns: variable-column index
+    uint8_t m_scale = 0;         // Decimal columns: digits after the decimal point
 };
 
 using ColumnList = std::vector<std::unique_ptr<CJetColumn>>;

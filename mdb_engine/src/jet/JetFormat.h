@@ -64,6 +64,7 @@ struct JetFormat {
     uint32_t columnFlagsOffset;
     uint32_t columnFixedOffsetOffset;
     uint32_t columnLengthOffset;
+    uint32_t columnScaleOffset;     // u8 decimal scale (Decimal columns)
     bool textLengthIsInBytes;       // Jet 4 stores Text lengths as 2 bytes per character
 
     // Real-index record: ten 3-byte column slots, then flags; logical-index record fields.
@@ -151,7 +152,7 @@ inline constexpr JetFormat kJet4Format{
     4, 4096,
     14, 12, 2041,
     4088, 55, 55, 40, 41, 43, 45, 47, 51, 63, 12, 25, 52, 28,
-    0, 5, 7, 15, 21, 23, true,
+    0, 5, 7, 15, 21, 23, 12, true,
     4, 46, 4, 23,
     2,
     2, 2,
@@ -161,7 +162,7 @@ inline constexpr JetFormat kJet3Format{
     3, 2048,
     10, 8, 1019,
     2040, 35, 35, 20, 21, 23, 25, 27, 31, 43, 8, 18, 39, 20,
-    0, 1, 3, 13, 14, 16, false,
+    0, 1, 3, 13, 14, 16, 10, false,
     0, 38, 0, 19,
     1,
     1, 1,

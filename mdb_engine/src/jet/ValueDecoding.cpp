@@ -21,7 +21,7 @@ bool CPageScanner::ValueToVariant(const ByteArray &bytes, const CJetColumn &colu
     default: break;
     }
     const JetTextForm form = m_format.version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
-    std::optional<COleVariant> decoded = DecodeColumnValue(column.m_type, bytes, column.m_length, form);
+    std::optional<COleVariant> decoded = DecodeColumnValue(column.m_type, bytes, column.m_length, form, column.m_scale);
     if (!decoded)
         return false;
     value = std::move(*decoded);

@@ -8,7 +8,8 @@
 namespace mdb {
 
 std::optional<COleVariant> DecodeColumnValue(unsigned jetType, std::span<const uint8_t> bytes,
-                                             uint32_t columnLength, JetTextForm textForm) noexcept
+                                             uint32_t columnLength, JetTextForm textForm,
+                                             uint8_t decimalScale) noexcept
 {
     if (bytes.empty())
         return std::nullopt;
@@ -18,7 +19,7 @@ std::optional<COleVariant> DecodeColumnValue(unsigned jetType, std::span<const u
         return COleVariant::FromString(textForm == JetTextForm::Jet4
                                            ? DecodeJet4Text(bytes, columnLength)
                                            : DecodeJet3Text(bytes, columnLength));
-    return DecodeFixedValue(jetType, bytes);
+    return DecodeFixedValue(jetType, bytes, decimalScale);
 }
 
 } // namespace mdb

@@ -3,9 +3,10 @@
 //
 //   TYPE      VALUE
 //   2-8, 15   DecodeFixedValue (FixedValue.h)
+//   16, 19    DecodeFixedValue: Decimal (16 at the column's scale)
 //   9         DecodeBinaryValue, cut to the column's length
 //   10        String: the version's text decoding, cut to the column's length
-//   16-23     Empty
+//   17, 18, 20-23  Empty
 //   1         (no value here: a Boolean is its null-bitmap bit, COleVariant::FromBool)
 //   11, 12    (no value here: long values, read by the reader from the reference)
 //   others    no value: the column is NULL
@@ -22,7 +23,9 @@ namespace mdb {
 
 enum class JetTextForm { Jet3, Jet4 };
 
+// decimalScale: the column's scale, read only for Decimal columns.
 std::optional<COleVariant> DecodeColumnValue(unsigned jetType, std::span<const uint8_t> bytes,
-                                             uint32_t columnLength, JetTextForm textForm) noexcept;
+                                             uint32_t columnLength, JetTextForm textForm,
+                                             uint8_t decimalScale = 0) noexcept;
 
 } // namespace mdb

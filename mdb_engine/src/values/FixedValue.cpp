@@ -1,5 +1,6 @@
 #include "FixedValue.h"
 
+#include "DecimalValue.h"
 #include "GuidText.h"
 #include "JetTypeNumbers.h"
 
@@ -49,19 +50,22 @@ std::optional<COleVariant> ValueOfBuffer(unsigned jetType, const FixedBuffer &bu
     case jettype::kDouble: return COleVariant::FromR8(ReadDouble(buffer));
     case jettype::kDateTime: return COleVariant::FromDate(ReadDouble(buffer));
     case jettype::kGuid: return COleVariant::FromString(GuidText(buffer));
+    case jettype::kBigInt: return COleVariant::FromDecimal(DecimalFromInt64(ReadI64(buffer)));
     default: break;
     }
-    if (jetType >= jettype::kFirstEmpty && jetType <= jettype::kLastEmpty)
+    if (jetType >= jettype::kFirstNewer && jetType <= jettype::kLastNewer)
         return COleVariant::Empty();
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<COleVariant> DecodeFixedValue(unsigned jetType, std::span<const uint8_t> bytes) noexcept
+std::optional<COleVariant> DecodeFixedValue(unsigned jetType, std::span<const uint8_t> bytes, uint8_t scale) noexcept
 {
     if (bytes.empty())
         return std::nullopt;
+    if (jetType == jettype::kDecimal) // 17 bytes: more than the buffer of the other types
+        return COleVariant::FromDecimal(DecimalFromBytes(bytes, scale));
     try {
         return ValueOfBuffer(jetType, FillFixedBuffer(bytes));
     } catch (const std::bad_alloc &) { // the GUID's 38 characters could not be had

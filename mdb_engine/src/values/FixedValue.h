@@ -14,7 +14,9 @@
 //   7     0-7           R8
 //   8     0-7           Date (days since 30 December 1899)
 //   15    0-15          String: the GUID's registry text, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-//   16-23 none          Empty
+//   16    0-16          Decimal at the column's scale (its own 17-byte zeroed buffer)
+//   19    0-7           Decimal of the signed 64-bit integer, scale 0
+//   17, 18, 20-23       Empty
 #pragma once
 
 #include "OleVariant.h"
@@ -29,6 +31,8 @@ namespace mdb {
 // empty (a column without bytes is NULL) and for every other type: Boolean is decided from
 // the null bitmap (COleVariant::FromBool), Binary, Text, OLE object and Memo have their own
 // decoders, and an unknown type has no value.
-std::optional<COleVariant> DecodeFixedValue(unsigned jetType, std::span<const uint8_t> bytes) noexcept;
+// scale: the column's decimal scale (Decimal columns only).
+std::optional<COleVariant> DecodeFixedValue(unsigned jetType, std::span<const uint8_t> bytes,
+                                            uint8_t scale = 0) noexcept;
 
 } // namespace mdb

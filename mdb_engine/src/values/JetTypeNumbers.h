@@ -15,7 +15,9 @@
 //   11      OLE object  12-byte long-value reference (and inline data)
 //   12      Memo        12-byte long-value reference (and inline data)
 //   15      GUID        16
-//   16-23   newer types without a value of their own here (the value is empty)
+//   16      Decimal     17: sign byte, 16-byte magnitude; the scale is the column's (DecimalValue.h)
+//   19      BigInt      8, signed, little-endian (the "Large Number" of newer files)
+//   17, 18, 20-23       newer types without a value of their own here (the value is empty)
 #pragma once
 
 namespace mdb::jettype {
@@ -33,7 +35,10 @@ inline constexpr unsigned kText = 10;
 inline constexpr unsigned kOleObject = 11;
 inline constexpr unsigned kMemo = 12;
 inline constexpr unsigned kGuid = 15;
-inline constexpr unsigned kFirstEmpty = 16;
-inline constexpr unsigned kLastEmpty = 23;
+inline constexpr unsigned kDecimal = 16;
+inline constexpr unsigned kBigInt = 19;
+// Types 16 to 23: accepted in a column record; those that carry no value here are empty.
+inline constexpr unsigned kFirstNewer = 16;
+inline constexpr unsigned kLastNewer = 23;
 
 } // namespace mdb::jettype

@@ -34,6 +34,30 @@ std::string GeneralText(double value, int digits, const std::string &decimalSepa
     return text;
 }
 
+// The decimal digits of a 128-bit magnitude (most significant word first), without leading
+// zeros; "0" for zero. Long division by 10^9 over 32-bit words, nine digits at a time.
+std::string MagnitudeDigits(std::array<uint32_t, 4> words)
+{
+    constexpr uint32_t kChunk = 1000000000;
+    std::string reversed;
+    auto isZero = [&words] { return words == std::array<uint32_t, 4>{}; };
+    do {
+        uint64_t remainder = 0;
+        for (uint32_t &word : words) {
+            const uint64_t current = (remainder << 32) | word;
+            word = static_cast<uint32_t>(current / kChunk);
+            remainder = current % kChunk;
+        }
+        for (int i = 0; i < 9; ++i) {
+            reversed += static_cast<char>('0' + remainder % 10);
+            remainder /= 10;
+        }
+    } while (!isZero());
+    while (reversed.size() > 1 && reversed.back() == '0')
+        reversed.pop_back();
+    return std::string(reversed.rbegin(), reversed.rend());
+}
+
 } // namespace
 
 std::string IntegerText(int64_t value) { return std::to_string(value); }
@@ -67,6 +91,24 @@ std::string SingleText(float value, const std::string &decimalSeparator)
 std::string DoubleText(double value, const std::string &decimalSeparator)
 {
     return GeneralText(value, kDoubleDigits, decimalSeparator);
+}
+
+std::string DecimalText(const CDecimal &value, const std::string &decimalSeparator)
+{
+    std::string digits = MagnitudeDigits(value.magnitude);
+    const std::size_t scale = value.scale;
+    if (digits.size() <= scale)
+        digits.insert(0, scale + 1 - digits.size(), '0'); // one digit before the separator
+    std::string whole = digits.substr(0, digits.size() - scale);
+    std::string fraction = digits.substr(digits.size() - scale);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    // A negative zero (the sign bit over a zero magnitude) is written as 0.
+    std::string text = value.negative && !value.IsZero() ? "-" : "";
+    text += whole;
+    if (!fraction.empty())
+        text += decimalSeparator + fraction;
+    return text;
 }
 
 } // namespace mdb

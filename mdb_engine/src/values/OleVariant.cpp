@@ -17,6 +17,7 @@ COleVariant COleVariant::FromCurrency(int64_t tenThousandths)
 COleVariant COleVariant::FromR4(float value) { return COleVariant(Kind::R4, value); }
 COleVariant COleVariant::FromR8(double value) { return COleVariant(Kind::R8, value); }
 COleVariant COleVariant::FromDate(double days) { return COleVariant(Kind::Date, days); }
+COleVariant COleVariant::FromDecimal(const CDecimal &value) { return COleVariant(Kind::Decimal, value); }
 COleVariant COleVariant::FromString(std::string utf8)
 {
     return COleVariant(Kind::String, std::move(utf8));
@@ -51,6 +52,7 @@ int64_t COleVariant::currency() const
 float COleVariant::r4() const { return m_kind == Kind::R4 ? ValueOr<float>(m_value) : 0.0f; }
 double COleVariant::r8() const { return m_kind == Kind::R8 ? ValueOr<double>(m_value) : 0.0; }
 double COleVariant::date() const { return m_kind == Kind::Date ? ValueOr<double>(m_value) : 0.0; }
+CDecimal COleVariant::decimal() const { return m_kind == Kind::Decimal ? ValueOr<CDecimal>(m_value) : CDecimal{}; }
 
 const std::string &COleVariant::str() const
 {

@@ -12,13 +12,16 @@
 //   R4        IEEE single (Jet Single)
 //   R8        IEEE double (Jet Double)
 //   Date      IEEE double: days since 30 December 1899, the fraction is the time of day
+//   Decimal   sign, scale and a 128-bit magnitude: the number magnitude / 10^scale (Jet
+//             Decimal; also the 64-bit integers of newer files, with scale 0)
 //   String    UTF-8 text
 //   Bytes     a byte array (binary, OLE, GUID and unknown values)
 //
 // An accessor called for another kind returns that kind's zero value (false, 0, 0.0, an
-// empty string or array): reading a cell never throws.
+// empty string or array, the decimal 0): reading a cell never throws.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,9 +30,19 @@
 
 namespace mdb {
 
+// An exact decimal number: (negative ? -1 : 1) x magnitude / 10^scale.
+struct CDecimal {
+    bool negative = false;
+    uint8_t scale = 0;                    // digits after the decimal separator
+    std::array<uint32_t, 4> magnitude{};  // most significant 32 bits first
+
+    bool IsZero() const { return magnitude == std::array<uint32_t, 4>{}; }
+    friend bool operator==(const CDecimal &, const CDecimal &) = default;
+};
+
 class COleVariant {
 public:
-    enum class Kind { Empty, Null, Bool, UI1, I2, I4, Currency, R4, R8, Date, String, Bytes };
+    enum class Kind { Empty, Null, Bool, UI1, I2, I4, Currency, R4, R8, Date, Decimal, String, Bytes };
 
     COleVariant() = default; // Empty
 
@@ -43,6 +56,7 @@ public:
     static COleVariant FromR4(float value);
     static COleVariant FromR8(double value);
     static COleVariant FromDate(double days);
+    static COleVariant FromDecimal(const CDecimal &value);
     static COleVariant FromString(std::string utf8);
     static COleVariant FromBytes(std::vector<uint8_t> bytes);
 
@@ -58,6 +72,7 @@ public:
     float r4() const;
     double r8() const;
     double date() const; // days since 30 December 1899
+    CDecimal decimal() const;
     const std::string &str() const;
     const std::vector<uint8_t> &bytes() const;
 
@@ -67,7 +82,7 @@ public:
 
 private:
     using Storage = std::variant<std::monostate, bool, uint8_t, int16_t, int32_t, int64_t, float,
-                                 double, std::string, std::vector<uint8_t>>;
+                                 double, CDecimal, std::string, std::vector<uint8_t>>;
 
     COleVariant(Kind kind, Storage value) : m_kind(kind), m_value(std::move(value)) {}
 

@@ -36,6 +36,7 @@ std::string ConvertedText(const COleVariant &value, const CTextLocale &locale)
     case Kind::R4: return SingleText(value.r4(), separator);
     case Kind::R8: return DoubleText(value.r8(), separator);
     case Kind::Date: return DateText(value.date(), locale);
+    case Kind::Decimal: return DecimalText(value.decimal(), separator);
     case Kind::String: return StringUpToZero(value.str());
     case Kind::Bytes: return BytesAsUtf16Text(value.bytes());
     }

@@ -6,7 +6,7 @@
 //   String                          unchanged, up to its first zero byte
 //   Bool                            "-1" for true, "0" for false
 //   UI1, I2, I4                     decimal
-//   Currency, R4, R8                see NumberText.h (the locale's decimal separator)
+//   Currency, R4, R8, Decimal       see NumberText.h (the locale's decimal separator)
 //   Date                            see DateText.h (the locale's date and time patterns)
 //   Bytes                           the bytes two at a time as UTF-16LE characters, up to the
 //                                   first zero character (an odd last byte is dropped)
