@@ -412,7 +412,10 @@ QWidget *TSearchForm::BuildSizeAttributesPage()
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         entry->setCheckState(Qt::Unchecked);
     }
+    // Room for the four items and no more, so the list does not make the pages tall.
+    AttrBox->setFixedHeight(AttrBox->sizeHintForRow(0) * AttrBox->count() + 2 * AttrBox->frameWidth() + 4);
     attributeLayout->addWidget(AttrBox);
+    attributeLayout->addStretch(1);
     attributeColumn->addWidget(cbFileAttr);
     attributeColumn->addWidget(gbFileAttr, 1);
     pageLayout->addLayout(attributeColumn, 1);
