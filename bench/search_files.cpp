@@ -8,8 +8,8 @@
 //   - find <tree> -iname '*.dbf'
 //   - TLMDSearchFileGrep with "*.dbf" under a live offscreen QApplication whose event loop it
 //     pumps while it walks;
-//   - the search window itself listing every file of the tree (mask "*"), so the cost of a
-//     result list of that many rows shows.
+//   - the same search reporting every file of the tree (mask "*"), and then the search window
+//     itself listing them all, so the cost of a result list of that many rows shows.
 // Both searches must find the same number of files; the goal is a ratio of at most 2.
 #include "Dialogs.h"
 #include "SearchFrm.h"
@@ -147,6 +147,18 @@ int main(int argc, char **argv)
                 grepSeconds, ticks);
     const double ratio = findSeconds > 0 ? grepSeconds / findSeconds : 0;
     std::printf("ratio search/find: %.2f (goal <= 2.00)%s\n", ratio, ratio <= 2.0 ? "" : "  ** above the goal **");
+
+    // Every file of the tree reported, without a window and then by the window, which lists
+    // them: the difference is what the result list costs.
+    grep.FileMasks = QStringLiteral("*");
+    int allCount = 0;
+    const double allSeconds = BestSeconds([&] {
+        int found = 0;
+        grep.OnFound = [&](const TLMDSPFileRecord &) { ++found; };
+        grep.Search();
+        return found;
+    }, allCount);
+    std::printf("TLMDSearchFileGrep, \"*\" %7d files  %8.3f s\n", allCount, allSeconds);
 
     // The window listing every file: the results arrive in batches into one model.
     Dialogs::SetTestMode(true); // the completion box is answered at once
