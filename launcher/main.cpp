@@ -1,2 +1,15 @@
-// Placeholder until the program is built.
-int main() { return 0; }
+// Sondrake, the suite's launcher: the program block. It has no command line and no settings;
+// the window starts the repair programs from the launcher's own folder.
+#include "MainFrm.h"
+#include "SpecConsts.h"
+#include "platform/ProgramStart.h"
+
+int main(int argc, char **argv)
+{
+    ProgramStart::ReopenStandardDescriptors();
+    TApplication application(argc, argv);
+    QCoreApplication::setApplicationName(SpecConsts::STitle);
+    TMainForm mainForm;
+    mainForm.show();
+    return application.exec();
+}

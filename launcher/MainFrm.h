@@ -1,0 +1,75 @@
+// TMainForm, the launcher's window: the banner, and the page control pcMain with the pages
+// "&Repair Tools" (one big button per repair program and one for the help) and "&About".
+//
+// A button starts its program from the launcher's own folder ("HVN/HVN", "MRV/MRV" beside the
+// launcher's file), whatever the current folder is. The program is started directly, never
+// through a shell, and detached: the launcher neither waits for it nor watches it, and a
+// second press starts a second instance. A program that cannot be started gives
+// "Cannot run file '%s', please make sure it is installed on your computer!" in a box
+// captioned "Error" with the file part of its path, and the launcher stays open.
+//
+// The window has a fixed size (a dialog border) and no settings.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // launcherFile: the launcher's own file, whose folder holds the programs, whose version the
+    // caption shows and whose name with ".hlp" is the help file; "" for the running program.
+    explicit TMainForm(QWidget *parent = nullptr, const QString &launcherFile = QString());
+
+    // Starts the program at relPath below the launcher's folder; false (after the error box)
+    // when it could not be started.
+    bool RunApp(const QString &relPath);
+
+    QString ProgramFolder() const { return m_programFolder; }
+    QString HelpFile() const { return m_helpFile; }
+    // The process id of the last program started, 0 before the first (for tests).
+    qint64 LastStartedProcess() const { return m_lastStartedProcess; }
+
+public slots:
+    void btnMiravelClick();
+    void btnHalvernClick();
+    void btnHelpClick();
+    void labEmailClick();
+    void labHomepageClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildBanner();
+    void BuildRepairPage();
+    void BuildAboutPage();
+    void FormCreate(const QString &launcherFile);
+
+    QString m_programFolder;   // with a trailing '/'
+    QString m_helpFile;
+    qint64 m_lastStartedProcess = 0;
+
+    QFrame *Panel1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QTabWidget *pcMain = nullptr;
+    QWidget *tsRepair = nullptr;
+    QWidget *tsAbout = nullptr;
+    QPushButton *btnMiravel = nullptr;
+    QPushButton *btnHalvern = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QLabel *imgIcon = nullptr;
+    QLabel *labTitle = nullptr;
+    QLabel *labVersionCaption = nullptr;
+    QLabel *labVersion = nullptr;
+    QLabel *labMaker = nullptr;
+    QLabel *labHomepageCaption = nullptr;
+    QLabel *labHomepage = nullptr;
+    QLabel *labEmailCaption = nullptr;
+    QLabel *labEmail = nullptr;
+};
