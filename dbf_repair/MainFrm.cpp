@@ -163,7 +163,7 @@ void TMainForm::BuildOptionsControls()
     udMaxFieldCount->setValue(255);
     txtMaxFieldCount = udMaxFieldCount->findChild<QLineEdit *>();
     txtMaxFieldCount->setObjectName(QStringLiteral("txtMaxFieldCount"));
-    InstallDigitFilter(txtMaxFieldCount);
+    InstallDigitFilter(udMaxFieldCount);
     labFields = new QLabel(QStringLiteral("fields"), tsOptions);
     labFields->setObjectName(QStringLiteral("labFields"));
     chkReadSrcMemoFile =

@@ -309,7 +309,7 @@ void TRepairMainForm::BuildAdvancedPage()
     udBufSize->setValue(512);
     txtBufSize = udBufSize->findChild<QLineEdit *>();
     txtBufSize->setObjectName(QStringLiteral("txtBufSize"));
-    InstallDigitFilter(txtBufSize);
+    InstallDigitFilter(udBufSize);
     labBufSize->setBuddy(udBufSize);
     Label16 = NewLabel(QStringLiteral("Label16"), QStringLiteral("Bytes"), tsAdvOptions);
     auto *bufSizeRow = new QHBoxLayout;
@@ -479,6 +479,7 @@ void TRepairMainForm::ClearLog()
 
 int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, const QString &target)
 {
+    BeforeEngineCall();
     const QByteArray sourceBytes = QFile::encodeName(source);
     const QByteArray targetBytes = QFile::encodeName(target);
     // The engine gets the address of this variable; it lives until the call returns.
@@ -630,8 +631,16 @@ void TRepairMainForm::txtDstFileChange() { UpdateRepairButton(); }
 void TRepairMainForm::txtSrcFileChange()
 {
     UpdateRepairButton();
-    if (txtDstFile->text().isEmpty())
-        txtDstFile->setText(KestroUtils::GetFixedFileName(txtSrcFile->text()));
+    // An empty target receives the proposal. A change notice comes with every key the user
+    // types, so while the user types the source, the window's own untouched proposal follows
+    // the text; a target the user typed or chose, and any target once the source is replaced
+    // as a whole (dialog, drop, command line), stays.
+    const QString target = txtDstFile->text();
+    const bool typing = txtSrcFile->isModified();
+    if (target.isEmpty() || (typing && target == m_proposedTarget)) {
+        m_proposedTarget = KestroUtils::GetFixedFileName(txtSrcFile->text());
+        txtDstFile->setText(m_proposedTarget);
+    }
 }
 
 void TRepairMainForm::txtSrcFileDropFile(QObject *sender, const QString &file)
@@ -772,10 +781,10 @@ bool TRepairMainForm::DropNonDigitKey(const QKeyEvent &event)
     return code < u'0' || code > u'9';
 }
 
-void TRepairMainForm::InstallDigitFilter(QLineEdit *edit)
+void TRepairMainForm::InstallDigitFilter(QWidget *control)
 {
-    m_digitEdits.append(edit);
-    edit->installEventFilter(this);
+    m_digitEdits.append(control);
+    control->installEventFilter(this);
 }
 
 bool TRepairMainForm::eventFilter(QObject *watched, QEvent *event)

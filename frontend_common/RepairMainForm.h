@@ -249,6 +249,9 @@ protected:
     virtual void BeforeSingleRepair(uint32_t options) { static_cast<void>(options); }
     virtual void AfterEngineCall(int32_t result) { static_cast<void>(result); }
     virtual void EndSingleRepair() {}
+    // At the start of every engine call, single or batch, before the first callback (MRV
+    // forgets what the callbacks of an earlier call left).
+    virtual void BeforeEngineCall() {}
     // A successful single repair: open the recovered material and show the result window
     // (through ExecModal). successText is the logged success line.
     virtual void ShowRepairResult(const QString &successText, const QString &sourceFile) = 0;
@@ -263,8 +266,10 @@ protected:
     // The digit filter of the number edits: a typed character of code 32 or more that is not a
     // digit is dropped with a beep (true); control keys pass (false).
     static bool DropNonDigitKey(const QKeyEvent &event);
-    // Installs the filter on an edit (txtBufSize here, txtMaxFieldCount in HVN).
-    void InstallDigitFilter(QLineEdit *edit);
+    // Installs the filter on a number control (udBufSize here, udMaxFieldCount in HVN). A spin
+    // box receives the keys for its edit (the edit's focus goes to the box), so the filter sits
+    // on the box.
+    void InstallDigitFilter(QWidget *control);
 
     const TRepairProgramTraits &Traits() const { return m_traits; }
 
@@ -294,6 +299,7 @@ private:
     TMessagePump m_pump;
     QStringList m_logLines;
     QString m_helpFile;
+    QString m_proposedTarget; // the target the window proposed last
     bool m_busy = false;
     bool m_closeRequested = false;
     bool m_windowClosed = false;

@@ -1,0 +1,934 @@
+// HVN's main window driven as a user drives it: the single repair road on the corpus tables with
+// the real engine (log, result window, record report), and with a fake engine the stop requests,
+// the overwrite prompt, the option word, the callback codes, the report's open failures, the
+// saved log, the file fields, the dialogs and links, the number edits and the pages.
+#include "GuiTestSupport.h"
+#include "MainFormHarness.h"
+
+#include "Animate.h"
+#include "DragEdit.h"
+#include "HelpFrm.h"
+#include "KestroTypes.h"
+#include "MsgFrm.h"
+#include "ReportFrm.h"
+#include "SpecConsts.h"
+#include "logdlg.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <memory>
+
+using namespace harness;
+namespace Texts = KestroTypes;
+
+Q_DECLARE_METATYPE(Dialogs::Button)
+
+namespace {
+
+// The field names and record count of an intact table's own header.
+struct HeaderLayout {
+    QStringList names;
+    QList<char> types;
+    uint32_t recordCount = 0;
+};
+
+HeaderLayout ReadHeaderLayout(const QString &path)
+{
+    HeaderLayout layout;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return layout;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 32)
+        return layout;
+    auto byte = [&](qsizetype i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes.at(i))); };
+    layout.recordCount = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+    for (qsizetype at = 32; at + 32 <= bytes.size() && bytes.at(at) != '\r'; at += 32) {
+        const QByteArray name = bytes.mid(at, 11);
+        const qsizetype nul = name.indexOf('\0');
+        layout.names.append(QString::fromLatin1(nul < 0 ? name : name.left(nul)));
+        layout.types.append(bytes.at(at + 11));
+    }
+    return layout;
+}
+
+// The report's table: header texts and cells.
+QStringList ColumnTitles(TReportList *view)
+{
+    QStringList titles;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        titles.append(view->model()->headerData(column, Qt::Horizontal).toString());
+    return titles;
+}
+
+QString Cell(TReportList *view, int row, int column)
+{
+    return view->model()->data(view->model()->index(row, column)).toString();
+}
+
+void ClickTab(QTabWidget *pages, int index)
+{
+    QTabBar *bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QCOMPARE(pages->currentIndex(), index);
+}
+
+void SetChecked(QCheckBox *box, bool checked)
+{
+    if (box->isChecked() != checked)
+        ClickCheckBox(box);
+    QCOMPARE(box->isChecked(), checked);
+}
+
+// The lines of a text file, and whether it holds a carriage return.
+QStringList FileLines(const QString &path, bool *hasCarriageReturn = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    if (hasCarriageReturn != nullptr)
+        *hasCarriageReturn = text.contains(QLatin1Char('\r'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The part of the log between the window's opening lines and its closing lines: what the
+// engine wrote.
+QStringList EngineLines(const QStringList &log)
+{
+    constexpr qsizetype head = 5; // start, separator, file, target, separator
+    constexpr qsizetype tail = 6; // separator, time, separator, completes, separator, outcome
+    if (log.size() < head + tail)
+        return {};
+    return log.mid(head, log.size() - head - tail);
+}
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    guitest::IsolatedEnvironment m_environment;
+    QTemporaryDir m_work;
+
+    QString WorkFile(const QString &name) const { return m_work.filePath(name); }
+
+    std::unique_ptr<TMainForm> NewWindow(const QStringList &parameters = {}, bool fakeEngine = true)
+    {
+        auto window = std::make_unique<TMainForm>(Arguments(parameters), FakeHooks(fakeEngine));
+        window->show();
+        return window;
+    }
+
+    // A small table in the work folder, with its descriptors and record area in the script.
+    QString PrepareSmallTable(const QString &name = QStringLiteral("small.dbf"))
+    {
+        const testsupport::DbfWriter writer = SmallTable();
+        const QString path = WorkFile(name);
+        WriteFile(path, writer.Bytes());
+        for (std::size_t i = 0; i < writer.FieldCount(); ++i)
+            Script().descriptors.push_back(writer.Descriptor(i));
+        Script().recordArea = RecordArea(writer.HeaderLength(), 2);
+        return path;
+    }
+
+    void StartRepair(TMainForm &window, const QString &source)
+    {
+        ClickTab(window.pcMain, 0);
+        TypeInto(window.txtSrcFile, source);
+        QVERIFY(window.btnRepair->isEnabled());
+        QTest::mouseClick(window.btnRepair, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_work.isValid());
+        ::setenv("MY_SECRET_TOKEN", "abc", 1);
+    }
+
+    void init()
+    {
+        Dialogs::ResetForTest();
+        ResetModals();
+        ResetScript();
+        // Every test starts with an empty work folder.
+        QDir(m_work.path()).removeRecursively();
+        QDir().mkpath(m_work.path());
+        // Every test starts from a fresh user: no settings of an earlier test.
+        QDir(m_environment.ConfigHome()).removeRecursively();
+        QDir().mkpath(m_environment.ConfigHome());
+    }
+
+    void cleanup()
+    {
+        const QList<Dialogs::Asked> left = Dialogs::TakeAsked();
+        for (const Dialogs::Asked &asked : left)
+            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
+    }
+
+    // --- The real engine on the corpus ---------------------------------------------------------
+
+    void singleRoadOnCorpusTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        const QString corpus = guitest::CorpusDir();
+        if (corpus.isEmpty())
+            return;
+        QDirIterator tables(corpus + QStringLiteral("/dbf"), {QStringLiteral("*.dbf")}, QDir::Files);
+        QStringList names;
+        while (tables.hasNext())
+            names.append(tables.next());
+        names.sort();
+        for (const QString &path : names)
+            QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+    }
+
+    void singleRoadOnCorpusTables()
+    {
+        if (guitest::CorpusDir().isEmpty())
+            QSKIP("the corpus (../shared/corpus) is absent");
+        QFETCH(QString, table);
+        const HeaderLayout layout = ReadHeaderLayout(table);
+        const QByteArray before = FileHash(table);
+        const QString target = QFileInfo(table).path() + QLatin1Char('/') + QFileInfo(table).completeBaseName()
+                               + QStringLiteral("_fixed.dbf");
+        QVERIFY2(!QFileInfo::exists(target), "the corpus holds no target of ours");
+        const bool pictures = QFileInfo(table).fileName() == QLatin1String("dbase_83.dbf");
+
+        QString resultMessage;
+        QStringList titles;
+        int rows = -1;
+        uint32_t recoveredCount = 0;
+        int longestMemo = -1;
+        int filledMemos = 0;
+        Modals().handler = [&](QDialog &dialog) {
+            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
+                resultMessage = Child<QLabel>(result, "labMsg")->text();
+                if (pictures)
+                    guitest::SaveShot(result, QStringLiteral("TMsgForm"), QStringLiteral("hvn-result"));
+                auto *main = qobject_cast<TMainForm *>(result->parentWidget());
+                recoveredCount = main != nullptr && main->SourceTable() ? main->SourceTable()->RecordCount : 0;
+                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
+            } else if (qobject_cast<TReportForm *>(&dialog) != nullptr) {
+                auto *list = Child<TReportList>(&dialog, "ReportList");
+                titles = ColumnTitles(list);
+                rows = list->model()->rowCount();
+                for (int field = 0; field < layout.types.size(); ++field) {
+                    if (layout.types.at(field) != 'M')
+                        continue;
+                    for (int row = 0; row < rows && row < 200; ++row) {
+                        const QString text = Cell(list, row, field + 1);
+                        longestMemo = std::max(longestMemo, static_cast<int>(text.size()));
+                        filledMemos += text.trimmed().isEmpty() ? 0 : 1;
+                    }
+                }
+                if (pictures)
+                    guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("hvn-report"));
+            }
+        };
+
+        auto window = std::make_unique<TMainForm>(Arguments({QStringLiteral("-E"), table}), FakeHooks(false));
+        QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(0));
+        QCOMPARE(Modals().shown, (QStringList{QStringLiteral("MsgForm"), QStringLiteral("ReportForm")}));
+        if (pictures)
+            guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("repair-log"));
+
+        // The log: the window's lines around what the engine wrote, in order.
+        const QStringList log = window->LogLines();
+        QVERIFY2(log.size() > 11, qPrintable(log.join(QLatin1Char('\n'))));
+        const QString success = QStringLiteral("File '%1' has been repaired successfully.").arg(table);
+        QCOMPARE(log.mid(0, 5),
+                 (QStringList{Texts::SStartRepairProcess, Texts::SSeparatorLine,
+                              QStringLiteral("File to be repaired: '%1'; File size = %2 bytes")
+                                  .arg(table, QLocale().toString(QFileInfo(table).size())),
+                              QStringLiteral("Output fixed file as: '%1'").arg(target), Texts::SSeparatorLine}));
+        const QStringList tail = log.mid(log.size() - 6);
+        QCOMPARE(tail.at(0), Texts::SSeparatorLine);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Consumed time: \\d+ hour\\(s\\) \\d+ minute\\(s\\) \\d+ "
+                                                   "second\\(s\\) \\d+ millisecond\\(s\\)\\.$"))
+                     .match(tail.at(1))
+                     .hasMatch(),
+                 qPrintable(tail.at(1)));
+        QCOMPARE(tail.mid(2), (QStringList{Texts::SSeparatorLine, Texts::SRepairProcessCompletes,
+                                           Texts::SSeparatorLine, success}));
+        QCOMPARE(window->txtRepairLog->toPlainText(), log.join(QLatin1Char('\n')));
+
+        // The result window and the record report: one column per field behind "Record No.".
+        QCOMPARE(resultMessage, success + SpecConsts::SResultHint);
+        QCOMPARE(titles, QStringList{SpecConsts::SRecordNo} + layout.names);
+        QCOMPARE(static_cast<uint32_t>(rows), recoveredCount);
+        QCOMPARE(recoveredCount, layout.recordCount);
+        if (longestMemo >= 0) {
+            QVERIFY2(longestMemo <= 255, "memo cells are cut to 255 bytes");
+            if (QFileInfo(table).fileName() == QLatin1String("dbase_83.dbf"))
+                QVERIFY(filledMemos > 0);
+        }
+
+        // Only read: the table is unchanged, no target and nothing in the temporary folder.
+        QCOMPARE(FileHash(table), before);
+        QVERIFY(!QFileInfo::exists(target));
+        QStringList left = m_environment.LeftInTempDir();
+        const QString workFolder = QFileInfo(m_work.path()).fileName();
+        left.removeIf([&](const QString &name) { return name.section(QLatin1Char('/'), 0, 0) == workFolder; });
+        QCOMPARE(left, QStringList());
+        QVERIFY(!window->Busy());
+        QVERIFY(window->SourceTable() == nullptr);
+        QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
+    }
+
+    // --- Stop requests -------------------------------------------------------------------------
+
+    void stopDuringRun_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("second press of the start button") << QStringLiteral("stop button");
+        QTest::newRow("start button of the batch page") << QStringLiteral("batch button");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+    }
+
+    void stopDuringRun()
+    {
+        QFETCH(QString, how);
+        auto window = NewWindow();
+        const QString source = PrepareSmallTable();
+        TMainForm *form = window.get();
+        QString captionDuringRun;
+        bool animatedDuringRun = false;
+        Script().runUntilStopped = true;
+        Script().result = 1; // a stop wins over what the engine returns
+        Script().duringRun = [&](int step) {
+            if (step == 1) {
+                captionDuringRun = form->btnRepair->text();
+                animatedDuringRun = form->Animate->Active();
+                // The user acts once the window runs its messages.
+                QTimer::singleShot(0, form, [form, how] {
+                    if (how == QLatin1String("stop button")) {
+                        QTest::mouseClick(form->btnRepair, Qt::LeftButton);
+                    } else if (how == QLatin1String("batch button")) {
+                        ClickTab(form->pcMain, 1);
+                        QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton);
+                    } else {
+                        form->close();
+                        QVERIFY(form->isVisible()); // not before the engine returned
+                    }
+                });
+            }
+        };
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, source);
+
+        QVERIFY(Script().stoppedByQuery);
+        QCOMPARE(captionDuringRun, Texts::SStopRepair);
+        QVERIFY(animatedDuringRun);
+        QCOMPARE(window->LogLines().last(), Texts::SUserAbortsRepair);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
+        QCOMPARE(asked.at(0).caption, Texts::SCaptionInformation);
+        QCOMPARE(asked.at(0).icon, Dialogs::Icon::Information);
+        QVERIFY(Modals().shown.isEmpty());
+        QVERIFY(!window->Busy());
+        QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
+        QVERIFY(!window->Animate->Active());
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
+        const bool closed = how == QLatin1String("close");
+        QCOMPARE(window->isVisible(), !closed);
+        QCOMPARE(window->WindowClosed(), closed);
+    }
+
+    // --- The overwrite prompt ------------------------------------------------------------------
+
+    void overwritePrompt_data()
+    {
+        QTest::addColumn<Dialogs::Button>("answer");
+        QTest::addColumn<int>("engineCalls");
+        QTest::newRow("No aborts before the engine") << Dialogs::Button::No << 0;
+        QTest::newRow("Yes runs and writes nothing") << Dialogs::Button::Yes << 1;
+    }
+
+    void overwritePrompt()
+    {
+        QFETCH(Dialogs::Button, answer);
+        QFETCH(int, engineCalls);
+        auto window = NewWindow();
+        const QString source = PrepareSmallTable();
+        const QString target = WorkFile(QStringLiteral("small_fixed.dbf"));
+        WriteFile(target, {'k', 'e', 'e', 'p'});
+        const QByteArray before = FileHash(target);
+        Script().result = 0;
+        Dialogs::QueueAnswer(answer);
+        if (engineCalls > 0)
+            Dialogs::QueueAnswer(Dialogs::Button::Ok); // "Fail to repair file"
+        StartRepair(*window, source);
+        QCOMPARE(window->txtDstFile->text(), target);
+
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.at(0).text, QStringLiteral("A file named '%1' already exists. Overwrite it?").arg(target));
+        QCOMPARE(asked.at(0).caption, Texts::SCaptionConfirm);
+        QCOMPARE(asked.at(0).icon, Dialogs::Icon::Warning);
+        QCOMPARE(asked.at(0).buttons, (QList<Dialogs::Button>{Dialogs::Button::Yes, Dialogs::Button::No}));
+        QCOMPARE(Script().calls, engineCalls);
+        QCOMPARE(FileHash(target), before);
+        if (engineCalls == 0) {
+            QCOMPARE(asked.size(), 1); // no box after the refusal
+            QCOMPARE(window->LogLines(), (QStringList{Texts::SStartRepairProcess, Texts::SSeparatorLine,
+                                                      Texts::SRepairProcessAborted}));
+        } else {
+            QCOMPARE(QString::fromStdString(Script().target), target);
+            QCOMPARE(window->LogLines().last(), QStringLiteral("Fail to repair file '%1'!").arg(source));
+        }
+        QVERIFY(!window->Busy());
+    }
+
+    // --- The option word -------------------------------------------------------------------------
+
+    void optionWord_data()
+    {
+        QTest::addColumn<bool>("recoverDeleted");
+        QTest::addColumn<bool>("repairDate");
+        QTest::addColumn<bool>("splitTable");
+        QTest::addColumn<bool>("readMemo");
+        QTest::addColumn<bool>("ignoreZeroMemo");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("maxFields");
+        QTest::addColumn<uint>("word");
+        QTest::newRow("defaults") << true << true << true << true << true << 0 << "255" << 0x00FF001Fu;
+        QTest::newRow("nothing ticked") << false << false << false << false << false << 0 << "255" << 0x00FF0000u;
+        QTest::newRow("deleted only, Visual FoxPro, 1 field")
+            << true << false << false << false << false << 8 << "1" << 0x00010801u;
+        QTest::newRow("dates and memo, dBASE IV, 32767 fields")
+            << false << true << false << true << false << 2 << "32767" << 0x7FFF020Au;
+        QTest::newRow("count kept without split, FoxPro 2.0")
+            << true << true << false << true << true << 5 << "100" << 0x0064051Bu;
+        QTest::newRow("split and zero memo, FoxBase") << false << false << true << false << true << 4 << "7"
+                                                      << 0x00070414u;
+    }
+
+    void optionWord()
+    {
+        QFETCH(bool, recoverDeleted);
+        QFETCH(bool, repairDate);
+        QFETCH(bool, splitTable);
+        QFETCH(bool, readMemo);
+        QFETCH(bool, ignoreZeroMemo);
+        QFETCH(int, version);
+        QFETCH(QString, maxFields);
+        QFETCH(uint, word);
+        auto window = NewWindow();
+
+        ClickTab(window->pcMain, 2);
+        TypeInto(window->udMaxFieldCount, maxFields); // while the split box still allows it
+        SetChecked(window->chkRecoverDeleted, recoverDeleted);
+        SetChecked(window->chkRepairDate, repairDate);
+        SetChecked(window->chkSplitTable, splitTable);
+        SetChecked(window->chkReadSrcMemoFile, readMemo);
+        SetChecked(window->chkIgnoreAllZeroSrcMemoFile, ignoreZeroMemo);
+        QCOMPARE(window->udMaxFieldCount->isEnabled(), splitTable);
+
+        ClickTab(window->pcMain, 0);
+        window->cmbDBFVersion->setFocus();
+        QTest::keyClick(window->cmbDBFVersion, Qt::Key_Home);
+        for (int i = 0; i < version; ++i)
+            QTest::keyClick(window->cmbDBFVersion, Qt::Key_Down);
+        QCOMPARE(window->cmbDBFVersion->currentIndex(), version);
+
+        QCOMPARE(window->GetRepairOptions(), static_cast<uint32_t>(word));
+        const QString source = PrepareSmallTable();
+        Script().result = 0;
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, source);
+        QCOMPARE(Script().calls, 1);
+        QCOMPARE(Script().options, static_cast<uint32_t>(word));
+        QCOMPARE(QString::fromStdString(Script().source), source);
+    }
+
+    // --- Callback codes ---------------------------------------------------------------------------
+
+    void callbackCodes()
+    {
+        auto window = NewWindow();
+        const QString source = PrepareSmallTable();
+        Script().logLines = {"first line", "-", "--", " -", "- "};
+        Script().errorTexts = {"Error 9: broken header"};
+        Script().boxTexts = {"Look at this"};
+        Script().extraCodes = {CB_SOURCE_FILE, 99, CB_QUERY_CANCEL};
+        std::size_t fields = 0;
+        uint32_t records = 0;
+        int64_t dataOffset = 0;
+        QStringList titles;
+        QStringList firstRow;
+        Modals().handler = [&](QDialog &dialog) {
+            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
+                fields = window->SourceTable()->Fields.size();
+                records = window->SourceTable()->RecordCount;
+                dataOffset = window->SourceTable()->DataOffset;
+                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
+            } else {
+                auto *list = Child<TReportList>(&dialog, "ReportList");
+                titles = ColumnTitles(list);
+                for (int column = 0; column < 3; ++column)
+                    firstRow.append(Cell(list, 1, column).trimmed());
+            }
+        };
+        Dialogs::QueueAnswer(Dialogs::Button::Ok); // code 57's box
+        StartRepair(*window, source);
+
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, QStringLiteral("Look at this"));
+        QCOMPARE(asked.at(0).caption, Texts::SCaptionInformation);
+        QCOMPARE(asked.at(0).icon, Dialogs::Icon::Information);
+        QCOMPARE(EngineLines(window->LogLines()),
+                 (QStringList{QStringLiteral("first line"), Texts::SSeparatorLine, QStringLiteral("--"),
+                              QStringLiteral(" -"), QStringLiteral("- "), Texts::SSeparatorLine,
+                              QStringLiteral("Error 9: broken header"), Texts::SSeparatorLine}));
+        QCOMPARE(Script().extraAnswers, (std::vector<int32_t>{0, 0, 0}));
+        QCOMPARE(fields, std::size_t{2});
+        QCOMPARE(records, 2u);
+        QCOMPARE(dataOffset, int64_t{SmallTable().HeaderLength()});
+        QCOMPARE(titles, (QStringList{SpecConsts::SRecordNo, QStringLiteral("NAME"), QStringLiteral("AMOUNT")}));
+        QCOMPARE(firstRow, (QStringList{QStringLiteral("2"), QStringLiteral("Beta"), QStringLiteral("345")}));
+        QCOMPARE(window->Gauge->value(), 100);
+        QVERIFY(window->SourceTable() == nullptr);
+
+        // Outside a single repair (a batch) the layout codes leave no trace.
+        const std::vector<uint8_t> descriptor = SmallTable().Descriptor(0);
+        const std::vector<uint8_t> area = RecordArea(100, 5);
+        QVERIFY(!window->OnMessage(CB_FIELD_DESCRIPTOR, descriptor.data()));
+        QVERIFY(!window->OnMessage(CB_RECORD_AREA, area.data()));
+        QVERIFY(window->SourceTable() == nullptr);
+        const unsigned char empty = 0;
+        QVERIFY(!window->OnMessage(CB_PROGRESS, &empty));
+        QCOMPARE(window->Gauge->value(), 0);
+    }
+
+    // --- What the report cannot open is reported ----------------------------------------------------
+
+    void reportOpenFailures_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("readMemo");
+        QTest::addColumn<QString>("errorFile"); // "" when no box is expected
+        QTest::addColumn<bool>("resultWindow");
+        QTest::newRow("source gone before the report") << "source gone" << true << "t.dbf" << false;
+        QTest::newRow("memo file missing") << "memo missing" << true << "t.DBT" << true;
+        QTest::newRow("memo file missing, memo not read") << "memo missing" << false << "" << true;
+        QTest::newRow("no memo fields, no memo file") << "no memo fields" << true << "" << true;
+        QTest::newRow("all-zero memo file ignored") << "zero memo" << true << "" << true;
+    }
+
+    void reportOpenFailures()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, readMemo);
+        QFETCH(QString, errorFile);
+        QFETCH(bool, resultWindow);
+        QTemporaryDir folder(m_work.filePath(QStringLiteral("XXXXXX")));
+        const QString source = folder.filePath(QStringLiteral("t.dbf"));
+        testsupport::DbfWriter writer(0x83);
+        writer.AddField("NAME", 'C', 8);
+        if (fixture != QLatin1String("no memo fields"))
+            writer.AddField("NOTES", 'M', 10);
+        writer.AddRecord(writer.FieldCount() == 2 ? std::vector<std::string>{"One", "         1"}
+                                                  : std::vector<std::string>{"One"});
+        WriteFile(source, writer.Bytes());
+        if (fixture == QLatin1String("zero memo"))
+            WriteFile(folder.filePath(QStringLiteral("t.dbt")), std::vector<uint8_t>(1024, 0));
+        for (std::size_t i = 0; i < writer.FieldCount(); ++i)
+            Script().descriptors.push_back(writer.Descriptor(i));
+        Script().recordArea = RecordArea(writer.HeaderLength(), 1);
+        if (fixture == QLatin1String("source gone"))
+            Script().beforeReturn = [source] { QFile::remove(source); };
+
+        auto window = NewWindow();
+        ClickTab(window->pcMain, 2);
+        SetChecked(window->chkReadSrcMemoFile, readMemo);
+        SetChecked(window->chkIgnoreAllZeroSrcMemoFile, true);
+        bool memoOpen = true;
+        Modals().handler = [&](QDialog &) { memoOpen = window->SourceTable()->MemoStream != nullptr; };
+        if (!errorFile.isEmpty())
+            Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, source);
+
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        if (errorFile.isEmpty()) {
+            QCOMPARE(asked.size(), 0);
+        } else {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked.at(0).text, QStringLiteral("Cannot open file %1").arg(folder.filePath(errorFile)));
+            QCOMPARE(asked.at(0).caption, Texts::SCaptionError);
+        }
+        QCOMPARE(Modals().shown, resultWindow ? QStringList{QStringLiteral("MsgForm")} : QStringList{});
+        if (resultWindow)
+            QVERIFY(!memoOpen);
+        QVERIFY(window->SourceTable() == nullptr);
+    }
+
+    void resultWindowFailure()
+    {
+        // An exception while the result window runs: "Invalid recovery information.", and the
+        // window returns to idle with the files closed.
+        auto window = NewWindow();
+        const QString source = PrepareSmallTable();
+        bool tableWasOpen = false;
+        Modals().handler = [&](QDialog &) {
+            tableWasOpen = window->SourceTable()->TableStream != nullptr;
+            throw std::runtime_error("broken report data");
+        };
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, source);
+        QVERIFY(tableWasOpen);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SInvalidRecoveryInformation);
+        QCOMPARE(asked.at(0).caption, Texts::SCaptionError);
+        QCOMPARE(asked.at(0).icon, Dialogs::Icon::None);
+        QCOMPARE(asked.at(0).buttons, QList<Dialogs::Button>{Dialogs::Button::Ok});
+        QVERIFY(!window->Busy());
+        QVERIFY(window->SourceTable() == nullptr);
+        QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
+    }
+
+    // --- The saved log --------------------------------------------------------------------------------
+
+    void saveLog_data()
+    {
+        QTest::addColumn<bool>("systemInformation");
+        QTest::newRow("with system information") << true;
+        QTest::newRow("log lines only") << false;
+    }
+
+    void saveLog()
+    {
+        QFETCH(bool, systemInformation);
+        auto window = NewWindow();
+        const QString source = PrepareSmallTable();
+        Script().result = 0;
+        Script().logLines = {"engine line", "-"};
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, source);
+        Dialogs::TakeAsked();
+
+        const QString logFile = WorkFile(systemInformation ? QStringLiteral("with.log") : QStringLiteral("only.log"));
+        window->findChild<TSaveLogDialog *>(QStringLiteral("SaveLogDialog"))->SetIncludeSysInfo(systemInformation);
+        Dialogs::QueueFiles({logFile});
+        QTest::mouseClick(window->btnSaveLog, Qt::LeftButton);
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
+
+        bool carriageReturn = true;
+        const QStringList lines = FileLines(logFile, &carriageReturn);
+        QVERIFY(!carriageReturn);
+        const QStringList log = window->LogLines();
+        QVERIFY(log.contains(QStringLiteral("engine line")));
+        if (!systemInformation) {
+            QCOMPARE(lines, log);
+            return;
+        }
+        QCOMPARE(lines.first(), Texts::SSeparatorLine);
+        QCOMPARE(lines.mid(lines.size() - log.size()), log);
+        QVERIFY(lines.contains(Texts::SEndOfSystemInformation));
+        const qsizetype settingsAt = lines.indexOf(Texts::SSettingInformation);
+        QVERIFY(settingsAt > lines.indexOf(Texts::SEndOfSystemInformation));
+        QCOMPARE(lines.mid(settingsAt, 13),
+                 (QStringList{Texts::SSettingInformation, QStringLiteral("Open the fixed file when finished: No"),
+                              QStringLiteral("Recover &deleted records: Yes"),
+                              QStringLiteral("Repair incorrect da&te fields: Yes"),
+                              QStringLiteral("Split table when there are more than: Yes"),
+                              QStringLiteral("Split table when there are more than 255 fields"),
+                              QStringLiteral("Read source DBT/FPT file for the memo or binary data fields : Yes"),
+                              QStringLiteral("Ignore source DBT/FTP file filled with all zeros: Yes"),
+                              QStringLiteral("Directory for &temporary files: ") + m_environment.TempDir()
+                                  + QLatin1Char('/'),
+                              QStringLiteral("Internal Processing &Buffer Size: 512"), Texts::SSeparatorLine,
+                              Texts::SEndOfSettingInformation, Texts::SSeparatorLine}));
+        QCOMPARE(settingsAt + 13, lines.size() - log.size());
+        // The environment is listed, its secrets are not.
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QStringLiteral("MY_SECRET_TOKEN")));
+        QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("abc")));
+    }
+
+    void saveLogFailureIsReported()
+    {
+        auto window = NewWindow();
+        Dialogs::QueueFiles({WorkFile(QStringLiteral("no such folder/x.log"))});
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        QTest::mouseClick(window->btnSaveLog, Qt::LeftButton);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).caption, Texts::SCaptionError);
+        QVERIFY(!QFileInfo::exists(WorkFile(QStringLiteral("no such folder"))));
+    }
+
+    // --- The file fields ------------------------------------------------------------------------------
+
+    void fileFields_data()
+    {
+        QTest::addColumn<QString>("presetTarget"); // typed first
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("typed");           // typed, or chosen in the open dialog
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("typed with blanks") << "" << "  /d/t.dbf  " << true << "  /d/t_fixed.dbf  " << true;
+        QTest::newRow("no extension") << "" << "/d/table" << true << "/d/table_fixed" << true;
+        QTest::newRow("dot in the folder only") << "" << "/d.x/table" << true << "/d.x/table_fixed" << true;
+        QTest::newRow("typed target stays") << "/keep/me.dbf" << "/d/t.dbf" << true << "/keep/me.dbf" << true;
+        QTest::newRow("blanks only") << "" << "   " << true << "   _fixed" << false;
+        QTest::newRow("chosen in the dialog") << "" << "/d/chosen.DBF" << false << "/d/chosen_fixed.DBF" << true;
+    }
+
+    void fileFields()
+    {
+        QFETCH(QString, presetTarget);
+        QFETCH(QString, source);
+        QFETCH(bool, typed);
+        QFETCH(QString, target);
+        QFETCH(bool, enabled);
+        auto window = NewWindow();
+        QVERIFY(!window->btnRepair->isEnabled());
+        if (!presetTarget.isEmpty())
+            TypeInto(window->txtDstFile, presetTarget);
+        if (typed) {
+            TypeInto(window->txtSrcFile, source);
+        } else {
+            Dialogs::QueueFiles({source}, 2);
+            QTest::mouseClick(window->btnSrcMore, Qt::LeftButton);
+            QCOMPARE(Dialogs::TakeAsked().at(0).kind, Dialogs::Asked::OpenFile);
+            QCOMPARE(window->Settings().OpenFilterIndex, 2);
+        }
+        QCOMPARE(window->txtSrcFile->text(), source);
+        QCOMPARE(window->txtDstFile->text(), target);
+        QCOMPARE(window->btnRepair->isEnabled(), enabled);
+
+        // A source chosen after the proposal leaves the proposal; an emptied target disables.
+        Dialogs::QueueFiles({QStringLiteral("/other/place.dbf")});
+        QTest::mouseClick(window->btnSrcMore, Qt::LeftButton);
+        QCOMPARE(window->txtDstFile->text(), target);
+        TypeInto(window->txtDstFile, QString());
+        QVERIFY(!window->btnRepair->isEnabled());
+    }
+
+    void dialogsAndLinks()
+    {
+        auto window = NewWindow();
+        Dialogs::QueueFiles({QStringLiteral("/out/chosen.dbf")}, 2);
+        QTest::mouseClick(window->btnDstMore, Qt::LeftButton);
+        QCOMPARE(window->txtDstFile->text(), QStringLiteral("/out/chosen.dbf"));
+        QCOMPARE(window->Settings().SaveFilterIndex, 2);
+        QCOMPARE(window->SaveDialogTypeChange(1), QStringLiteral("dbf"));
+        QCOMPARE(window->SaveDialogTypeChange(2), QString());
+        Dialogs::QueueFiles({});
+        QTest::mouseClick(window->btnDstMore, Qt::LeftButton);
+        QCOMPARE(window->txtDstFile->text(), QStringLiteral("/out/chosen.dbf"));
+
+        ClickTab(window->pcMain, 3);
+        Dialogs::QueueFolder(QStringLiteral("/var/scratch"));
+        QTest::mouseClick(window->btnMoreDir, Qt::LeftButton);
+        QCOMPARE(window->txtTempDir->text(), QStringLiteral("/var/scratch"));
+        Dialogs::QueueFolder(QString());
+        QTest::mouseClick(window->btnMoreDir, Qt::LeftButton);
+        QCOMPARE(window->txtTempDir->text(), QStringLiteral("/var/scratch"));
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 4);
+        QCOMPARE(asked.at(0).kind, Dialogs::Asked::SaveFile);
+        QCOMPARE(asked.at(2).kind, Dialogs::Asked::Folder);
+        QCOMPARE(asked.at(2).caption, Texts::SSelectTempDirectory);
+
+        ClickTab(window->pcMain, 4);
+        QTest::mouseClick(window->labHomepage, Qt::LeftButton);
+        QTest::mouseClick(window->labEmail, Qt::LeftButton);
+        QCOMPARE(Modals().openedUrls,
+                 (QList<QUrl>{QUrl(SpecConsts::SHomepage), QUrl(QStringLiteral("mailto:") + SpecConsts::SEmail)}));
+        QCOMPARE(window->labTitle->text(), SpecConsts::SProductName);
+        QVERIFY(window->windowTitle().startsWith(SpecConsts::SProductName));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("the program's help") << true;
+        QTest::newRow("missing help file") << false;
+    }
+
+    void help()
+    {
+        QFETCH(bool, present);
+        auto window = NewWindow();
+        const QString helpFile = present ? QStringLiteral(SUITE_SOURCE_DIR "/dbf_repair/help/HVN.hlp")
+                                         : WorkFile(QStringLiteral("missing.hlp"));
+        window->SetHelpFile(helpFile);
+        if (!present)
+            Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        QTest::mouseClick(window->btnHelp, Qt::LeftButton);
+        auto *helpWindow = window->findChild<THelpForm *>();
+        QCOMPARE(helpWindow != nullptr && helpWindow->isVisible(), present);
+        if (present) {
+            QVERIFY(helpWindow->Browser()->toPlainText().contains(QStringLiteral("never writes a fixed file")));
+            helpWindow->close();
+        } else {
+            const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked.at(0).caption, Texts::SCaptionError);
+        }
+    }
+
+    // --- Number edits ----------------------------------------------------------------------------------
+
+    void numberEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("buffer size drops letters") << "txtBufSize" << 3 << "1x2" << 12;
+        QTest::newRow("buffer size drops signs and blanks") << "txtBufSize" << 3 << "-4 0+" << 40;
+        QTest::newRow("field count drops letters") << "txtMaxFieldCount" << 2 << "3a4b" << 34;
+        QTest::newRow("field count refuses a fifth digit over its range")
+            << "txtMaxFieldCount" << 2 << "99999" << 9999;
+    }
+
+    void numberEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, page);
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        auto window = NewWindow();
+        ClickTab(window->pcMain, page);
+        auto *field = window->findChild<QLineEdit *>(edit);
+        QVERIFY(field != nullptr);
+        auto *upDown = qobject_cast<QSpinBox *>(field->parentWidget());
+        QVERIFY(upDown != nullptr);
+        TypeInto(upDown, typed); // the box has the keyboard for its edit
+        QCOMPARE(upDown->value(), value);
+    }
+
+    void digitFilter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("digit") << int(Qt::Key_5) << "5" << false;
+        QTest::newRow("letter") << int(Qt::Key_A) << "a" << true;
+        QTest::newRow("blank") << int(Qt::Key_Space) << " " << true;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << true;
+        QTest::newRow("accented letter") << int(Qt::Key_Eacute) << QStringLiteral("\u00e9") << true;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << false;
+        QTest::newRow("delete") << int(Qt::Key_Delete) << "\x7f" << false;
+        QTest::newRow("tab") << int(Qt::Key_Tab) << "\t" << false;
+        QTest::newRow("arrow") << int(Qt::Key_Left) << "" << false;
+    }
+
+    void digitFilter()
+    {
+        struct Probe : TMainForm {
+            using TRepairMainForm::DropNonDigitKey;
+        };
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(bool, dropped);
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCOMPARE(Probe::DropNonDigitKey(event), dropped);
+    }
+
+    // --- Pages ------------------------------------------------------------------------------------------
+
+    void pages_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("runControls"); // Animate and Panel2
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("Repair") << 0 << true << "";
+        QTest::newRow("Batch Repair") << 1 << true << "batch";
+        QTest::newRow("Options") << 2 << false << "options";
+        QTest::newRow("Advanced Options") << 3 << false << "advanced-options";
+        QTest::newRow("About") << 4 << false << "about";
+    }
+
+    void pages()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, runControls);
+        QFETCH(QString, shot);
+        auto window = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ClickTab(window->pcMain, page);
+        QCoreApplication::processEvents();
+        QCOMPARE(window->Animate->isVisible(), runControls);
+        QCOMPARE(window->Panel2->isVisible(), runControls);
+        if (runControls) {
+            // Animate stands right above the page's start button.
+            QPushButton *start = page == 0 ? window->btnRepair : window->btnRepairFiles;
+            const QRect button(start->mapTo(window.get(), QPoint(0, 0)), start->size());
+            QTRY_VERIFY(window->Animate->geometry().bottom() < button.top());
+            QVERIFY(window->Animate->geometry().bottom() > button.top() - 20);
+            QVERIFY(window->Animate->geometry().center().x() >= button.left());
+            QVERIFY(window->Animate->geometry().center().x() <= button.right());
+        }
+        QCOMPARE(window->Animate->FrameCount(), 16);
+        QCOMPARE(window->Animate->StopFrame(), 16);
+        if (!shot.isEmpty())
+            guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), shot);
+    }
+
+    void controlsOfTheWindow()
+    {
+        auto window = NewWindow();
+        QCOMPARE(window->chkReadSrcMemoFile->text(),
+                 QStringLiteral("Read source DBT/FPT file for the memo or binary data fields "));
+        QCOMPARE(window->labSelSrcFile->text(), SpecConsts::SSelectSourceFile);
+        QCOMPARE(window->cmbDBFVersion->count(), 9);
+        QCOMPARE(window->cmbDBFVersion->itemText(8), QStringLiteral("Visual FoxPro"));
+        QCOMPARE(window->udMaxFieldCount->minimum(), 1);
+        QCOMPARE(window->udMaxFieldCount->maximum(), 32767);
+        QCOMPARE(window->udBufSize->maximum(), 32767);
+        QCOMPARE(window->FileList->columnCount(), 3);
+        QCOMPARE(window->FileList->headerItem()->text(2), QStringLiteral("Repair Status"));
+        QCOMPARE(window->FileList->columnWidth(0), 150);
+        QCOMPARE(window->FileList->columnWidth(2), 85);
+        QVERIFY(window->btnRepair->isDefault());
+        QCOMPARE(window->btnSrcSearch->toolTip(), QStringLiteral("Search the source file in the computer"));
+        const QStringList pages{QStringLiteral("&Repair"), QStringLiteral("&Batch Repair"), QStringLiteral("&Options"),
+                                QStringLiteral("Advanced Options"), QStringLiteral("&About")};
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(window->pcMain->tabText(i), pages.at(i));
+        for (const char *name : {"btnAddFiles", "btnSearchFiles", "btnRemoveFiles", "btnRemoveAll", "Label9"})
+            QVERIFY2(window->findChild<QWidget *>(QString::fromLatin1(name)) != nullptr, name);
+        // Splitting off disables the field count, as a click shows.
+        ClickTab(window->pcMain, 2);
+        SetChecked(window->chkSplitTable, false);
+        QVERIFY(!window->udMaxFieldCount->isEnabled());
+        SetChecked(window->chkSplitTable, true);
+        QVERIFY(window->udMaxFieldCount->isEnabled());
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
