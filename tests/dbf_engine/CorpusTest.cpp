@@ -55,7 +55,11 @@ std::string ShownMemo(const std::string &memo)
 // most 8 bytes more.
 bool IsDbase4OverRead(const std::string &memo, const std::string &shown)
 {
-    return memo.size() >= shown.size() && memo.size() - shown.size() <= 8 && memo.compare(0, shown.size(), shown) == 0;
+    for (std::size_t extra = 0; extra <= 8 && extra <= memo.size(); ++extra) {
+        if (Windows1252ToUtf8(memo.substr(0, memo.size() - extra)) == shown)
+            return true;
+    }
+    return false;
 }
 
 // Whether the shown text stands for dbfread's value; why says how it differs.
@@ -70,12 +74,14 @@ bool Matches(char type, const OracleValue &truth, const std::string &shown, bool
             return shown == "Picture";
         if (kind == "object")
             return shown == "Object";
-        return shown == ShownMemo(truth.value) || (dbase4Memo && IsDbase4OverRead(truth.value, shown));
+        return shown == Windows1252ToUtf8(ShownMemo(truth.value)) || (dbase4Memo && IsDbase4OverRead(truth.value, shown));
     }
     switch (type) {
     case 'C':
-        // dbfread drops trailing blanks and NULs; the program shows the text up to a NUL.
-        return kind == "str" && TrimRight(shown) == TrimRight(truth.value, std::string(" \0", 2).c_str());
+        // dbfread drops trailing blanks and NULs; the program shows the text up to a NUL,
+        // decoded from Windows-1252 (the corpus tables name no other code page).
+        return kind == "str" &&
+               TrimRight(shown) == Windows1252ToUtf8(TrimRight(truth.value, std::string(" \0", 2).c_str()));
     case 'D':
         return kind == "null" ? IsBlank(shown) : kind == "date" && shown == truth.value;
     case 'L':
@@ -93,7 +99,8 @@ bool Matches(char type, const OracleValue &truth, const std::string &shown, bool
             return std::strtod(shown.c_str(), nullptr) == std::strtod(truth.value.c_str(), nullptr);
         return false;
     default:
-        // Binary types (I, Y, T, B, 0) are not interpreted: their bytes compare above.
+        // Binary types (I, Y, T, B, 0): their bytes compare above; the values they show are
+        // compared with dbfread by the program's own reader tests.
         return true;
     }
 }

@@ -1,50 +1,11 @@
 #include "ProgramReader.h"
 
-#include "MemoFile.h"
-#include "MemoFileChoice.h"
+#include "DBase.h"
 #include "TempDir.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
+#include <QString>
 
 namespace dbftest {
-namespace {
-
-std::string UpToNul(const char *text, std::size_t size)
-{
-    return std::string(text, std::find(text, text + size, '\0'));
-}
-
-struct MemoSource {
-    int fd = -1;
-    uint32_t blockSize = 0;
-    std::string path;
-
-    MemoSource(const std::string &tablePath, const std::vector<uint8_t> &table)
-    {
-        dbf::DbfHeader header{};
-        std::copy_n(table.begin(), std::min(table.size(), header.size()), header.begin());
-        path = dbf::MemoPathFor(tablePath, header);
-        dbf::CMemoFile memo(4096);
-        if (!memo.Open(path, 0x8020))
-            return;
-        memo.ReadMemoHeader();
-        blockSize = memo.BlockSize();
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    ~MemoSource()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    MemoSource(const MemoSource &) = delete;
-    MemoSource &operator=(const MemoSource &) = delete;
-};
-
-} // namespace
 
 Analysis AnalyzeFile(const std::string &path, uint32_t options)
 {
@@ -62,39 +23,59 @@ std::vector<ShownRecord> ReadAsTheProgram(const std::string &tablePath, const An
     std::vector<ShownRecord> records;
     if (analysis.areas.size() != 1)
         return records;
-    const std::vector<uint8_t> table = testsupport::ReadWholeFile(tablePath);
-    const MemoSource memo(tablePath, table);
+    TDBase db;
+    db.Options = options;
+    for (const auto &d : analysis.descriptors)
+        db.AddField(d.data());
+    const RecordArea area = analysis.areas[0];
+    uint8_t areaBytes[12];
+    for (int i = 0; i < 8; ++i)
+        areaBytes[i] = static_cast<uint8_t>(area.firstRecord >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        areaBytes[8 + i] = static_cast<uint8_t>(area.count >> (8 * i));
+    db.SetRecordArea(areaBytes);
+    const QString table = QString::fromStdString(tablePath);
+    if (!db.OpenTable(table))
+        return records;
+    db.OpenMemo(GetMemoFileName(table, db.Header));  // without it the memo cells are empty
+
+    // The raw bytes and the deletion flag come from the file itself, by the same layout.
+    const std::vector<uint8_t> bytes = testsupport::ReadWholeFile(tablePath);
     std::size_t recordLength = 1;
     for (const auto &d : analysis.descriptors)
         recordLength += d[16];
-    const RecordArea area = analysis.areas[0];
     for (uint32_t i = 0; i < area.count; ++i) {
         const uint64_t start = area.firstRecord + static_cast<uint64_t>(i) * recordLength;
-        std::string bytes(recordLength, ' ');
-        if (start < table.size())
-            std::copy_n(table.begin() + static_cast<std::ptrdiff_t>(start),
-                        std::min<uint64_t>(recordLength, table.size() - start), bytes.begin());
-        ShownRecord record;
-        record.flag = bytes[0];
+        std::string record(recordLength, ' ');
+        if (start < bytes.size())
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                        std::min<uint64_t>(recordLength, bytes.size() - start), record.begin());
+        ShownRecord shown;
+        shown.flag = record[0];
         std::size_t at = 1;
-        for (const auto &d : analysis.descriptors) {
-            std::string field = bytes.substr(at, d[16]);
-            at += d[16];
-            record.raw.push_back(field);
-            if (std::strchr("MGPV", d[11]) == nullptr) {
-                RepairFieldValue(field.data(), d.data(), options);
-                record.shown.push_back(UpToNul(field.data(), field.size()));
-            } else if (memo.fd >= 0) {
-                char text[255];
-                ReadMemoText(field.data(), d.data(), memo.fd, memo.blockSize, memo.path.c_str(), text, sizeof text);
-                record.shown.push_back(UpToNul(text, sizeof text));
-            } else {
-                record.shown.emplace_back();
-            }
+        for (std::size_t f = 0; f < analysis.descriptors.size(); ++f) {
+            const std::size_t length = analysis.descriptors[f][16];
+            shown.raw.push_back(record.substr(at, length));
+            at += length;
+            shown.shown.push_back(GetFieldText(db, i, static_cast<int64_t>(f)).toStdString());
         }
-        records.push_back(record);
+        records.push_back(std::move(shown));
     }
     return records;
+}
+
+std::string Windows1252ToUtf8(const std::string &bytes)
+{
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return text.toStdString();
 }
 
 } // namespace dbftest

@@ -1,17 +1,25 @@
 # The DBF engine's tests. They link dbf_engine_core; one case loads libHVN.so itself, and the
-# corpus cases ask python3-dbfread (scripts/dbf_oracle.py) what the real tables hold.
-suite_add_gtest(dbf_engine_tests
-  SOURCES
+# corpus cases ask python3-dbfread (scripts/dbf_oracle.py) what the real tables hold. The
+# cases that read the records as the DBF program shows them use the program's own reader
+# (hvn_reader), which exists when the desktop programs are built.
+set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DbfTestUtil.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzeTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DescriptorScanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordAreaTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldValueRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoFileTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
+set(DBF_ENGINE_TEST_LIBS dbf_engine_core)
+if(TARGET hvn_reader)
+  list(APPEND DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProgramReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CorpusTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DamagedCorpusTest.cpp
-  LIBS dbf_engine_core)
+    ${CMAKE_CURRENT_LIST_DIR}/DamagedCorpusTest.cpp)
+  # The reader first: its calls of RepairFieldValue and ReadMemoText are resolved by the
+  # engine that follows it.
+  set(DBF_ENGINE_TEST_LIBS hvn_reader dbf_engine_core)
+endif()
+suite_add_gtest(dbf_engine_tests SOURCES ${DBF_ENGINE_TEST_SOURCES} LIBS ${DBF_ENGINE_TEST_LIBS})
 target_compile_definitions(dbf_engine_tests PRIVATE HVN_LIBRARY_PATH="$<TARGET_FILE:HVN>")
 add_dependencies(dbf_engine_tests HVN)

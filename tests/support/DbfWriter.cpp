@@ -35,6 +35,12 @@ DbfWriter &DbfWriter::WithEndOfFileMark(bool on)
     return *this;
 }
 
+DbfWriter &DbfWriter::WithCodePage(uint8_t mark)
+{
+    m_codePage = mark;
+    return *this;
+}
+
 uint16_t DbfWriter::HeaderLength() const
 {
     return static_cast<uint16_t>(32 + 32 * m_fields.size() + 1 + (m_foxProBlock ? 263 : 0));
@@ -64,6 +70,7 @@ std::vector<uint8_t> DbfWriter::Bytes() const
     PutLE32(bytes, 4, static_cast<uint32_t>(m_records.size()));
     PutLE16(bytes, 8, HeaderLength());
     PutLE16(bytes, 10, RecordLength());
+    bytes[29] = m_codePage;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         const std::vector<uint8_t> d = Descriptor(i);
         bytes.insert(bytes.end(), d.begin(), d.end());

@@ -8,7 +8,9 @@
 //   4             4     record count, LE
 //   8             2     header length H = 32 + 32 x fields + 1 (+ 263 with the FoxPro block), LE
 //   10            2     record length R = 1 + the field lengths, LE
-//   12            20    zero
+//   12            17    zero
+//   29            1     code-page mark (0 unless set)
+//   30            2     zero
 //   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero, length,
 //                       decimal count, 14 zero
 //   32 + 32 n     1     0x0D terminator
@@ -34,6 +36,8 @@ public:
     // The 263-byte block that Visual FoxPro writes after the terminator.
     DbfWriter &WithFoxProBlock(bool on = true);
     DbfWriter &WithEndOfFileMark(bool on);
+    // The code-page mark of header byte 29 (0x03 Windows-1252, 0x65 CP866, ...).
+    DbfWriter &WithCodePage(uint8_t mark);
 
     std::vector<uint8_t> Bytes() const;
 
@@ -57,6 +61,7 @@ private:
     uint8_t m_version;
     bool m_foxProBlock = false;
     bool m_endOfFileMark = true;
+    uint8_t m_codePage = 0;
     std::vector<Field> m_fields;
     std::vector<std::string> m_records; // deletion byte and field bytes
 };

@@ -1,0 +1,360 @@
+// TReportForm, the record report: its columns and their widths, the title, the model over no,
+// few and many records, plain-text cells, the open-error line, closing; and a picture of the
+// report of a corpus table.
+#include "DBase.h"
+#include "DbfWriter.h"
+#include "GuiTestSupport.h"
+#include "ReportFrm.h"
+#include "Ulvane.h"
+#include "hvn.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+using testsupport::DbfWriter;
+
+namespace {
+
+int32_t FeedReader(int32_t code, const void *data, uintptr_t userData)
+{
+    auto *db = reinterpret_cast<TDBase *>(userData);
+    if (code == CB_FIELD_DESCRIPTOR)
+        db->AddField(static_cast<const uint8_t *>(data));
+    else if (code == CB_RECORD_AREA)
+        db->SetRecordArea(static_cast<const uint8_t *>(data));
+    return 0;
+}
+
+void AddFields(TDBase &db, int count)
+{
+    for (int i = 0; i < count; ++i)
+        db.AddField(testsupport::MakeDescriptor("F" + std::to_string(i), 'C', 5).data());
+}
+
+TReportList *ListOf(QWidget &form) { return form.findChild<TReportList *>(QStringLiteral("ReportList")); }
+
+// A model of many rows that counts the cells it is asked for.
+class TCountingModel : public QAbstractTableModel {
+public:
+    explicit TCountingModel(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        asked.append(index.row());
+        return QString::number(index.row());
+    }
+    mutable QList<int> asked;
+
+private:
+    int m_rows;
+};
+
+QStringList Captions(const QAbstractItemModel &model)
+{
+    QStringList captions;
+    for (int c = 0; c < model.columnCount(); ++c)
+        captions << model.headerData(c, Qt::Horizontal).toString();
+    return captions;
+}
+
+} // namespace
+
+class ReportFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    guitest::IsolatedEnvironment m_environment;
+    QTemporaryDir m_dir;
+
+    QString Write(const QString &name, const std::vector<uint8_t> &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // A table of `records` records with a name, an amount and a memo-free note, opened.
+    void OpenPeople(TDBase &db, int records)
+    {
+        DbfWriter writer;
+        writer.AddField("NAME", 'C', 12).AddField("AMOUNT", 'N', 8).AddField("NOTE", 'C', 6);
+        for (int i = 0; i < records; ++i)
+            writer.AddRecord({"Person " + std::to_string(i + 1), std::to_string(i * 10), i % 2 ? "a\tb" : "ok"});
+        for (std::size_t i = 0; i < writer.FieldCount(); ++i)
+            db.AddField(writer.Descriptor(i).data());
+        db.DataOffset = writer.HeaderLength();
+        db.RecordCount = static_cast<uint32_t>(records);
+        QVERIFY(db.OpenTable(Write(QStringLiteral("people.dbf"), writer.Bytes())));
+    }
+
+private slots:
+    void everyColumnGetsTheListWidthShare_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<int>("width");
+        QTest::newRow("no field: one column") << 0 << 408;
+        QTest::newRow("one field") << 1 << 204;
+        QTest::newRow("two fields") << 2 << 136;
+        QTest::newRow("three fields") << 3 << 102;
+        QTest::newRow("four fields: at least 100") << 4 << 100;
+        QTest::newRow("six fields") << 6 << 100;
+        QTest::newRow("145 fields") << 145 << 100;
+    }
+    void everyColumnGetsTheListWidthShare()
+    {
+        QFETCH(int, fields);
+        QFETCH(int, width);
+        QCOMPARE(TReportForm::ColumnWidth(408, fields + 1), width);
+        TDBase db;
+        AddFields(db, fields);
+        db.RecordCount = 3;
+        TReportForm form(nullptr, QStringLiteral("/data/t.dbf"), db);
+        TReportList *list = ListOf(form);
+        QVERIFY(list);
+        QCOMPARE(list->model()->columnCount(), fields + 1);
+        for (int c = 0; c <= fields; ++c)
+            QCOMPARE(list->horizontalHeader()->sectionSize(c), width);
+        QCOMPARE(list->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+
+    void columnsAreRecordNumberThenTheFieldNames()
+    {
+        TDBase db;
+        db.AddField(testsupport::MakeDescriptor("ID", 'N', 5).data());
+        db.AddField(testsupport::MakeDescriptor("ELEVENCHARS", 'C', 5).data());  // no NUL in bytes 0-10
+        db.AddField(testsupport::MakeDescriptor("<b>A&B", 'C', 5).data());
+        TReportModel model(db);
+        QCOMPARE(Captions(model), (QStringList{"Record No.", "ID", "ELEVENCHARS", "<b>A&B"}));
+        QCOMPARE(model.headerData(4, Qt::Horizontal), QVariant());
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole), QVariant());
+    }
+
+    void theTitleNamesTheCountAndTheFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<uint>("records");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a path") << "/home/u/data/sales.dbf" << 3u << "3 records in file 'sales.dbf' are recoverable:";
+        QTest::newRow("no record") << "/t.dbf" << 0u << "0 records in file 't.dbf' are recoverable:";
+        QTest::newRow("more than 2^31") << "x.dbf" << 3000000000u << "3000000000 records in file 'x.dbf' are recoverable:";
+        QTest::newRow("markup stays text") << "/d/<b>a&amp;.dbf" << 1u << "1 records in file '<b>a&amp;.dbf' are recoverable:";
+    }
+    void theTitleNamesTheCountAndTheFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(uint, records);
+        QFETCH(QString, title);
+        TDBase db;
+        db.RecordCount = records;
+        TReportForm form(nullptr, source, db);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Reparation Reports"));
+        auto *label = form.findChild<QLabel *>(QStringLiteral("labTitle"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), title);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void noRecordsGiveAnEmptyList()
+    {
+        TDBase db;
+        AddFields(db, 2);
+        TReportForm form(nullptr, QStringLiteral("/t.dbf"), db);
+        QCOMPARE(ListOf(form)->model()->rowCount(), 0);
+        QAbstractItemModelTester tester(ListOf(form)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void rowsAreNumberedFromOneAndCellsReadOnDemand()
+    {
+        TDBase db;
+        OpenPeople(db, 25);
+        TReportModel model(db);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 25);
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+        QCOMPARE(model.data(model.index(24, 0)).toString(), QStringLiteral("25"));
+        QCOMPARE(model.data(model.index(4, 1)).toString(), QStringLiteral("Person 5    "));
+        QCOMPARE(model.data(model.index(4, 2)).toString(), QStringLiteral("      40"));
+        // A tab (or a line break of a memo) shows as a blank: every row keeps one line.
+        QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("a b   "));
+        QCOMPARE(model.data(model.index(4, 1), Qt::EditRole), QVariant());
+        QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    }
+
+    void manyRecordsListWithoutReadingThem()
+    {
+        TDBase db;
+        AddFields(db, 3);
+        db.RecordCount = 10000000;
+        TReportModel model(db);
+        QCOMPARE(model.rowCount(), 10000000);
+        QCOMPARE(model.data(model.index(9999999, 0)).toString(), QStringLiteral("10000000"));
+        // No table is open: the cells are empty.
+        QCOMPARE(model.data(model.index(9999999, 3)).toString(), QString());
+        db.RecordCount = 4000000000u;
+        const TReportModel most(db);
+        QCOMPARE(most.rowCount(), INT_MAX);
+        QCOMPARE(most.data(most.index(INT_MAX - 1, 0)).toString(), QStringLiteral("2147483647"));
+        {
+            // More records than a view can count: the report still opens and reaches its end.
+            TReportForm huge(nullptr, QStringLiteral("/huge.dbf"), db);
+            huge.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&huge));
+            ListOf(huge)->scrollToBottom();
+            QCOMPARE(ListOf(huge)->LastVisibleRow(), INT_MAX - 1);
+        }
+
+        db.RecordCount = 10000000;
+        TReportForm form(nullptr, QStringLiteral("/big.dbf"), db);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TReportList *list = ListOf(form);
+        list->scrollToBottom();
+        QCOMPARE(list->LastVisibleRow(), 9999999);
+        QCOMPARE(list->rowAt(0), list->FirstVisibleRow());
+        QVERIFY(list->FirstVisibleRow() > 9999900);
+    }
+
+    void theListReadsOnlyTheCellsItDraws()
+    {
+        TCountingModel model(INT_MAX);
+        TReportList list;
+        list.resize(400, 300);
+        list.setModel(&model);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.viewport()->repaint();
+        const int visible = list.viewport()->height() / list.RowHeight() + 1;
+        QVERIFY(!model.asked.isEmpty());
+        QVERIFY(model.asked.size() <= 4 * 3 * visible);  // a few paints of one screen at most
+        QVERIFY(*std::max_element(model.asked.begin(), model.asked.end()) < visible);
+        model.asked.clear();
+
+        list.scrollToBottom();
+        list.viewport()->repaint();
+        QCOMPARE(list.LastVisibleRow(), INT_MAX - 1);
+        QVERIFY(!model.asked.isEmpty());
+        QVERIFY(model.asked.size() <= 4 * 3 * visible);
+        QVERIFY(*std::min_element(model.asked.begin(), model.asked.end()) >= INT_MAX - visible);
+    }
+
+    void keysAndClicksMoveTheCurrentRow()
+    {
+        TCountingModel model(1000);
+        TReportList list;
+        list.resize(400, 300);
+        list.setModel(&model);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.CurrentRow(), -1);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.RowHeight() * 2 + 2));
+        QCOMPARE(list.CurrentRow(), 2);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.CurrentRow(), 3);
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.CurrentRow(), 999);
+        QCOMPARE(list.LastVisibleRow(), 999);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.CurrentRow(), 999);
+        QTest::keyClick(&list, Qt::Key_PageUp);
+        const int page = list.LastVisibleRow() - list.FirstVisibleRow() + 1;
+        QCOMPARE(list.CurrentRow(), 999 - page);
+        QTest::keyClick(&list, Qt::Key_Home);
+        QCOMPARE(list.CurrentRow(), 0);
+        QCOMPARE(list.FirstVisibleRow(), 0);
+        QTest::keyClick(&list, Qt::Key_PageDown);
+        QCOMPARE(list.CurrentRow(), page);
+        QVERIFY(list.FirstVisibleRow() > 0);
+        // A click below the last row selects nothing new.
+        TCountingModel few(2);
+        list.setModel(&few);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.RowHeight() * 5));
+        QCOMPARE(list.CurrentRow(), -1);
+    }
+
+    void anOpenErrorIsSaidAboveTheList()
+    {
+        TDBase db;
+        AddFields(db, 1);
+        db.RecordCount = 2;
+        const QString missing = m_dir.filePath(QStringLiteral("gone.dbf"));
+        QVERIFY(!db.OpenTable(missing));
+        TReportForm failed(nullptr, missing, db);
+        auto *error = failed.findChild<QLabel *>(QStringLiteral("labOpenError"));
+        QVERIFY(error);
+        QCOMPARE(error->text(), QStringLiteral("Cannot open file ") + missing);
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+        QVERIFY(!error->isHidden());
+
+        TDBase fine;
+        OpenPeople(fine, 1);
+        TReportForm opened(nullptr, QStringLiteral("people.dbf"), fine);
+        QVERIFY(opened.findChild<QLabel *>(QStringLiteral("labOpenError"))->isHidden());
+    }
+
+    void closeEndsTheWindow()
+    {
+        TDBase db;
+        OpenPeople(db, 3);
+        TReportForm form(nullptr, QStringLiteral("people.dbf"), db);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *close = form.findChild<QPushButton *>(QStringLiteral("btnClose"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("&Close"));
+        QVERIFY(close->isDefault());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QTRY_VERIFY(!form.isVisible());
+    }
+
+    void theReportOfACorpusTable()
+    {
+        const QString corpus = guitest::CorpusDir();
+        if (corpus.isEmpty())
+            QSKIP("no corpus");
+        const QString path = corpus + QStringLiteral("/dbf/dbase_83.dbf");
+        TDBase db;
+        const QByteArray source = QFile::encodeName(path);
+        QCOMPARE(Ulvane::RunEngine(&AnalyzeTable, HVN_BLOCK_MASK, source.constData(), 0, db.Options, "", &FeedReader, &db),
+                 1);
+        QVERIFY(db.OpenTable(path));
+        QVERIFY(db.OpenMemo(GetMemoFileName(path, db.Header)));
+        TReportForm form(nullptr, path, db);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("labTitle"))->text(),
+                 QStringLiteral("67 records in file 'dbase_83.dbf' are recoverable:"));
+        const QAbstractItemModel *model = ListOf(form)->model();
+        QCOMPARE(model->rowCount(), 67);
+        QCOMPARE(model->columnCount(), 16);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("ID"));
+        QCOMPARE(model->data(model->index(0, 1)).toString(), GetFieldText(db, 0, 0));
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("records"));
+    }
+};
+
+QTEST_MAIN(ReportFormTest)
+#include "ReportFormTest.moc"
