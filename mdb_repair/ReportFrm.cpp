@@ -5,11 +5,13 @@
 #include "SpecConsts.h"
 
 #include <QBrush>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,7 +34,7 @@ constexpr int kFormHeight = 425;
 // Column widths come from the titles alone, within these bounds; only the first columns are
 // measured (a table whose title row never ended may have a column per cell), the others keep
 // the header's default width.
-constexpr int kMinColumnWidth = 48;
+constexpr int kMinColumnWidth = 72;
 constexpr int kMaxColumnWidth = 400;
 constexpr int kMeasuredColumns = 1024;
 
@@ -132,15 +134,16 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TRepor
 
     // The relations first, on pages of their own after "Tables"; then every other table on the
     // inner pages, in the order the engine announced them.
+    QList<QWidget *> relationViews;
+    QList<QWidget *> tableViews;
     for (const auto &table : tables)
         if (table && table->Name() == kRelationsTableName)
-            AddTablePage(table.get(), kRelationshipsCaption, m_pageControl, 1);
+            relationViews << AddTablePage(table.get(), kRelationshipsCaption, m_pageControl, 1);
     for (const auto &table : tables)
         if (table && table->Name() != kRelationsTableName)
-            AddTablePage(table.get(), table->Name(), m_tablePageControl, -1);
+            tableViews << AddTablePage(table.get(), table->Name(), m_tablePageControl, -1);
     m_pageControl->setCurrentWidget(m_tsTables);
 
-    // Made after the pages, so that it comes after their views in the tab order.
     m_btnClose = new QPushButton(kCloseCaption, this);
     m_btnClose->setObjectName(QStringLiteral("btnClose"));
     m_btnClose->setDefault(true);
@@ -155,7 +158,13 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TRepor
     layout->addWidget(m_pageControl, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(m_pageControl, m_tablePageControl);
+    // Tab order: the outer tabs, the inner tabs, the table in view (hidden pages are skipped),
+    // the button. A page control stands in the chain next to its tab bar, its focus proxy.
+    const QList<QWidget *> order = QList<QWidget *>{m_pageControl, m_pageControl->tabBar(), m_tablePageControl,
+                                                    m_tablePageControl->tabBar()} +
+                                   tableViews + relationViews + QList<QWidget *>{m_btnClose};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 QString TReportForm::TabCaption(const QString &tableName)
@@ -212,17 +221,43 @@ QTableView *TReportForm::AddTablePage(const TMDBTable *table, const QString &cap
     columns->setHighlightSections(false);
     columns->setStretchLastSection(false);
 
-    view->setModel(new TReportTableModel(*table, view));
-
-    // Widths from the titles only (the header's own size hint), never from the rows.
-    const int measured = std::min(view->model()->columnCount(), kMeasuredColumns);
-    for (int k = 0; k < measured; ++k)
-        columns->resizeSection(k, std::clamp(columns->sectionSizeHint(k), kMinColumnWidth, kMaxColumnWidth));
-
     layout->addWidget(view, 1);
+    // The first inner page is in view when the window opens; every other view gets its model
+    // when its page is first shown.
+    if (pageControl == m_tablePageControl && pageControl->count() == 0) {
+        AttachModel(view, *table);
+    } else {
+        m_pendingModels.emplace(view, table);
+        view->installEventFilter(this);
+    }
     const QIcon icon = imageIndex >= 0 && imageIndex < static_cast<int>(m_imageList.size())
                            ? m_imageList[static_cast<std::size_t>(imageIndex)]
                            : QIcon();
     pageControl->addTab(sheet, icon, TabCaption(caption));
     return view;
+}
+
+void TReportForm::AttachModel(QTableView *view, const TMDBTable &table)
+{
+    view->setModel(new TReportTableModel(table, view));
+    // Widths from the titles only (the header's own size hint), never from the rows.
+    QHeaderView *columns = view->horizontalHeader();
+    const int measured = std::min(view->model()->columnCount(), kMeasuredColumns);
+    for (int k = 0; k < measured; ++k)
+        columns->resizeSection(k, std::clamp(columns->sectionSizeHint(k), kMinColumnWidth, kMaxColumnWidth));
+}
+
+bool TReportForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        const auto pending = m_pendingModels.find(static_cast<QTableView *>(watched));
+        if (pending != m_pendingModels.end()) {
+            QTableView *view = pending->first;
+            const TMDBTable *table = pending->second;
+            m_pendingModels.erase(pending);
+            view->removeEventFilter(this);
+            AttachModel(view, *table);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

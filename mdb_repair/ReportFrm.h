@@ -6,7 +6,9 @@
 //
 // Each tab is a QTableView over a TReportTableModel that reads the cells of its TMDBTable only
 // when the view draws them, so a table of millions of rows opens at once: no per-row work when
-// the window opens, rows of one fixed height, column widths from the titles alone.
+// the window opens, rows of one fixed height, column widths from the titles alone. A view gets
+// its model when its page is first shown (the first inner page at once): Qt's row header still
+// keeps 8 bytes per row of the model it shows, and tables that are never looked at cost nothing.
 //
 // Controls (object names): labTitle, PageControl (the outer pages: tsTables, then the
 // Relationships pages), TablePageControl (inside tsTables), btnClose ("&Close", the default
@@ -20,6 +22,7 @@
 #include <QIcon>
 
 #include <array>
+#include <unordered_map>
 
 class QLabel;
 class QPushButton;
@@ -76,11 +79,17 @@ public:
     // A table name as a tab caption: every '&' doubled, so it shows as a character.
     static QString TabCaption(const QString &tableName);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void AttachModel(QTableView *view, const TMDBTable &table);
+
     QLabel *m_labTitle = nullptr;
     QTabWidget *m_pageControl = nullptr;
     QWidget *m_tsTables = nullptr;
     QTabWidget *m_tablePageControl = nullptr;
     QPushButton *m_btnClose = nullptr;
     std::array<QIcon, 2> m_imageList; // 0: tables, 1: relationships
+    std::unordered_map<QTableView *, const TMDBTable *> m_pendingModels; // views not shown yet
 };

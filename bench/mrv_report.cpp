@@ -1,0 +1,179 @@
+// mrv_report: the report store and the "Recovered Objects" window of MRV on one large table.
+//
+//   mrv_report [--rows N] [--store memory|file|both]
+//
+// Fills one TMDBTable with N rows (default 10 million) of four short cells, the way the main
+// window does from the engine's callbacks, then opens TReportForm on it and jumps to the last
+// row. Prints the time to fill, to open the window and to jump, and the process's memory
+// (VmRSS, VmHWM of /proc/self/status) against the bytes of the cells. "both" (the default) runs
+// each store in a process of its own, so the peaks do not mix.
+//
+// Goals: the window opens in under 0.5 s and the jump is immediate; the memory store stays
+// within 2 x the bytes of the cells, the file store under 50 MiB. The view's own row header
+// (Qt keeps 8 bytes per row in QHeaderView) is reported apart from the store.
+#include "MDBTbl.h"
+#include "ReportFrm.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QAbstractTableModel>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A value of /proc/self/status in bytes ("VmRSS:   1234 kB").
+double StatusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').first().toDouble() * 1024.0;
+    return 0;
+}
+
+// What Qt alone takes: a bare QTableView set on a model of as many rows that holds nothing.
+// QHeaderView keeps one record per row, so this is the floor of any window over the table.
+class TEmptyRowsModel : public QAbstractTableModel {
+public:
+    explicit TEmptyRowsModel(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+
+private:
+    int m_rows;
+};
+
+double BareViewSeconds(int rows)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TEmptyRowsModel model(rows);
+    QTableView view;
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->hide();
+    view.setModel(&model);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    QCoreApplication::processEvents();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+int RunStore(bool useTempFile, qint64 rows)
+{
+    const double baseRss = StatusBytes("VmRSS:");
+    TReportTables tables;
+    TMDBTable &table = tables.Add(QStringLiteral("Order Details"), useTempFile);
+    for (const char *title : {"OrderID", "Product", "UnitPrice", "Shipped"})
+        table.AddCell(title);
+    table.AddCell("\r\n");
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 cellBytes = 0;
+    char cell[64];
+    for (qint64 r = 0; r < rows; ++r) {
+        const int id = std::snprintf(cell, sizeof cell, "%lld", static_cast<long long>(10248 + r));
+        table.AddCell(std::string_view(cell, static_cast<std::size_t>(id)));
+        const int product = std::snprintf(cell, sizeof cell, "Item %lld", static_cast<long long>(r % 77));
+        table.AddCell(std::string_view(cell, static_cast<std::size_t>(product)));
+        const int price = std::snprintf(cell, sizeof cell, "%lld.%02lld", static_cast<long long>(r % 300),
+                                        static_cast<long long>(r % 100));
+        table.AddCell(std::string_view(cell, static_cast<std::size_t>(price)));
+        table.AddCell(r % 3 ? "True" : "False");
+        cellBytes += id + product + price + (r % 3 ? 4 : 5);
+    }
+    const double fillSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double storeRss = StatusBytes("VmRSS:") - baseRss;
+
+    clock.restart();
+    TReportForm form(nullptr, QStringLiteral("/data/large.mdb"), tables);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QCoreApplication::processEvents();
+    const double openSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double windowRss = StatusBytes("VmRSS:") - baseRss - storeRss;
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    auto *view = pages->widget(0)->findChild<QTableView *>(QStringLiteral("ReportList"));
+
+    const qint64 readsBefore = table.CellsRead();
+    clock.restart();
+    view->scrollToBottom();
+    view->repaint();
+    QCoreApplication::processEvents();
+    const double jumpSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const QString lastValue = view->model()->index(view->model()->rowCount() - 1, 0).data().toString();
+
+    const char *store = useTempFile ? "file" : "memory";
+    std::printf("%s store, %lld rows x 4 columns, %.1f MiB of cell text\n", store, static_cast<long long>(rows),
+                static_cast<double>(cellBytes) / kMiB);
+    std::printf("  fill            %.2f s\n", fillSeconds);
+    std::printf("  open window     %.3f s   (goal < 0.5 s)\n", openSeconds);
+    std::printf("  jump to last    %.3f s   (%lld cells read; last OrderID %s)\n", jumpSeconds,
+                static_cast<long long>(table.CellsRead() - readsBefore), qPrintable(lastValue));
+    std::printf("  store heap      %.1f MiB (TMDBTable::MemoryBytes)\n", static_cast<double>(table.MemoryBytes()) / kMiB);
+    std::printf("  store RSS       %.1f MiB = %.2f x the cell bytes   (goal: %s)\n", storeRss / kMiB,
+                storeRss / static_cast<double>(cellBytes), useTempFile ? "< 50 MiB" : "<= 2 x");
+    std::printf("  window RSS      %.1f MiB (the view; QHeaderView keeps 8 bytes per row)\n", windowRss / kMiB);
+    std::printf("  VmHWM           %.1f MiB (process peak, Qt included; base RSS %.1f MiB)\n",
+                StatusBytes("VmHWM:") / kMiB, baseRss / kMiB);
+    if (!table.Error().isEmpty())
+        std::printf("  store error: %s\n", qPrintable(table.Error()));
+    const int shownRows = view->model()->rowCount();
+    form.close();
+    std::printf("  Qt's floor      %.3f s   (a bare QTableView set on a model of as many rows)\n", BareViewSeconds(shownRows));
+    std::fflush(stdout);
+    tables.Clear();
+    PrivateTempFolder::Remove();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qint64 rows = 10'000'000;
+    QString store = QStringLiteral("both");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--rows" && i + 1 < argc) {
+            rows = QByteArray(argv[++i]).toLongLong();
+        } else if (arg == "--store" && i + 1 < argc) {
+            store = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--rows N] [--store memory|file|both]\n", argv[0]);
+            return 2;
+        }
+    }
+    QApplication app(argc, argv);
+    if (store == QStringLiteral("memory") || store == QStringLiteral("file"))
+        return RunStore(store == QStringLiteral("file"), rows);
+
+    // Each store in a process of its own.
+    int status = 0;
+    for (const char *one : {"memory", "file"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--store"), QString::fromLatin1(one)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            status = 1;
+    }
+    return status;
+}

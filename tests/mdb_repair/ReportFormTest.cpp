@@ -1,0 +1,584 @@
+// TReportForm of MRV, the "Recovered Objects" window, on tables built here and on the tables a
+// real repair of a corpus database reports through libMRV.so.
+#include "Dialogs.h"
+#include "GuiTestSupport.h"
+#include "MDBTbl.h"
+#include "ReportFrm.h"
+#include "SpecConsts.h"
+#include "mrv.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QBrush>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using Cells = QList<QByteArray>;
+
+const QByteArray kLineBreak = QByteArrayLiteral("\r\n");
+
+// A table as the engine sends it: titles, CR LF, rows.
+void AddTable(TReportTables &tables, const QString &name, const Cells &cells, bool useTempFile = true)
+{
+    TMDBTable &table = tables.Add(name, useTempFile);
+    for (const QByteArray &cell : cells)
+        table.AddCell(cell);
+}
+
+QStringList TabTexts(const QTabWidget *tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+QTableView *ViewOf(QTabWidget *tabs, int index) { return tabs->widget(index)->findChild<QTableView *>(QStringLiteral("ReportList")); }
+
+// Pages get their models when first shown: brings the page, and the outer page that holds its
+// page control, into view and gives the model.
+const QAbstractItemModel *ShownModel(QTabWidget *tabs, int index)
+{
+    if (QWidget *page = tabs->parentWidget(); page && page->parentWidget())
+        if (auto *outer = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+            outer->setCurrentWidget(page);
+    tabs->setCurrentIndex(index);
+    return ViewOf(tabs, index)->model();
+}
+
+QStringList HeaderTexts(const QAbstractItemModel *model)
+{
+    QStringList texts;
+    for (int k = 0; k < model->columnCount(); ++k)
+        texts << model->headerData(k, Qt::Horizontal).toString();
+    return texts;
+}
+
+QStringList RowTexts(const QAbstractItemModel *model, int row)
+{
+    QStringList texts;
+    for (int k = 0; k < model->columnCount(); ++k)
+        texts << model->index(row, k).data().toString();
+    return texts;
+}
+
+// The tables a repair reports, collected the way the main window does: code 54 starts a table,
+// code 45 appends a cell to the last one (dropped before the first table).
+struct ReportCollector {
+    TReportTables tables;
+    bool useTempFile = true;
+
+    static int32_t Callback(int32_t code, const void *data, uintptr_t userData)
+    {
+        auto *self = reinterpret_cast<ReportCollector *>(userData);
+        if (code == CB_TABLE_BEGIN)
+            self->tables.Add(QString::fromUtf8(static_cast<const char *>(data)), self->useTempFile);
+        else if (code == CB_REPORT_CELL && self->tables.Last())
+            self->tables.Last()->AddCell(static_cast<const char *>(data));
+        return 0;
+    }
+
+    int32_t Repair(const QString &source, uint32_t options)
+    {
+        const QByteArray sourcePath = source.toUtf8();
+        const QByteArray targetPath = sourcePath + "_fixed.mdb";
+        EngineArgumentBlock block{reinterpret_cast<uintptr_t>(sourcePath.constData()), 0, options,
+                                  reinterpret_cast<uintptr_t>(targetPath.constData()),
+                                  reinterpret_cast<uintptr_t>(&ReportCollector::Callback),
+                                  reinterpret_cast<uintptr_t>(this)};
+        EngineMaskBlock(&block, MRV_BLOCK_MASK);
+        return RepairDatabase(&block);
+    }
+};
+
+// Output of a plain reader from mdbtools; "" when it is not installed or fails.
+QByteArray RunReader(const QString &program, const QStringList &arguments)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    QProcess reader;
+    reader.start(program, arguments);
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {};
+    return reader.readAllStandardOutput();
+}
+
+// The column names of mdb-export's header line (names hold no quote or comma in the corpus).
+QStringList ExportTitles(const QString &database, const QString &table)
+{
+    const QByteArray out = RunReader(QStringLiteral("mdb-export"), {database, table});
+    const QString header = QString::fromUtf8(out.left(out.indexOf('\n')));
+    QStringList titles = header.split(QLatin1Char(','));
+    for (QString &title : titles)
+        title.remove(QLatin1Char('"'));
+    return titles;
+}
+
+// One JSON object per row (mdb-json).
+QList<QJsonObject> JsonRows(const QString &database, const QString &table)
+{
+    QList<QJsonObject> rows;
+    for (const QByteArray &line : RunReader(QStringLiteral("mdb-json"), {database, table}).split('\n'))
+        if (!line.trimmed().isEmpty())
+            rows << QJsonDocument::fromJson(line).object();
+    return rows;
+}
+
+} // namespace
+
+class ReportFormTest : public QObject {
+    Q_OBJECT
+
+    guitest::IsolatedEnvironment m_env;
+
+private slots:
+    void tabsAndCaptions_data();
+    void tabsAndCaptions();
+    void cellsFollowTheLayoutRule_data();
+    void cellsFollowTheLayoutRule();
+    void modelPassesTheTester();
+    void columnWidthsComeFromTheTitlesOnly();
+    void largeTableReadsOnlyWhatItShows();
+    void pagesGetTheirModelsWhenShown();
+    void storeFailuresAreShown();
+    void closeButtonAndTabOrder();
+    void recoveredObjectsOfARealDatabase();
+};
+
+void ReportFormTest::tabsAndCaptions_data()
+{
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QStringList>("outerTabs");
+    QTest::addColumn<QStringList>("innerTabs");
+    QTest::addColumn<QString>("shot"); // "" for none
+
+    QTest::newRow("no tables") << QStringList{} << QStringList{"Tables"} << QStringList{} << QStringLiteral("no-tables");
+    QTest::newRow("tables and relations")
+        << QStringList{"Orders", "MiravelMSysRelationships", "Fish & Chips", "&&"}
+        << QStringList{"Tables", "Relationships"} << QStringList{"Orders", "Fish && Chips", "&&&&"}
+        << QStringLiteral("ampersand-captions");
+    QTest::newRow("two relation tables give two pages")
+        << QStringList{"MiravelMSysRelationships", "A", "MiravelMSysRelationships"}
+        << QStringList{"Tables", "Relationships", "Relationships"} << QStringList{"A"} << QString();
+    QTest::newRow("only the exact name is the relations")
+        << QStringList{"miravelmsysrelationships", "Relationships"} << QStringList{"Tables"}
+        << QStringList{"miravelmsysrelationships", "Relationships"} << QString();
+}
+
+void ReportFormTest::tabsAndCaptions()
+{
+    QFETCH(QStringList, announced);
+    QFETCH(QStringList, outerTabs);
+    QFETCH(QStringList, innerTabs);
+    QFETCH(QString, shot);
+
+    TReportTables tables;
+    for (const QString &name : announced)
+        AddTable(tables, name, {"Title", kLineBreak, QByteArray("value of ") + name.toUtf8()});
+    TReportForm form(nullptr, QStringLiteral("/data/some folder/Nord & Wind.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Recovered Objects"));
+    auto *labTitle = form.findChild<QLabel *>(QStringLiteral("labTitle"));
+    QVERIFY(labTitle);
+    QCOMPARE(labTitle->text(), QStringLiteral("Recovered objects in file 'Nord & Wind.mdb':"));
+    QCOMPARE(labTitle->textFormat(), Qt::PlainText);
+
+    auto *pageControl = form.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    QVERIFY(pageControl && tablePageControl);
+    QCOMPARE(TabTexts(pageControl), outerTabs);
+    QCOMPARE(TabTexts(tablePageControl), innerTabs);
+    QCOMPARE(pageControl->currentWidget(), form.findChild<QWidget *>(QStringLiteral("tsTables")));
+    QCOMPARE(tablePageControl->parentWidget()->parentWidget()->parentWidget(), pageControl);
+    QVERIFY(!pageControl->tabIcon(0).isNull());
+    for (int i = 1; i < pageControl->count(); ++i) {
+        QVERIFY(!pageControl->tabIcon(i).isNull());
+        QCOMPARE(ShownModel(pageControl, i)->index(0, 0).data().toString(),
+                 QStringLiteral("value of MiravelMSysRelationships"));
+    }
+    // Each inner page shows its own table, in the order announced.
+    int inner = 0;
+    for (const QString &name : announced) {
+        if (name == kRelationsTableName)
+            continue;
+        QVERIFY(tablePageControl->tabIcon(inner).isNull());
+        QCOMPARE(ShownModel(tablePageControl, inner)->index(0, 0).data().toString(), QStringLiteral("value of ") + name);
+        ++inner;
+    }
+    if (!shot.isEmpty()) {
+        if (tablePageControl->count() > 1)
+            tablePageControl->setCurrentIndex(1);
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
+    }
+}
+
+void ReportFormTest::cellsFollowTheLayoutRule_data()
+{
+    QTest::addColumn<Cells>("cells");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("no CR LF cell: columns only") << Cells{"a", "b", "c"} << QStringList{"a", "b", "c"}
+                                                 << QList<QStringList>{};
+    QTest::newRow("titles only") << Cells{"Id", "Name", kLineBreak} << QStringList{"Id", "Name"}
+                                 << QList<QStringList>{};
+    QTest::newRow("incomplete last row not shown")
+        << Cells{"Id", "Name", kLineBreak, "1", "one", "2", "two", "3"} << QStringList{"Id", "Name"}
+        << QList<QStringList>{{"1", "one"}, {"2", "two"}};
+    QTest::newRow("relations: five titles")
+        << Cells{"Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table", "Field in Foreign Table",
+                 kLineBreak, "CustomersOrders", "Customers", "CustomerID", "Orders", "CustomerID"}
+        << QStringList{"Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table", "Field in Foreign Table"}
+        << QList<QStringList>{{"CustomersOrders", "Customers", "CustomerID", "Orders", "CustomerID"}};
+    // Texts from the file are plain: markup stays markup, line breaks and tabs show as blanks.
+    QTest::newRow("plain text, one line a row")
+        << Cells{"<b>Memo</b>", "Value", kLineBreak, "first\r\nsecond", "<i>x</i> &amp;", "tab\there", "", kLineBreak, "\xc3\xa9t\xc3\xa9"}
+        << QStringList{"<b>Memo</b>", "Value"}
+        << QList<QStringList>{{"first  second", "<i>x</i> &amp;"}, {"tab here", ""}, {"  ", "\u00e9t\u00e9"}};
+}
+
+void ReportFormTest::cellsFollowTheLayoutRule()
+{
+    QFETCH(Cells, cells);
+    QFETCH(QStringList, titles);
+    QFETCH(QList<QStringList>, rows);
+    for (const bool useTempFile : {false, true}) {
+        TReportTables tables;
+        AddTable(tables, QStringLiteral("T"), cells, useTempFile);
+        TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+        auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+        QCOMPARE(tablePageControl->count(), 1);
+        const QAbstractItemModel *model = ViewOf(tablePageControl, 0)->model();
+        QCOMPARE(HeaderTexts(model), titles);
+        QCOMPARE(model->rowCount(), rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(RowTexts(model, r), rows[r]);
+        QCOMPARE(model->index(int(rows.size()), 0).isValid(), false);
+    }
+}
+
+void ReportFormTest::modelPassesTheTester()
+{
+    TReportTables tables;
+    Cells cells{"A", "B", "C", kLineBreak};
+    for (int i = 0; i < 300; ++i)
+        cells << QByteArray::number(i) << QByteArray("text ") + QByteArray::number(i) << "";
+    AddTable(tables, QStringLiteral("memory"), cells, false);
+    AddTable(tables, QStringLiteral("file"), cells, true);
+    AddTable(tables, QStringLiteral("no rows"), {"only", "titles", kLineBreak}, true);
+    AddTable(tables, QStringLiteral("nothing"), {}, true);
+    for (const auto &table : tables) {
+        TReportTableModel model(*table);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(model.rowCount(), int(table->RowCount()));
+        QCOMPARE(model.columnCount(), int(table->ColumnCount()));
+        QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+        QCOMPARE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable, Qt::ItemFlags());
+    }
+}
+
+void ReportFormTest::columnWidthsComeFromTheTitlesOnly()
+{
+    // The values are far wider than the titles; the columns keep the titles' widths.
+    TReportTables tables;
+    Cells cells{"Id", "A rather long column title", "", kLineBreak};
+    for (int i = 0; i < 50; ++i)
+        cells << QByteArray(200, 'W') << "short" << QByteArray(300, 'M');
+    AddTable(tables, QStringLiteral("wide values"), cells);
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableView *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
+    QHeaderView *header = view->horizontalHeader();
+    const int idWidth = header->sectionSize(0);
+    const int titleWidth = header->sectionSize(1);
+    constexpr int kSmallest = 72;
+    QCOMPARE(titleWidth, std::max(header->sectionSizeHint(1), kSmallest));
+    QCOMPARE(idWidth, std::max(header->sectionSizeHint(0), kSmallest));
+    QCOMPARE(header->sectionSize(2), kSmallest); // an empty title: the smallest width
+    QVERIFY(titleWidth > idWidth);
+    QVERIFY(idWidth < view->fontMetrics().horizontalAdvance(QString(200, QLatin1Char('W'))) / 4);
+    // Rows are all one fixed height.
+    QCOMPARE(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(view->rowHeight(0), view->rowHeight(49));
+    QVERIFY(view->verticalHeader()->isHidden());
+}
+
+void ReportFormTest::largeTableReadsOnlyWhatItShows()
+{
+    constexpr int kRows = 200000;
+    TReportTables tables;
+    TMDBTable &table = tables.Add(QStringLiteral("Order Details"), true);
+    for (const char *title : {"OrderID", "ProductID", "UnitPrice", "Quantity"})
+        table.AddCell(title);
+    table.AddCell(kLineBreak);
+    for (int r = 0; r < kRows; ++r)
+        for (int k = 0; k < 4; ++k)
+            table.AddCell(QByteArray::number(r * 4 + k));
+    const qint64 readsBefore = table.CellsRead();
+
+    TReportForm form(nullptr, QStringLiteral("big.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableView *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
+    QCOMPARE(view->model()->rowCount(), kRows);
+    view->scrollToBottom();
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    const QModelIndex last = view->model()->index(kRows - 1, 3);
+    QCOMPARE(last.data().toString(), QString::number(kRows * 4 - 1));
+    QVERIFY(view->visualRect(last).isValid());
+    // Only the titles and the rows in view (a few screens at most) were read.
+    const qint64 reads = table.CellsRead() - readsBefore;
+    QVERIFY2(reads < 4000, qPrintable(QString::number(reads)));
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("large-table-last-rows"));
+}
+
+void ReportFormTest::pagesGetTheirModelsWhenShown()
+{
+    TReportTables tables;
+    for (const QString &name : {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"), kRelationsTableName}) {
+        TMDBTable &table = tables.Add(name, true);
+        table.AddCell("Id");
+        table.AddCell(kLineBreak);
+        for (int r = 0; r < 5000; ++r)
+            table.AddCell(QByteArray::number(r));
+    }
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *pageControl = form.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    QVERIFY(ViewOf(tablePageControl, 0)->model());
+    QVERIFY(tables.At(0).CellsRead() > 0);
+    // Pages not looked at have no model and have read nothing.
+    for (int i : {1, 2}) {
+        QCOMPARE(ViewOf(tablePageControl, i)->model(), nullptr);
+        QCOMPARE(tables.At(std::size_t(i)).CellsRead(), 0);
+    }
+    QCOMPARE(ViewOf(pageControl, 1)->model(), nullptr);
+    QCOMPARE(tables.At(3).CellsRead(), 0);
+
+    // A click on the third tab shows it with its cells; the second stays untouched.
+    QTabBar *bar = tablePageControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QTRY_VERIFY(ViewOf(tablePageControl, 2)->model());
+    QCOMPARE(ViewOf(tablePageControl, 2)->model()->rowCount(), 5000);
+    QCOMPARE(ViewOf(tablePageControl, 2)->model()->index(4999, 0).data().toString(), QStringLiteral("4999"));
+    QCOMPARE(tables.At(1).CellsRead(), 0);
+    QCOMPARE(ViewOf(tablePageControl, 1)->model(), nullptr);
+    // The relations get theirs when the outer page is chosen.
+    QTabBar *outerBar = pageControl->tabBar();
+    QTest::mouseClick(outerBar, Qt::LeftButton, {}, outerBar->tabRect(1).center());
+    QTRY_VERIFY(ViewOf(pageControl, 1)->model());
+    QCOMPARE(HeaderTexts(ViewOf(pageControl, 1)->model()), QStringList{"Id"});
+}
+
+void ReportFormTest::storeFailuresAreShown()
+{
+    // A table whose file could not be made (its cells are in memory) and one whose file was cut
+    // short behind its back: both say so above their cells; the unreadable cells are marked.
+    struct MakerGuard {
+        ~MakerGuard() { MDBTblTestSeams::SetFileMaker({}); }
+    } guard;
+    TReportTables tables;
+    int keptFd = -1;
+    MDBTblTestSeams::SetFileMaker([](QString &, QString &error) {
+        error = QStringLiteral("No space left on device");
+        return -1;
+    });
+    AddTable(tables, QStringLiteral("in memory"), {"Name", kLineBreak, "kept"});
+    const QByteArray pattern = QFile::encodeName(m_env.TempDir() + QStringLiteral("/cutXXXXXX"));
+    MDBTblTestSeams::SetFileMaker([&keptFd, pattern](QString &fileName, QString &) {
+        QByteArray name = pattern;
+        const int fd = ::mkstemp(name.data());
+        ::unlink(name.constData());
+        fileName = QFile::decodeName(name);
+        keptFd = ::dup(fd);
+        return fd;
+    });
+    Cells cells{"Name", "<b>Note</b>", kLineBreak};
+    for (int i = 0; i < 600; ++i)
+        cells << QByteArray("row ") + QByteArray::number(i) << "n";
+    AddTable(tables, QStringLiteral("cut <short>"), cells);
+    MDBTblTestSeams::SetFileMaker({});
+    QVERIFY(keptFd >= 0);
+    QCOMPARE(::ftruncate(keptFd, 0), 0);
+    ::close(keptFd);
+    AddTable(tables, QStringLiteral("healthy"), {"Name", kLineBreak, "fine"});
+
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+
+    auto *memoryError = tablePageControl->widget(0)->findChild<QLabel *>(QStringLiteral("labStoreError"));
+    QVERIFY(memoryError);
+    QCOMPARE(memoryError->text(), QStringLiteral("The temporary report file of table 'in memory' could not be created "
+                                                 "(No space left on device); its cells are kept in memory."));
+    QCOMPARE(ViewOf(tablePageControl, 0)->model()->index(0, 0).data().toString(), QStringLiteral("kept"));
+    QVERIFY(!tablePageControl->widget(2)->findChild<QLabel *>(QStringLiteral("labStoreError")));
+
+    // The failure shows when the page is first drawn: titles and rows read as marked failures.
+    const QAbstractItemModel *model = ShownModel(tablePageControl, 1);
+    QCOMPARE(model->index(0, 0).data().toString(), SpecConsts::SCellUnreadable);
+    QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(!model->index(0, 0).data().toString().isEmpty());
+    QCOMPARE(model->index(599, 0).data().toString(), QStringLiteral("row 599")); // the block still in memory
+    QVERIFY(!model->index(599, 0).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(tables.At(1).Error().isEmpty(), false);
+
+    // A page made after the failure says so (the window is built afresh each time it opens).
+    TReportForm again(nullptr, QStringLiteral("x.mdb"), tables);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    auto *pages = again.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    pages->setCurrentIndex(1);
+    auto *cutError = pages->widget(1)->findChild<QLabel *>(QStringLiteral("labStoreError"));
+    QVERIFY(cutError);
+    QCOMPARE(cutError->textFormat(), Qt::PlainText);
+    QVERIFY(cutError->text().startsWith(QStringLiteral("Reading the temporary report file of table 'cut <short>' failed")));
+    QVERIFY(cutError->isVisible());
+    guitest::SaveShot(&again, QStringLiteral("TReportForm"), QStringLiteral("unreadable-cells"));
+}
+
+void ReportFormTest::closeButtonAndTabOrder()
+{
+    TReportTables tables;
+    AddTable(tables, QStringLiteral("A"), {"x", kLineBreak, "1"});
+    AddTable(tables, QStringLiteral("B"), {"y", kLineBreak, "2"});
+    AddTable(tables, kRelationsTableName, {"Relation Name", kLineBreak, "R"});
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+
+    auto *pageControl = form.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    auto *btnClose = form.findChild<QPushButton *>(QStringLiteral("btnClose"));
+    QVERIFY(btnClose);
+    QCOMPARE(btnClose->text(), QStringLiteral("&Close"));
+    QVERIFY(btnClose->isDefault());
+
+    // Tab order: the outer pages, the inner pages, the table in view, the button.
+    pageControl->tabBar()->setFocus();
+    QTRY_VERIFY(pageControl->tabBar()->hasFocus());
+    const QList<QWidget *> expected{tablePageControl->tabBar(), ViewOf(tablePageControl, 0), btnClose,
+                                    pageControl->tabBar()};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+    }
+
+    QTest::mouseClick(btnClose, Qt::LeftButton);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(Dialogs::TakeAsked().size(), 0);
+}
+
+void ReportFormTest::recoveredObjectsOfARealDatabase()
+{
+    const QString corpus = guitest::CorpusDir();
+    if (corpus.isEmpty())
+        QSKIP("../shared/corpus is absent");
+    const QString database = corpus + QStringLiteral("/mdb/jet4/northwind.mdb");
+    ReportCollector collector;
+    const uint32_t options = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS | MDBOPT_MATCH_ORPHAN_PAGES |
+                             MDBOPT_RECOVER_INDEXES | MDBOPT_RECOVER_RELATIONS;
+    QCOMPARE(collector.Repair(database, options), 1);
+    collector.tables.DropWorkTables();
+    for (const auto &table : collector.tables) {
+        QVERIFY(table->HasTempFile());
+        QVERIFY2(table->Error().isEmpty(), qPrintable(table->Error()));
+    }
+
+    TReportForm form(nullptr, database, collector.tables);
+    form.resize(900, 560);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("labTitle"))->text(),
+             QStringLiteral("Recovered objects in file 'northwind.mdb':"));
+    auto *pageControl = form.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    QCOMPARE(TabTexts(pageControl), (QStringList{"Tables", "Relationships"}));
+    const QStringList inner = TabTexts(tablePageControl);
+    const QStringList userTables{"Categories", "Customers", "Employees", "Order Details", "Orders", "Products",
+                                 "Shippers", "Suppliers"};
+    for (const QString &name : userTables)
+        QVERIFY2(inner.contains(name), qPrintable(name));
+    QVERIFY(!inner.contains(kCatalogWorkTableName) && !inner.contains(kRelationsWorkTableName));
+
+    // The relations page: the five titles and one row per recovered relation.
+    const QAbstractItemModel *relations = ShownModel(pageControl, 1);
+    QCOMPARE(HeaderTexts(relations), (QStringList{"Relation Name", "Primary Table", "Field in Primary Table",
+                                                  "Foreign Table", "Field in Foreign Table"}));
+    QVERIFY(relations->rowCount() >= 7);
+    QStringList relationNames;
+    for (int r = 0; r < relations->rowCount(); ++r)
+        relationNames << relations->index(r, 0).data().toString();
+    QVERIFY2(relationNames.contains(QStringLiteral("CustomersOrders")), qPrintable(relationNames.join(',')));
+
+    // Each user table's page against mdbtools: its titles, its row count, and the texts of a
+    // few columns of names (as multisets: the order of the rows is the readers' business).
+    const bool haveReaders = !QStandardPaths::findExecutable(QStringLiteral("mdb-json")).isEmpty() &&
+                             !QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty();
+    const QList<QPair<QString, QString>> nameColumns{{"Shippers", "CompanyName"}, {"Customers", "CompanyName"},
+                                                     {"Customers", "City"},       {"Products", "ProductName"},
+                                                     {"Suppliers", "CompanyName"}, {"Employees", "LastName"}};
+    for (const QString &name : userTables) {
+        const QAbstractItemModel *model = ShownModel(tablePageControl, int(inner.indexOf(name)));
+        const TMDBTable &table = static_cast<const TReportTableModel *>(model)->Table();
+        QCOMPARE(model->rowCount(), int(table.RowCount()));
+        QCOMPARE(RowTexts(model, 0).first(), TReportTableModel::DisplayText(table.Value(0, 0)));
+        if (!haveReaders)
+            continue;
+        QCOMPARE(HeaderTexts(model), ExportTitles(database, name));
+        const QList<QJsonObject> rows = JsonRows(database, name);
+        QCOMPARE(model->rowCount(), rows.size());
+        for (const auto &[tableName, column] : nameColumns) {
+            if (tableName != name)
+                continue;
+            const int k = int(HeaderTexts(model).indexOf(column));
+            QStringList shown;
+            QStringList expected;
+            for (int r = 0; r < model->rowCount(); ++r)
+                shown << model->index(r, k).data().toString();
+            for (const QJsonObject &row : rows)
+                expected << TReportTableModel::DisplayText(row.value(column).toString());
+            shown.sort();
+            expected.sort();
+            QCOMPARE(shown, expected);
+        }
+    }
+    if (!haveReaders)
+        qWarning("mdbtools is not installed: the pages were not compared with mdb-json and mdb-export");
+
+    tablePageControl->setCurrentIndex(int(inner.indexOf(QStringLiteral("Customers"))));
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("recovered-objects"));
+    pageControl->setCurrentIndex(1);
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("relationships"));
+}
+
+QTEST_MAIN(ReportFormTest)
+#include "ReportFormTest.moc"
