@@ -9,86 +9,44 @@
 #include "RecordArea.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 namespace dbf {
 namespace {
 
-// Read, binary, writing denied to others.
-constexpr uint32_t kSourceOpenFlags =
-    engine::CFile64::modeRead | engine::CFile64::shareDenyWrite | engine::CFile64::typeBinary;
+engine::RunTexts HvnRunTexts()
+{
+    return {HvnStrings(), CB_DBF_ERROR, IDS_ERROR_OPEN, IDS_ERROR_GENERAL, IDS_ERROR_UNKNOWN};
+}
 
 } // namespace
 
-void CDbfEngine::ReportProgress(uint8_t percentage)
-{
-    if (m_callback)
-        m_callback(CB_PROGRESS, &percentage, m_userData);
-}
+CDbfEngine::CDbfEngine(EngineCallback callback, uintptr_t userData) : CEngineRun(callback, userData, HvnRunTexts()) {}
 
 void CDbfEngine::ReportPosition(uint64_t position)
 {
-    if (!m_callback || m_sourceSize == 0)
+    if (!HasCallback() || m_sourceSize == 0)
         return;
     const double percentage = static_cast<double>(position) * 100.0 / static_cast<double>(m_sourceSize);
     ReportProgress(static_cast<uint8_t>(std::clamp(percentage, 0.0, 100.0)));
 }
 
-int CDbfEngine::SendText(int32_t code, const std::string &text)
-{
-    return m_callback ? m_callback(code, text.c_str(), m_userData) : 0;
-}
-
-int CDbfEngine::SendData(int32_t code, const void *data)
-{
-    return m_callback ? m_callback(code, data, m_userData) : 0;
-}
-
 int CDbfEngine::SendResourceMessage(int32_t code, uint32_t id, const std::string &argument)
 {
-    return SendText(code, FormatHvnString(id, argument.c_str()));
+    return SendText(code, FormatHvnString(id, argument));
 }
 
-int CDbfEngine::QueryCancel()
+CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32_t &recovered)
 {
-    return m_callback ? m_callback(CB_QUERY_CANCEL, nullptr, m_userData) : 0;
-}
-
-int CDbfEngine::Analyze(const std::string &sourcePath, uintptr_t /*reserved*/, uint32_t optionWord,
-                        const std::string & /*targetPath*/)
-{
-    m_options.SetOptions(optionWord);
-    ReportProgress(0);
-    int result = 0;
-    try {
-        SendText(CB_SOURCE_FILE, sourcePath);
-        if (AnalyzeSource(sourcePath, result) == Ending::Silent)
-            return result;
-    } catch (const engine::CException &e) {
-        SendText(CB_DBF_ERROR, engine::FormatErrorMessage(HvnStrings(), IDS_ERROR_GENERAL, e));
-    } catch (const std::bad_alloc &) {
-        SendText(CB_DBF_ERROR,
-                 engine::FormatErrorMessage(HvnStrings(), IDS_ERROR_GENERAL, engine::CMemoryException()));
-    } catch (...) {
-        SendText(CB_DBF_ERROR, LoadHvnString(IDS_ERROR_UNKNOWN));
-    }
-    ReportProgress(100);
-    return result;
-}
-
-CDbfEngine::Ending CDbfEngine::AnalyzeSource(const std::string &sourcePath, int &result)
-{
-    engine::CFile64Ex source(4096);
+    engine::CFile64Ex source(engine::kSourceBufferSize);
     engine::CFileException openError;
-    if (!source.Open(sourcePath, kSourceOpenFlags, &openError)) {
-        SendText(CB_DBF_ERROR, engine::FormatErrorMessage(HvnStrings(), IDS_ERROR_OPEN, openError));
+    if (!OpenSource(source, sourcePath, openError)) {
         if (openError.m_cause == engine::CFileException::sharingViolation)
             SendResourceMessage(CB_MESSAGE_BOX, IDS_SHARE_VIOLATION, sourcePath);
         return Ending::Finished;
     }
-    SendText(CB_LOG_LINE, LoadHvnString(IDS_ANALYZING));
-    SendText(CB_LOG_LINE, "-");
+    SendLogLine(LoadHvnString(IDS_ANALYZING));
+    SendLogLine("-");
 
     source.Seek(0, engine::CFile64::begin);
     m_sourceSize = source.GetLength();
@@ -99,7 +57,7 @@ CDbfEngine::Ending CDbfEngine::AnalyzeSource(const std::string &sourcePath, int 
     FieldList fields;
     if (!ScanFieldDescriptors(source, header, fields))
         return Ending::Silent;
-    result = 1;
+    recovered = 1;
     for (const DescriptorBytes &field : fields)
         SendData(CB_FIELD_DESCRIPTOR, field.data());
 
@@ -129,8 +87,8 @@ std::unique_ptr<CMemoFile> CDbfEngine::OpenMemoFile(const std::string &sourcePat
     const std::string memoPath = MemoPathFor(sourcePath, header);
     if (!m_options.m_readMemo || (m_options.m_ignoreZeroMemo && CheckAllZeroFile(memoPath) != 0))
         return nullptr;
-    auto memo = std::make_unique<CMemoFile>(4096);
-    if (!memo->Open(memoPath, kSourceOpenFlags))
+    auto memo = std::make_unique<CMemoFile>(engine::kSourceBufferSize);
+    if (!memo->Open(memoPath, engine::kSourceOpenFlags))
         return nullptr; // a memo file that does not open is passed over without a message
     memo->ReadMemoHeader();
     return memo;

@@ -1,4 +1,6 @@
-// CDbfEngine: one analysis run of libHVN.so, and the only way the run reaches the callback.
+// CDbfEngine: one analysis run of libHVN.so. The frame of the run and its road to the callback
+// are the engines' shared ones (EngineRun.h, EngineCallbacks.h); this class brings the DBF
+// engine's options, texts and work.
 //
 // The run opens the source read-only with writing denied to others, finds the field
 // descriptors (DescriptorScan.cpp), the start of the record area and the record count
@@ -7,9 +9,9 @@
 #pragma once
 
 #include "DbfHeader.h"
+#include "EngineRun.h"
 #include "FieldDescriptor.h"
 #include "RepairOptions.h"
-#include "engine_api.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,14 +25,16 @@ namespace dbf {
 
 class CMemoFile;
 
-class CDbfEngine {
+class CDbfEngine : public engine::CEngineRun {
 public:
-    CDbfEngine(EngineCallback callback, uintptr_t userData) : m_callback(callback), m_userData(userData) {}
-    virtual ~CDbfEngine() = default;
+    CDbfEngine(EngineCallback callback, uintptr_t userData);
 
     // One whole run: 1 when at least one field descriptor was accepted, else 0.
     int Analyze(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord,
-                const std::string &targetPath);
+                const std::string &targetPath)
+    {
+        return Run(sourcePath, reserved, optionWord, targetPath);
+    }
 
     // Fills fields with the accepted, repaired descriptors; TRUE when there is one. The
     // source is left where the scan stopped.
@@ -40,31 +44,26 @@ public:
     // sends message 9 with the count.
     uint32_t CountRecords(engine::CFile64Ex &source, const FieldList &fields);
 
-    void ReportProgress(uint8_t percentage);
     // Progress as position x 100 / source size; nothing while the source size is 0.
     void ReportPosition(uint64_t position);
-    int SendText(int32_t code, const std::string &text);
-    int SendData(int32_t code, const void *data);
     // Message id formatted printf-style with one text, sent with the code.
     int SendResourceMessage(int32_t code, uint32_t id, const std::string &argument);
-    int QueryCancel();
 
     const CRepairOptions &Options() const { return m_options; }
 
-private:
-    enum class Ending { Finished, Silent };
-
+protected:
+    void ApplyOptions(uint32_t optionWord) override { m_options.SetOptions(optionWord); }
     // The run on the source: opens it (a failed open is reported), reads the header, scans and
     // sends the field descriptors, opens the memo file as the options ask, skips to the first
     // record, counts the records and sends the record area. Silent when the header or the
     // descriptors are missing: the run then ends without its final progress report.
-    Ending AnalyzeSource(const std::string &sourcePath, int &result);
+    Ending RunOnSource(const std::string &sourcePath, uint32_t &recovered) override;
+
+private:
     // Opens the memo file as the options ask and reads its block size; null when it is not
     // opened. Nothing that comes from it is used further by the analysis.
     std::unique_ptr<CMemoFile> OpenMemoFile(const std::string &sourcePath, const DbfHeader &header);
 
-    EngineCallback m_callback;
-    uintptr_t m_userData;
     CRepairOptions m_options;
     uint64_t m_sourceSize = 0; // source file length once open; the progress reports divide by it
 };

@@ -1,7 +1,5 @@
 #include "HvnStrings.h"
 
-#include "EngineHelpers.h"
-
 namespace dbf {
 namespace {
 
@@ -29,23 +27,5 @@ constexpr engine::CStringTable kTable{kEntries};
 } // namespace
 
 const engine::CStringTable &HvnStrings() { return kTable; }
-
-// The formats come from the library's own table, never from a file or a caller, and each
-// wrapper passes exactly the argument type its messages ask for.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-
-std::string FormatHvnString(uint32_t id, unsigned long number)
-{
-    return engine::FormatText(LoadHvnString(id), number);
-}
-
-std::string FormatHvnString(uint32_t id, const char *text)
-{
-    return engine::FormatText(LoadHvnString(id), text ? text : "");
-}
-
-#pragma GCC diagnostic pop
 
 } // namespace dbf

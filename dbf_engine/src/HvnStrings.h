@@ -29,10 +29,7 @@ enum HvnStringId : uint32_t {
 const engine::CStringTable &HvnStrings();
 
 inline const char *LoadHvnString(uint32_t id) { return HvnStrings().Load(id); }
-
-// The message with the given id, printf-formatted with one number (its "%lu").
-std::string FormatHvnString(uint32_t id, unsigned long number);
-// The message with the given id, printf-formatted with one text (its "%s").
-std::string FormatHvnString(uint32_t id, const char *text);
+inline std::string FormatHvnString(uint32_t id, unsigned long number) { return HvnStrings().Format(id, number); }
+inline std::string FormatHvnString(uint32_t id, const std::string &text) { return HvnStrings().Format(id, text); }
 
 } // namespace dbf

@@ -12,8 +12,6 @@
 #include "WorkFolder.h"
 #include "mrv.h"
 
-#include <new>
-
 namespace mdb {
 namespace {
 
@@ -33,9 +31,15 @@ int DaoEngineVersionFor(uint16_t outputFormat)
 constexpr uint32_t kHeaderProbeSize = 21;
 constexpr std::size_t kHeaderVersionByte = 20;
 
+// The texts of the frame of a run; a DAO error takes IDS_ERROR_DAO (ErrorText).
+engine::RunTexts MrvRunTexts()
+{
+    return {MrvStrings(), CB_MDB_ERROR, IDS_ERROR_OPEN, IDS_ERROR_GENERAL, IDS_ERROR_UNKNOWN};
+}
+
 } // namespace
 
-CMdbEngine::CMdbEngine(EngineCallback callback, uintptr_t userData) : m_callback(callback), m_userData(userData) {}
+CMdbEngine::CMdbEngine(EngineCallback callback, uintptr_t userData) : CEngineRun(callback, userData, MrvRunTexts()) {}
 
 CMdbEngine::~CMdbEngine()
 {
@@ -43,70 +47,32 @@ CMdbEngine::~CMdbEngine()
     RemoveWorkFolder();
 }
 
-void CMdbEngine::ReportProgress(uint8_t percentage)
-{
-    if (m_callback)
-        m_callback(CB_PROGRESS, &percentage, m_userData);
-}
+void CMdbEngine::BeginRun() { AfxDaoSetEngineVersion(DaoEngineVersionFor(m_options.m_outputFormat)); }
 
-int CMdbEngine::SendText(int32_t code, const std::string &text)
+CMdbEngine::Ending CMdbEngine::RunOnSource(const std::string &sourcePath, uint32_t &recovered)
 {
-    if (!m_callback)
-        return 0;
-    return m_callback(code, text.c_str(), m_userData);
-}
-
-int CMdbEngine::QueryCancel()
-{
-    if (!m_callback)
-        return 0;
-    return m_callback(CB_QUERY_CANCEL, nullptr, m_userData);
-}
-
-int CMdbEngine::Repair(const std::string &sourcePath, uintptr_t /*reserved*/, uint32_t optionWord,
-                       const std::string & /*targetPath*/)
-{
-    engine::CFile64Ex source(4096);
+    engine::CFile64Ex source(engine::kSourceBufferSize);
     engine::CFileException openError;
-    m_options.SetOptions(optionWord);
-    ReportProgress(0);
-
-    uint32_t recovered = 0;
-    std::string error;
-    try {
-        AfxDaoSetEngineVersion(DaoEngineVersionFor(m_options.m_outputFormat));
-        SendText(CB_SOURCE_FILE, sourcePath);
-        if (!source.Open(sourcePath, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite |
-                                         engine::CFile64::typeBinary,
-                         &openError)) {
-            error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_OPEN, openError);
-        } else {
-            SendText(CB_LOG_LINE, LoadMrvString(IDS_ANALYZING));
-            RecoverFromSource(source, recovered);
-        }
-    } catch (const CDaoException &e) {
-        error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_DAO, e);
-    } catch (const engine::CException &e) {
-        error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_GENERAL, e);
-    } catch (const std::bad_alloc &) {
-        error = engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_GENERAL, engine::CMemoryException());
-    } catch (...) {
-        error = LoadMrvString(IDS_ERROR_UNKNOWN);
+    if (OpenSource(source, sourcePath, openError)) {
+        SendLogLine(LoadMrvString(IDS_ANALYZING));
+        RecoverFromSource(source, recovered);
     }
+    return Ending::Finished;
+}
 
-    // Every path ends here: no work database, no open source and no DAO left behind.
-    try {
-        if (!error.empty())
-            SendText(CB_MDB_ERROR, error);
-    } catch (...) {
-    }
+std::string CMdbEngine::ErrorText(const engine::CException &exception) const
+{
+    if (dynamic_cast<const CDaoException *>(&exception))
+        return engine::FormatErrorMessage(MrvStrings(), IDS_ERROR_DAO, exception);
+    return CEngineRun::ErrorText(exception);
+}
+
+void CMdbEngine::EndRun()
+{
     m_catalog.clear();
     DeleteTempTables();
-    source.Abort();
     AfxDaoTerm();
     RemoveWorkFolder();
-    ReportProgress(100);
-    return recovered != 0 ? 1 : 0;
 }
 
 void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered)

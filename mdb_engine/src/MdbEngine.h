@@ -1,4 +1,6 @@
-// CMdbEngine: one repair run of libMRV.so, and the only way the run reaches the callback.
+// CMdbEngine: one repair run of libMRV.so. The frame of the run and its road to the callback
+// are the engines' shared ones (EngineRun.h, EngineCallbacks.h); this class brings the Access
+// engine's options, texts and work.
 //
 // A run opens the source read-only, scans it twice (Jet 3 and Jet 4 rules), keeps the reader
 // whose pages fit best, sets aside the pages no table may use, reads the catalog, recovers the
@@ -8,8 +10,8 @@
 #pragma once
 
 #include "Catalog.h"
+#include "EngineRun.h"
 #include "MdbRepairOptions.h"
-#include "engine_api.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,21 +26,18 @@ namespace mdb {
 class CPageScanner;
 class CWorkFolder;
 
-class CMdbEngine {
+class CMdbEngine : public engine::CEngineRun {
 public:
     CMdbEngine(EngineCallback callback, uintptr_t userData);
-    virtual ~CMdbEngine();
-    CMdbEngine(const CMdbEngine &) = delete;
-    CMdbEngine &operator=(const CMdbEngine &) = delete;
+    ~CMdbEngine() override;
 
     // One whole run; 1 when something was recovered, else 0. The reserved word and the target
     // path are accepted and not read: the engine writes no file.
     int Repair(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord,
-               const std::string &targetPath);
-
-    void ReportProgress(uint8_t percentage);
-    int SendText(int32_t code, const std::string &text);
-    int QueryCancel();
+               const std::string &targetPath)
+    {
+        return Run(sourcePath, reserved, optionWord, targetPath);
+    }
 
     const CMdbRepairOptions &Options() const { return m_options; }
     CMdbRepairOptions &MutableOptions() { return m_options; }
@@ -76,6 +75,17 @@ public:
     // Removes the private folder with everything in it (the end of every run).
     void RemoveWorkFolder();
 
+protected:
+    void ApplyOptions(uint32_t optionWord) override { m_options.SetOptions(optionWord); }
+    // Sets the DAO engine version of the output format.
+    void BeginRun() override;
+    // Opens the source and recovers from it.
+    Ending RunOnSource(const std::string &sourcePath, uint32_t &recovered) override;
+    // A DAO error has a message of its own.
+    std::string ErrorText(const engine::CException &exception) const override;
+    // No work database, no catalog and no DAO left behind.
+    void EndRun() override;
+
 private:
     // The run on the open source: both page scans, the choice of the Jet version, the pages set
     // aside, deleted tables dropped, the catalog, the four table passes and the schema-only
@@ -86,8 +96,6 @@ private:
     void DeleteTempTables();
 
     CMdbRepairOptions m_options;
-    EngineCallback m_callback;
-    uintptr_t m_userData;
 
     CatalogList m_catalog;
     CTempTableMap m_tempTables;

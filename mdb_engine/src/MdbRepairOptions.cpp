@@ -1,16 +1,11 @@
 #include "MdbRepairOptions.h"
 
-#include "mrv.h"
-
 namespace mdb {
 
 void CMdbRepairOptions::SetOptions(uint32_t optionWord)
 {
-    m_recoverDeletedTables = optionWord & MDBOPT_RECOVER_DELETED_TABLES;
-    m_recoverDeletedRecords = optionWord & MDBOPT_RECOVER_DELETED_RECORDS;
-    m_matchOrphanPages = optionWord & MDBOPT_MATCH_ORPHAN_PAGES;
-    m_recoverIndexes = optionWord & MDBOPT_RECOVER_INDEXES;
-    m_recoverRelations = optionWord & MDBOPT_RECOVER_RELATIONS;
+    engine::TakeFlags(optionWord, m_recoverDeletedTables, m_recoverDeletedRecords, m_matchOrphanPages,
+                      m_recoverIndexes, m_recoverRelations);
     m_outputFormat = static_cast<uint16_t>(optionWord >> MDBFMT_SHIFT);
 }
 

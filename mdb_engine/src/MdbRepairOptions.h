@@ -1,6 +1,9 @@
 // The Access option word as a record (see mrv.h for the bits).
 #pragma once
 
+#include "OptionWord.h"
+#include "mrv.h"
+
 #include <cstdint>
 
 namespace mdb {
@@ -15,11 +18,11 @@ public:
     // The DAO engine version the output format asks for without probing (format 0 probes).
     bool IsAccess2000Format() const { return m_outputFormat == 2; }
 
-    uint32_t m_recoverDeletedTables = 1;
-    uint32_t m_recoverDeletedRecords = 1;
-    uint32_t m_matchOrphanPages = 1;
-    uint32_t m_recoverIndexes = 1;
-    uint32_t m_recoverRelations = 1;
+    engine::COptionFlag<MDBOPT_RECOVER_DELETED_TABLES> m_recoverDeletedTables = 1;
+    engine::COptionFlag<MDBOPT_RECOVER_DELETED_RECORDS> m_recoverDeletedRecords = 1;
+    engine::COptionFlag<MDBOPT_MATCH_ORPHAN_PAGES> m_matchOrphanPages = 1;
+    engine::COptionFlag<MDBOPT_RECOVER_INDEXES> m_recoverIndexes = 1;
+    engine::COptionFlag<MDBOPT_RECOVER_RELATIONS> m_recoverRelations = 1;
     uint16_t m_outputFormat = 0; // 0 auto, 1 Access 95/97, 2 Access 2000; others act as 1
 };
 

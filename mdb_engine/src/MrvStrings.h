@@ -3,6 +3,8 @@
 
 #include "StringTable.h"
 
+#include <string>
+
 namespace mdb {
 
 enum MrvStringId : uint32_t {
@@ -22,7 +24,8 @@ enum MrvStringId : uint32_t {
 
 const engine::CStringTable &MrvStrings();
 
-// The text of a message id.
 inline const char *LoadMrvString(uint32_t id) { return MrvStrings().Load(id); }
+inline std::string FormatMrvString(uint32_t id, unsigned long number) { return MrvStrings().Format(id, number); }
+inline std::string FormatMrvString(uint32_t id, const std::string &text) { return MrvStrings().Format(id, text); }
 
 } // namespace mdb

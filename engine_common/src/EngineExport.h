@@ -1,0 +1,43 @@
+// The analysis export of both engine libraries (RepairDatabase, AnalyzeTable) around one run.
+//
+// The export copies the caller's argument block into storage of its own, undoes the library's
+// mask on the copy (the caller's bytes are never changed) and calls the library's entry with
+// the six words in block order. The entry creates the engine object for
+// this call, copies both paths into strings and runs it; everything is freed before the
+// result returns. Nothing escapes into the caller: a null block or any exception gives 0.
+#pragma once
+
+#include "engine_api.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// The entry of a library: source path, reserved word, option word, target path, callback,
+// user data (the words of the unmasked block) -> the export's result.
+using EngineEntry = int (*)(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
+                            EngineCallback callback, uintptr_t userData);
+
+int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask, EngineEntry entry) noexcept;
+
+// The entry of one engine class: Engine(callback, userData) and Engine::Run (EngineRun.h).
+template <class Engine>
+int RunEngine(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
+              EngineCallback callback, uintptr_t userData)
+{
+    auto engine = std::make_unique<Engine>(callback, userData);
+    const std::string source = sourcePath ? sourcePath : "";
+    const std::string target = targetPath ? targetPath : "";
+    return engine->Run(source, reserved, optionWord, target);
+}
+
+// The whole export of one engine class.
+template <class Engine>
+int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask) noexcept
+{
+    return CallMaskedExport(maskedBlock, mask, &RunEngine<Engine>);
+}
+
+} // namespace engine
