@@ -228,6 +228,9 @@ uint32_t TMainForm::GetRepairOptions() const
 
 bool TMainForm::OnMessage(int32_t code, const void *payload)
 {
+    // Progress and stop queries come at every record: straight to the shared window.
+    if (code == CB_PROGRESS || code == CB_QUERY_CANCEL)
+        return TRepairMainForm::OnMessage(code, payload);
     switch (code) {
     case CB_FIELD_DESCRIPTOR:
         // Only a single repair keeps the layout; a batch drops it.

@@ -37,6 +37,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using KestroUtils::Format;
@@ -484,34 +485,72 @@ int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, con
     const QByteArray targetBytes = QFile::encodeName(target);
     // The engine gets the address of this variable; it lives until the call returns.
     TEngineListener *listener = this;
+    m_callsPerClockRead = 1;
+    m_callsSinceClockRead = 0;
+    m_shownPercent = Gauge->value();
     return Ulvane::RunEngine(m_engineEntry, m_traits.engineMask, sourceBytes.constData(), 0, options,
                              targetBytes.constData(), &Ulvane::EngineCallback, &listener);
 }
 
 bool TRepairMainForm::OnMessage(int32_t code, const void *payload)
 {
-    switch (code) {
-    case CB_PROGRESS:
-        if (payload != nullptr) {
-            const int percent = *static_cast<const unsigned char *>(payload);
-            Gauge->setValue(percent > 100 ? 100 : percent);
-            m_pump.Pump(percent >= 100);
-        }
-        return false;
-    case CB_LOG_LINE:
-        if (payload != nullptr) {
-            const QString text = QString::fromUtf8(static_cast<const char *>(payload));
-            if (text == QLatin1String("-"))
-                AddSeparatorLine();
-            else
-                AddLogLine(text);
-        }
-        return false;
-    case CB_QUERY_CANCEL:
+    // The stop query and the progress come at every record of a table, so they go first and
+    // cost next to nothing.
+    if (code == CB_QUERY_CANCEL)
         return !m_busy;
-    default:
+    if (code == CB_PROGRESS) {
+        if (payload != nullptr)
+            ShowProgress(*static_cast<const unsigned char *>(payload));
         return false;
     }
+    if (code == CB_LOG_LINE && payload != nullptr) {
+        const QString text = QString::fromUtf8(static_cast<const char *>(payload));
+        if (text == QLatin1String("-"))
+            AddSeparatorLine();
+        else
+            AddLogLine(text);
+    }
+    return false;
+}
+
+void TRepairMainForm::ShowProgress(unsigned char progress)
+{
+    const int percent = progress > 100 ? 100 : progress;
+    if (percent != m_shownPercent) {
+        m_shownPercent = percent;
+        Gauge->setValue(percent);
+    }
+    if (percent != 100 && ++m_callsSinceClockRead < m_callsPerClockRead)
+        return;
+    PumpMessages(percent == 100);
+}
+
+void TRepairMainForm::PumpMessages(bool force)
+{
+    // An engine may report progress at every record, tens of millions of times a run; even a
+    // steady clock costs more to read than such a callback. So the clock is read only every
+    // m_callsPerClockRead calls (ShowProgress counts them), a number that follows the callbacks' pace so that a read comes
+    // about every kClockReadNs; pending messages run when the clock says that 15 ms have
+    // passed since the last round. A sudden slow-down delays the next read once, by the time
+    // of that many slow callbacks; the count then falls at once.
+    constexpr qint64 kClockReadNs = 250000;
+    constexpr qint64 kPumpIntervalNs = TMessagePump::kIntervalMs * 1000000;
+    constexpr uint32_t kMostCallsPerRead = 1u << 16;
+    m_callsSinceClockRead = 0;
+    if (!m_pumpClock.isValid())
+        m_pumpClock.start();
+    const qint64 now = m_pumpClock.nsecsElapsed();
+    const qint64 sinceRead = now - m_lastClockReadNs;
+    m_lastClockReadNs = now;
+    if (sinceRead < kClockReadNs / 2 && m_callsPerClockRead < kMostCallsPerRead)
+        m_callsPerClockRead *= 2;
+    else if (sinceRead > kClockReadNs * 2)
+        m_callsPerClockRead = static_cast<uint32_t>(
+            std::max<qint64>(1, static_cast<qint64>(m_callsPerClockRead) * kClockReadNs / sinceRead));
+    if (!force && now - m_lastPumpNs < kPumpIntervalNs)
+        return;
+    m_lastPumpNs = now;
+    m_pump.Pump(true);
 }
 
 // --- The single repair --------------------------------------------------------------------

@@ -24,6 +24,7 @@
 
 #include "Ulvane.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -291,12 +292,21 @@ private:
     void EndRoad();
     void PlaceAnimate();
     void UpdateRepairButton();
+    // Code 0: Gauge shows the percentage, and pending window messages run, at most every 15 ms.
+    void ShowProgress(unsigned char progress);
+    void PumpMessages(bool force);
 
     TRepairProgramTraits m_traits;
     TRepairMainFormHooks m_hooks;
     Ulvane::EngineEntry m_engineEntry = nullptr;
     std::unique_ptr<TBatchRoad> m_batchRoad;
     TMessagePump m_pump;
+    QElapsedTimer m_pumpClock;      // steady; read every m_callsPerClockRead progress calls
+    qint64 m_lastClockReadNs = 0;
+    qint64 m_lastPumpNs = 0;        // the last round of pending messages
+    uint32_t m_callsPerClockRead = 1;
+    uint32_t m_callsSinceClockRead = 0;
+    int m_shownPercent = -1;        // what Gauge shows, to skip repeated values
     QStringList m_logLines;
     QString m_helpFile;
     QString m_proposedTarget; // the target the window proposed last
