@@ -231,7 +231,7 @@ TSearchForm::TSearchForm(QWidget *parent)
     StatusBar->setSizeGripEnabled(false);
     m_statusCount = new QLabel(StatusBar);
     m_statusCount->setObjectName(QStringLiteral("StatusBarPanel1"));
-    m_statusCount->setFixedWidth(100);
+    m_statusCount->setMinimumWidth(100);
     m_statusFolder = new QLabel(StatusBar);
     m_statusFolder->setObjectName(QStringLiteral("StatusBarPanel2"));
     m_statusFolder->setMinimumWidth(50);
@@ -750,6 +750,11 @@ void TSearchForm::reject() { btnCancel->click(); }
 
 void TSearchForm::closeEvent(QCloseEvent *event)
 {
+    // A second close request posted before the window closed finds nothing to close.
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
     if (m_searching) {
         if (!Dialogs::ConfirmYesNo(this, SpecConsts::SCancelSearchAndClose)) {
             m_closeWithOk = false;

@@ -436,7 +436,8 @@ private slots:
         bool searchingState = false;
         AtFolder(1, [&] {
             searchingState = !Child<QPushButton>("Button1")->isEnabled() && Child<QPushButton>("Button2")->isEnabled()
-                             && Child<TAnimate>("Animate")->Active() && m_form->Searching();
+                             && Child<TAnimate>("Animate")->Active() && m_form->Searching()
+                             && Child<QLabel>("StatusBarPanel2")->text() == m_root;
             QTest::mouseClick(Child<QPushButton>("Button2"), Qt::LeftButton);
         });
         SearchTree(); // its queued Ok answers the cancel message
