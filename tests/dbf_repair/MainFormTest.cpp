@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -733,6 +734,26 @@ private slots:
         QCOMPARE(window->txtDstFile->text(), target);
         TypeInto(window->txtDstFile, QString());
         QVERIFY(!window->btnRepair->isEnabled());
+    }
+
+    void dropOnTheSourceField()
+    {
+        // The window lets its source field take files from the file manager: the first of a
+        // drop becomes the source, and the target is proposed from it.
+        auto window = NewWindow();
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/d/first.dbf")),
+                       QUrl::fromLocalFile(QStringLiteral("/d/second.dbf"))});
+        const QPoint at = window->txtSrcFile->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->txtSrcFile, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->txtSrcFile, &drop);
+        QCOMPARE(window->txtSrcFile->text(), QStringLiteral("/d/first.dbf"));
+        QCOMPARE(window->txtDstFile->text(), QStringLiteral("/d/first_fixed.dbf"));
+        QVERIFY(window->btnRepair->isEnabled());
+        delete mime;
     }
 
     void dialogsAndLinks()
