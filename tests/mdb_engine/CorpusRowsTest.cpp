@@ -514,13 +514,6 @@ bool HaveMdbTools() { return RunTool({"mdb-ver", "-M"}).has_value() || RunTool({
 
 } // namespace
 
-// Tables whose own data pages the orphan-page matching does not pair with their definition,
-// and why. The row layout test requires the end-of-data entry of a Jet 4 row to point at its
-// offset table; Access left this row with two unused bytes between its data and its table.
-const std::set<std::pair<std::string, std::string>> kKnownMisfits = {
-    {"testV2000.mdb", "Table1"}, // row 0 of page 27: EOD 60, offset table at 62
-};
-
 struct Candidate {
     std::size_t definition;
     std::vector<std::string> differences;
@@ -590,12 +583,13 @@ TEST(CorpusRows, UserTablesGiveTheRowsMdbToolsExports)
                 continue;
             }
             const FoundDefinition &definition = corpus.found.definitions[chosen[t]->definition];
-            if (!definition.pageTestAccepts)
-                std::cout << "note: " << name << " " << table << ": the page test refuses its definition\n";
+            // Real definitions pass the page test, also those with more indexes than columns.
+            EXPECT_TRUE(definition.pageTestAccepts) << name << " " << table << ": the page test refuses its definition";
             rowsCompared += chosen[t]->rows;
             CPageGroup group = corpus.GroupOf(definition.offset);
-            const bool known = kKnownMisfits.count({name, table}) != 0;
-            EXPECT_EQ(corpus.Reader().GroupFitsTableDef(definition.offset, &group), !known)
+            // Every table's own pages fit its definition, also rows with unused bytes in front
+            // of their offset table (testV2000.mdb Table1, row 0 of page 27: EOD 60, table at 62).
+            EXPECT_TRUE(corpus.Reader().GroupFitsTableDef(definition.offset, &group))
                 << name << " " << table << ": whether its own pages fit its definition";
             const std::vector<std::string> &differences = chosen[t]->differences;
             std::string report;

@@ -41,6 +41,9 @@ std::map<uint64_t, ExpectedPage> ExpectedPages(const std::vector<uint8_t> &file,
     const std::size_t ps = jet4 ? 4096 : 2048;
     const std::size_t header = jet4 ? 14 : 10, rowCountAt = jet4 ? 12 : 8, maxRows = jet4 ? 2041 : 1019;
     const std::size_t typeAt = jet4 ? 40 : 20, minLength = jet4 ? 55 : 35;
+    // Index counts may exceed the column count (two columns, an index on each and one on both):
+    // the logical-index records (28 [20] bytes) fit on one page body, the real indexes are at most 255.
+    const std::size_t maxLogical = (ps - 8) / (jet4 ? 28 : 20);
     std::map<uint64_t, ExpectedPage> pages;
     for (std::size_t p = 0; p + ps <= file.size(); p += ps) {
         if (file[p] == 1) {
@@ -63,7 +66,7 @@ std::map<uint64_t, ExpectedPage> ExpectedPages(const std::vector<uint8_t> &file,
             const uint32_t logical = U32(file, p + typeAt + 7), real = U32(file, p + typeAt + 11);
             const uint8_t type = file[p + typeAt];
             if (U32(file, p + 8) >= minLength && (type == 'S' || type == 'N') && columns > 0 && columns <= 255 &&
-                columns <= maxColumns && varColumns <= maxColumns && logical <= columns && real <= columns)
+                columns <= maxColumns && varColumns <= maxColumns && logical <= maxLogical && real <= 255)
                 pages[p] = {CFoundPages::kTableDefPage, 0, columns};
         }
     }

@@ -180,6 +180,8 @@ TEST_P(PageTests, DefinitionHeaderRejections)
         std::function<void(JetTableDefWriter &)> damage;
     };
     const uint32_t minLength = Layout().definitionHeaderSize;
+    // As many logical-index records as one page body holds (146 in Jet 4, 102 in Jet 3).
+    const uint32_t mostLogical = (Layout().pageSize - 8) / Layout().logicalIndexRecordSize;
     const Case cases[] = {
         {"page type 1", [](JetTableDefWriter &w) { w.pageType = 1; }},
         {"page type 3", [](JetTableDefWriter &w) { w.pageType = 3; }},
@@ -191,8 +193,8 @@ TEST_P(PageTests, DefinitionHeaderRejections)
         {"column count above the maximum", [](JetTableDefWriter &w) { w.maxColumnCount = 2; }},
         {"column count 256", [](JetTableDefWriter &w) { w.columnCount = 256; w.maxColumnCount = 300; }},
         {"variable count above the maximum", [](JetTableDefWriter &w) { w.varColumnCount = 4; }},
-        {"logical index count above the column count", [](JetTableDefWriter &w) { w.logicalIndexCount = 4; }},
-        {"real index count above the column count", [](JetTableDefWriter &w) { w.realIndexCount = 4; }},
+        {"logical index count above a page's records", [&](JetTableDefWriter &w) { w.logicalIndexCount = mostLogical + 1; }},
+        {"real index count 256", [](JetTableDefWriter &w) { w.realIndexCount = 256; }},
         {"logical index count 2^32-1", [](JetTableDefWriter &w) { w.logicalIndexCount = 0xFFFFFFFF; }},
     };
     for (const Case &c : cases) {
@@ -202,7 +204,7 @@ TEST_P(PageTests, DefinitionHeaderRejections)
     }
     JetTableDefWriter atLimit = Definition();
     atLimit.lengthField = minLength;
-    atLimit.logicalIndexCount = 3;
+    atLimit.logicalIndexCount = mostLogical;
     atLimit.realIndexCount = 0;
     EXPECT_EQ(TableDefType(FirstPage(atLimit)), 'N') << "counts at their limits";
 }

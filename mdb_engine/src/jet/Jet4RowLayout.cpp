@@ -98,12 +98,12 @@ bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, const ByteArray &
         areaLength -= 2;
         if (varCount == 0 || varCount > columnCount || areaLength < 2u * varCount + 2u)
             return false;
-        // EOD must point at the table itself: the offset of the table from the row's first byte.
+        // The variable data ends (EOD) at the table or before it: real rows may keep unused
+        // bytes in front of their offset table. It cannot end before it has begun.
         const uint32_t tableOffset = areaLength - 2u * varCount;
-        if (U16(area + areaLength - 2u * varCount - 2u) != tableOffset)
-            return false;
+        const uint16_t endOfData = U16(area + areaLength - 2u * varCount - 2u);
         const uint16_t firstStart = U16(area + areaLength - 2);
-        if (firstStart < kCountSize)
+        if (endOfData > tableOffset || firstStart < kCountSize || endOfData < firstStart)
             return false;
         fixedLength = firstStart - kCountSize;
     }

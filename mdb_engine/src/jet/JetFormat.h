@@ -70,7 +70,8 @@ struct JetFormat {
     // Real-index record: ten 3-byte column slots, then flags; logical-index record fields.
     uint32_t indexSlotsOffset;
     uint32_t indexFlagsOffset;
-    uint32_t logicalIndexNumberOffset;
+    uint32_t logicalIndexNumberOffset;     // u32 the logical index's own number
+    uint32_t logicalIndexRealNumberOffset; // u32 the real index it describes
     uint32_t logicalIndexKindOffset;
 
     // Names: a length of this many bytes, then the text (UCS-2 in Jet 4, ANSI in Jet 3).
@@ -142,6 +143,13 @@ enum JetType : uint16_t {
     kJetGuid = 15,
 };
 
+// The most logical indexes a definition may claim: their records fit in one page body
+// (146 in Jet 4, 102 in Jet 3; Access itself allows 32 indexes a table).
+constexpr uint32_t MostLogicalIndexes(const JetFormat &format)
+{
+    return format.definitionBodySize / format.logicalIndexRecordSize;
+}
+
 // Types 1-12 and 15-23 are accepted in a column record.
 constexpr bool IsAcceptedColumnType(uint32_t type)
 {
@@ -153,7 +161,7 @@ inline constexpr JetFormat kJet4Format{
     14, 12, 2041,
     4088, 55, 55, 40, 41, 43, 45, 47, 51, 63, 12, 25, 52, 28,
     0, 5, 7, 15, 21, 23, 12, true,
-    4, 46, 4, 23,
+    4, 46, 4, 8, 23,
     2,
     2, 2,
 };
@@ -163,7 +171,7 @@ inline constexpr JetFormat kJet3Format{
     10, 8, 1019,
     2040, 35, 35, 20, 21, 23, 25, 27, 31, 43, 8, 18, 39, 20,
     0, 1, 3, 13, 14, 16, 10, false,
-    0, 38, 0, 19,
+    0, 38, 0, 4, 19,
     1,
     1, 1,
 };

@@ -33,4 +33,9 @@ void CJetIndex::SetType(const JetFormat &format, const uint8_t *record)
     m_foreignKey = kind == kForeignKeyKind ? 1 : 0;
 }
 
+bool CJetIndex::IsForeignKeyRecord(const JetFormat &format, const uint8_t *record)
+{
+    return record[format.logicalIndexKindOffset] == kForeignKeyKind;
+}
+
 } // namespace mdb

@@ -5,7 +5,9 @@
 //   4 [0]      30    ten column slots: u16 column number (0xFFFF unused), u8 order (0 descending)
 //   46 [38]    1     flags: 0x01 unique, 0x02 ignore nulls, 0x08 required
 // Logical-index record, 28 [20] bytes:
-//   4 [0]      4     index number: position of the real index it names
+//   4 [0]      4     the logical index's own number
+//   8 [4]      4     real-index number: position of the real index it names (several logical
+//                    indexes may share one, e.g. a primary key and a foreign key on its column)
 //   23 [19]    1     kind: 1 primary key, 2 foreign key, other: ordinary index
 #pragma once
 
@@ -39,6 +41,8 @@ public:
     void SetType(const JetFormat &format, const uint8_t *record);
     void SetTypeJet4(const uint8_t *record) { SetType(kJet4Format, record); }
     void SetTypeJet3(const uint8_t *record) { SetType(kJet3Format, record); }
+    // Whether a logical-index record describes a foreign key.
+    static bool IsForeignKeyRecord(const JetFormat &format, const uint8_t *record);
 
     static constexpr uint16_t kUnusedSlot = 0xFFFF;
 

@@ -17,8 +17,9 @@
 //   41 [21]     2     maximum column count
 //   43 [23]     2     variable column count
 //   45 [25]     2     column count C
-//   47 [27]     4     logical index count L
-//   51 [31]     4     real index count R
+//   47 [27]     4     logical index count L: at most as many records of 28 [20] bytes as one
+//                     page body holds, 146 [102]
+//   51 [31]     4     real index count R: at most 255
 //   63 [43]     12R [8R]  real-index entries
 //   then        25 [18]   column records, as many as lie whole on this page
 //
@@ -192,8 +193,12 @@ template <class Bytes>
     const uint32_t columns = JetU16(field(format.columnCountOffset));
     const uint32_t logicalIndexes = JetU32(field(format.logicalIndexCountOffset));
     const uint32_t realIndexes = JetU32(field(format.realIndexCountOffset));
+    // Index counts are not bounded by the column count: real tables have more indexes than
+    // columns (two columns, an index on each and one on both). The logical-index records fit
+    // on one page; the real indexes are bounded as the definition parser bounds them.
     if (maxColumns == 0 || columns == 0 || columns > maxColumns || columns > JetFormat::kMaxColumnCount ||
-        varColumns > maxColumns || logicalIndexes > columns || realIndexes > columns)
+        varColumns > maxColumns || logicalIndexes > MostLogicalIndexes(format) ||
+        realIndexes > JetFormat::kMaxColumnCount)
         return 0;
 
     // With many real indexes the column records start on a later page (Jet 3 only): the

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -112,8 +113,9 @@ void ReadColumns(const JetFormat &format, CByteReader &definition, uint64_t firs
 }
 
 // Real indexes, each with a generated name, then the logical indexes that type and name them.
-// A logical index's number is the position of the real index it describes. Counts are damaged
-// as often as anything else, so each loop also ends where the definition ends.
+// A logical index names the real index at its real-index number; several logical indexes may
+// share one real index (a foreign key on the columns of the primary key or of another index).
+// Counts are damaged as often as anything else, so each loop also ends where the definition ends.
 void ReadIndexes(CPageScanner &reader, CByteReader &definition, uint32_t realCount, uint32_t logicalCount,
                  IndexList &indexes)
 {
@@ -130,27 +132,43 @@ void ReadIndexes(CPageScanner &reader, CByteReader &definition, uint32_t realCou
         indexes.push_back(std::move(index));
     }
 
+    // Which logical index gives each real index its kind and name: the first that is not a
+    // foreign key, else the first foreign key. (A foreign key that took a shared real index
+    // would hide the primary key or the ordinary index the table also has on those columns.)
+    struct Claim {
+        std::size_t logical;
+        bool foreignKey;
+    };
+    std::vector<std::optional<Claim>> claims(indexes.size());
     const uint64_t logicalStart = realStart + uint64_t{format.realIndexRecordSize} * realCount;
-    std::vector<uint32_t> numbers; // in reading order; at most one per record the definition holds
-    std::unordered_set<uint32_t> seen;
+    std::vector<std::optional<uint32_t>> named; // per logical record read: the real index it names
+    std::unordered_set<uint32_t> seen;          // logical numbers: a repeated one is damage
     for (uint32_t k = 0; k < logicalCount; ++k) {
         if (!ReadRecord(definition, logicalStart + uint64_t{format.logicalIndexRecordSize} * k, record.data(),
                         format.logicalIndexRecordSize))
             break;
-        const uint32_t number = JetU32(record.data() + format.logicalIndexNumberOffset);
-        if (!seen.insert(number).second)
+        if (!seen.insert(JetU32(record.data() + format.logicalIndexNumberOffset)).second)
             break;
-        numbers.push_back(number);
-        if (number < indexes.size())
-            indexes[number]->SetType(format, record.data());
+        named.emplace_back();
+        const uint32_t real = JetU32(record.data() + format.logicalIndexRealNumberOffset);
+        if (real >= indexes.size())
+            continue; // names nothing: its name is read and dropped
+        const bool foreignKey = CJetIndex::IsForeignKeyRecord(format, record.data());
+        std::optional<Claim> &claim = claims[real];
+        if (claim && (foreignKey || !claim->foreignKey))
+            continue;
+        if (claim)
+            named[claim->logical].reset();
+        claim = Claim{named.size() - 1, foreignKey};
+        indexes[real]->SetType(format, record.data());
+        named.back() = real;
     }
 
-    // Names of logical indexes outside the list are read and dropped.
     definition.Seek(logicalStart + uint64_t{format.logicalIndexRecordSize} * logicalCount);
-    for (const uint32_t number : numbers) {
+    for (const std::optional<uint32_t> &real : named) {
         const std::string name = reader.ReadName(definition);
-        if (number < indexes.size())
-            indexes[number]->m_name = SanitizeIndexName(name);
+        if (real)
+            indexes[*real]->m_name = SanitizeIndexName(name);
     }
 
     bool primaryTaken = false;
