@@ -310,6 +310,35 @@ TEST_F(AnalyzeTableTest, NoRunLeavesADescriptorOpen)
     }
 }
 
+TEST(HvnMessages, EveryMessageStandsAtItsNumber)
+{
+    const std::pair<uint32_t, const char *> messages[] = {
+        {0, ""},
+        {1, "Field%lu"},
+        {2, "1900"},
+        {3, "01"},
+        {4, "01"},
+        {5, "(Truncated...)"},
+        {6, "Picture"},
+        {7, "Object"},
+        {8, "Write DBF header ..."},
+        {9, "Add %lu records."},
+        {10, "Analyzing the source file ..."},
+        {11, "Error 1: Cannot open the file to be repaired. %1"},
+        {12, "Error 2: General error. %1"},
+        {13, "Error 3: Unknown error."},
+        {14, "Error 4: Cannot create file. %1"},
+        {15, "Create a split DBF file %s as the field count in the table reaches the maximum allowable value %lu."},
+        {16, "Share violation when opening the source file '%s'. Please close any other applications accessing the "
+             "file and try again."},
+        {17, ""},
+    };
+    for (const auto &[id, text] : messages)
+        EXPECT_STREQ(dbf::LoadHvnString(id), text) << id;
+    EXPECT_EQ(dbf::FormatHvnString(dbf::IDS_SHARE_VIOLATION, std::string("/d/t.dbf")).substr(0, 55),
+              "Share violation when opening the source file '/d/t.dbf'");
+}
+
 #ifdef HVN_LIBRARY_PATH
 // The shared library itself: its exports run, and its counter of generated names starts at 1
 // when it is loaded and keeps counting from one table to the next.

@@ -116,3 +116,26 @@ TEST(RepairDatabase, TheSourceIsNeverWritten)
     EXPECT_EQ(recorder.Progress().front(), 0);
     EXPECT_EQ(recorder.Progress().back(), 100);
 }
+
+TEST(RepairDatabase, EveryMessageStandsAtItsNumber)
+{
+    const std::pair<uint32_t, const char *> messages[] = {
+        {5, "Recovered_Field%lu"},
+        {6, "Recovered_Table%lu"},
+        {7, "Analyzing the source file..."},
+        {8, "Create table '%s'."},
+        {9, "Add %lu records."},
+        {10, "Error 1: Cannot open the file to be repaired. %1"},
+        {11, "Error 2: General error. %1"},
+        {12, "Error 3: Unknown error."},
+        {13, "Error 4: DAO error. %1"},
+        {14, ""},
+        {15, "Recovered_Index%lu"},
+        {16, "Recovered_Relation%lu"},
+        {17, "Create relation '%s'."},
+    };
+    for (const auto &[id, text] : messages)
+        EXPECT_STREQ(mdb::LoadMrvString(id), text) << id;
+    EXPECT_EQ(mdb::FormatMrvString(mdb::IDS_CREATE_TABLE, std::string("Orders")), "Create table 'Orders'.");
+    EXPECT_EQ(mdb::FormatMrvString(mdb::IDS_ADD_RECORDS, 12ul), "Add 12 records.");
+}
