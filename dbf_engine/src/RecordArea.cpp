@@ -24,6 +24,25 @@ bool FlagAt(engine::CFile64Ex &source, uint64_t position)
     return source.Read(&b, 1) == 1 && IsDeletionFlag(b);
 }
 
+// The version bytes of Visual FoxPro tables (plain, with autoincrement fields, with varchar
+// fields), whose header is followed by the 263-byte block.
+bool IsVisualFoxProVersion(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+
+// Whether the 263 bytes at p have the form of the Visual FoxPro block: the path of the table's
+// database container, or nothing, then NUL bytes up to the block's end. Records do not look
+// like that: their fields are padded with blanks.
+bool HoldsFoxProBlock(engine::CFile64Ex &source, uint64_t p)
+{
+    std::array<uint8_t, kFoxProBackLinkSize> block{};
+    source.Seek(static_cast<int64_t>(p), engine::CFile64::begin);
+    if (source.Read(block.data(), static_cast<uint32_t>(block.size())) != block.size())
+        return false;
+    const auto firstNul = std::find(block.begin(), block.end(), uint8_t{0});
+    const auto isPathByte = [](uint8_t b) { return b >= 0x20 && b != 0x7F; };
+    return firstNul != block.end() && std::all_of(block.begin(), firstNul, isPathByte) &&
+           std::all_of(firstNul, block.end(), [](uint8_t b) { return b == 0; });
+}
+
 } // namespace
 
 uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p)
@@ -36,8 +55,15 @@ uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine:
 
     const uint64_t kept = source.GetPosition();
     uint32_t result = 0;
-    if (!FlagAt(source, p) && FlagAt(source, p + gap))
-        result = gap;
+    if (!FlagAt(source, p)) {
+        // A Visual FoxPro table whose header length is wrong or whose header is zeroed: the
+        // layout still tells where its records start, when a deletion flag stands there.
+        const bool foxProLayout = IsVisualFoxProVersion(HeaderVersion(header)) || HoldsFoxProBlock(source, p);
+        if (foxProLayout && FlagAt(source, p + kFoxProBackLinkSize))
+            result = kFoxProBackLinkSize;
+        else if (FlagAt(source, p + gap))
+            result = gap;
+    }
     source.Seek(static_cast<int64_t>(kept), engine::CFile64::begin);
     return result;
 }

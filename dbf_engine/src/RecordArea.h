@@ -24,9 +24,11 @@ namespace dbf {
 inline constexpr std::size_t kRecordAreaSize = 12;
 
 // The bytes between the end of the descriptor table (position p, just after the terminator)
-// and the first record: the part of the header length that the accepted fields do not
-// explain, when a record's deletion byte stands there and none stands at p; 263 (the FoxPro
-// block) without looking. Leaves the source position as it found it.
+// and the first record: 263 (the FoxPro block) without looking when the header length says
+// so; else, when no record's deletion byte stands at p, 263 for a table of the Visual FoxPro
+// layout (its version byte, or the block's own form) with a deletion byte 263 bytes on, or the
+// part of the header length that the accepted fields do not explain, when a deletion byte
+// stands there; otherwise 0. Leaves the source position as it found it.
 uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p);
 
 // The sum of the fields' lengths, without the deletion byte.

@@ -7,6 +7,7 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzeTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DescriptorScanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordAreaTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FoxProBlockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldValueRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
