@@ -1,0 +1,314 @@
+#include "MainFrm.h"
+
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "MsgFrm.h"
+#include "ReportFrm.h"
+#include "SpecConsts.h"
+#include "mrv.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace Texts = KestroTypes;
+
+// The pictures of the program's library; outside any namespace, as Qt's macro asks.
+static void InitMrvResources() { Q_INIT_RESOURCE(mrv); }
+
+namespace {
+
+TRepairProgramTraits MrvTraits()
+{
+    // The base loads the banner and the icon, so the pictures must be known before it runs.
+    InitMrvResources();
+    TRepairProgramTraits traits;
+    traits.productName = SpecConsts::SProductName;
+    traits.selectSourceCaption = SpecConsts::SSelectSourceFile;
+    traits.openFilter = SpecConsts::SOpenDialogFilter;
+    traits.saveFilter = SpecConsts::SSaveDialogFilter;
+    traits.repairSucceeded = SpecConsts::SRepairSucceeded;
+    traits.homepage = SpecConsts::SHomepage;
+    traits.email = SpecConsts::SEmail;
+    traits.copyright = SpecConsts::SCopyright;
+    traits.openFixedCaption = QStringLiteral("O&pen or Run the fixed file when finished");
+    traits.bannerPicture = QStringLiteral(":/mrv/banner.png");
+    traits.iconPicture = QStringLiteral(":/mrv/icon.png");
+    traits.clientSize = QSize(479, 349);
+    traits.fileListColumnWidths = {132, 132, 80};
+    traits.engine = &RepairDatabase;
+    traits.engineMask = MRV_BLOCK_MASK;
+    return traits;
+}
+
+QCheckBox *NewCheckBox(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QString PayloadText(const void *payload)
+{
+    return payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString();
+}
+
+} // namespace
+
+const QStringList &TMainForm::DatabaseFormatNames()
+{
+    static const QStringList names = {QStringLiteral("Automatically Determined"),
+                                      QStringLiteral("Microsoft Access 95/97 format"),
+                                      QStringLiteral("Microsoft Access 2000 format")};
+    return names;
+}
+
+TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, QWidget *parent)
+    : TRepairMainForm(MrvTraits(), std::move(hooks), parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(QIcon(Traits().iconPicture));
+    // MRV's batch list selects one row at a time; there is no search button.
+    FileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    BuildOptionsControls();
+    BuildAdvancedControls();
+    FormCreate(arguments);
+}
+
+TMainForm::~TMainForm()
+{
+    FreeReportTables();
+    try {
+        FormDestroy();
+    } catch (const std::exception &error) {
+        // A destructor cannot ask the user; the previous settings stay on disk.
+        qWarning("%s", error.what());
+    }
+}
+
+// --- Controls -------------------------------------------------------------------------------
+
+void TMainForm::BuildOptionsControls()
+{
+    chkRecoverDelTable = NewCheckBox(QStringLiteral("chkRecoverDelTable"), QStringLiteral("Recover &deleted tables"),
+                                     tsOptions);
+    chkRecoverDelRec = NewCheckBox(QStringLiteral("chkRecoverDelRec"), QStringLiteral("Recover &deleted records"),
+                                   tsOptions);
+    chkRecoverIndex = NewCheckBox(QStringLiteral("chkRecoverIndex"), QStringLiteral("Recover &indexes"), tsOptions);
+    chkRecoverRelation = NewCheckBox(QStringLiteral("chkRecoverRelation"), QStringLiteral("Recover &relations"),
+                                     tsOptions);
+    chkBroadMatching = NewCheckBox(QStringLiteral("chkBroadMatching"), QStringLiteral("&Heuristic recovery algorithm"),
+                                   tsOptions);
+    chkBroadMatching->setVisible(false);
+
+    QVBoxLayout *options = OptionsLayout();
+    int row = options->indexOf(chkOpenFixed) + 1;
+    for (QCheckBox *box : {chkRecoverDelTable, chkRecoverDelRec, chkRecoverIndex, chkRecoverRelation, chkBroadMatching})
+        options->insertWidget(row++, box);
+
+    connect(chkRecoverRelation, &QCheckBox::toggled, this, &TMainForm::chkRecoverRelationClick);
+}
+
+void TMainForm::BuildAdvancedControls()
+{
+    labDatabaseFormat = new QLabel(QStringLiteral("Output database &format:"), tsAdvOptions);
+    labDatabaseFormat->setObjectName(QStringLiteral("labDatabaseFormat"));
+    labDatabaseFormat->setTextFormat(Qt::PlainText);
+    cmbJetVersion = new QComboBox(tsAdvOptions);
+    cmbJetVersion->setObjectName(QStringLiteral("cmbJetVersion"));
+    cmbJetVersion->addItems(DatabaseFormatNames());
+    cmbJetVersion->setCurrentIndex(0);
+    labDatabaseFormat->setBuddy(cmbJetVersion);
+    auto *formatRow = new QHBoxLayout;
+    formatRow->addWidget(cmbJetVersion);
+    formatRow->addStretch(1);
+
+    chkUseTempFileInReport = NewCheckBox(QStringLiteral("chkUseTempFileInReport"),
+                                         QStringLiteral("Use temporary file in report"), tsAdvOptions);
+
+    // The format first, then the base's folder and buffer rows, then the report store.
+    QVBoxLayout *advanced = AdvancedOptionsLayout();
+    advanced->insertWidget(0, labDatabaseFormat);
+    advanced->insertLayout(1, formatRow);
+    advanced->insertSpacing(2, 6);
+    advanced->insertWidget(advanced->count() - 1, chkUseTempFileInReport); // before the closing stretch
+
+    // Keyboard order as the page reads, top to bottom.
+    setTabOrder(cmbJetVersion, txtTempDir);
+    setTabOrder(txtTempDir, btnMoreDir);
+    setTabOrder(btnMoreDir, udBufSize);
+    setTabOrder(udBufSize, chkUseTempFileInReport);
+}
+
+void TMainForm::chkRecoverRelationClick()
+{
+    if (chkRecoverRelation->isChecked()) {
+        chkRecoverIndex->setChecked(true);
+        chkRecoverIndex->setEnabled(false);
+    } else {
+        chkRecoverIndex->setEnabled(true);
+    }
+}
+
+// --- Option word and callbacks ----------------------------------------------------------------
+
+uint32_t TMainForm::GetRepairOptions() const
+{
+    uint32_t options = MDBOPT_MATCH_ORPHAN_PAGES;
+    if (chkRecoverDelTable->isChecked())
+        options |= MDBOPT_RECOVER_DELETED_TABLES;
+    if (chkRecoverDelRec->isChecked())
+        options |= MDBOPT_RECOVER_DELETED_RECORDS;
+    if (chkRecoverIndex->isChecked())
+        options |= MDBOPT_RECOVER_INDEXES;
+    if (chkRecoverRelation->isChecked())
+        options |= MDBOPT_RECOVER_RELATIONS;
+    // The box always has an item chosen (stored values are clamped); no choice is "automatic".
+    const int format = std::max(cmbJetVersion->currentIndex(), 0);
+    options |= (static_cast<uint32_t>(format) & 0xFFFFu) << MDBFMT_SHIFT;
+    return options;
+}
+
+bool TMainForm::OnMessage(int32_t code, const void *payload)
+{
+    switch (code) {
+    case CB_LOG_LINE:
+        // The engine's lines about its own work tables stay out of the log.
+        if (m_inWorkTable)
+            return false;
+        return TRepairMainForm::OnMessage(code, payload);
+    case CB_REPORT_CELL:
+        if (TMDBTable *table = m_reportTables.Last())
+            table->AddCell(static_cast<const char *>(payload));
+        return false;
+    case CB_TABLE_BEGIN: {
+        const QString name = PayloadText(payload);
+        m_inWorkTable = TReportTables::IsWorkTableName(name);
+        // The store is chosen as each table arrives, so a change during a run applies to the
+        // tables announced after it. A store that fails keeps the cells in memory and says so
+        // on the table's page of the report.
+        if (m_collectTables)
+            m_reportTables.Add(name, chkUseTempFileInReport->isChecked());
+        return false;
+    }
+    case CB_MDB_ERROR:
+        AddSeparatorLine();
+        AddLogLine(PayloadText(payload));
+        AddSeparatorLine();
+        return false;
+    default:
+        return TRepairMainForm::OnMessage(code, payload);
+    }
+}
+
+// --- The single repair ------------------------------------------------------------------------
+
+void TMainForm::BeforeSingleRepair(uint32_t options)
+{
+    static_cast<void>(options);
+    FreeReportTables();
+    m_collectTables = true;
+}
+
+void TMainForm::BeforeEngineCall()
+{
+    // Nothing of an earlier call carries over: neither its tables nor its code 44 state.
+    m_reportTables.Clear();
+    m_inWorkTable = false;
+}
+
+void TMainForm::AfterEngineCall(int32_t result)
+{
+    static_cast<void>(result);
+    m_collectTables = false;
+    m_reportTables.DropWorkTables();
+}
+
+void TMainForm::EndSingleRepair()
+{
+    m_collectTables = false;
+    FreeReportTables();
+}
+
+void TMainForm::FreeReportTables()
+{
+    m_reportTables.Clear();
+    m_inWorkTable = false;
+    // The folder may outlive its files (the work tables were dropped earlier); it goes too.
+    PrivateTempFolder::Remove();
+}
+
+void TMainForm::ShowRepairResult(const QString &successText, const QString &sourceFile)
+{
+    TMsgFormKind kind;
+    kind.reportCaption = SpecConsts::SResultReportCaption;
+    kind.hint = SpecConsts::SResultHint;
+    // The report can be opened again and again while the result window is open; the tables
+    // stay alive until the road ends.
+    kind.openReport = [this](QWidget *owner, const QString &source) {
+        TReportForm report(owner, source, m_reportTables);
+        ExecModal(report);
+    };
+    TMsgForm resultWindow(this, successText, sourceFile, std::move(kind));
+    ExecModal(resultWindow);
+}
+
+// --- Settings ---------------------------------------------------------------------------------
+
+void TMainForm::LoadSettings()
+{
+    LoadSetting(m_settings);
+    chkOpenFixed->setChecked(m_settings.OpenFixed);
+    chkBroadMatching->setChecked(m_settings.BroadMatching);
+    chkRecoverDelTable->setChecked(m_settings.RecoverDelTable);
+    chkRecoverDelRec->setChecked(m_settings.RecoverDelRec);
+    chkRecoverIndex->setChecked(m_settings.RecoverIndex);
+    chkRecoverRelation->setChecked(m_settings.RecoverRelation);
+    chkRecoverRelationClick();
+    cmbJetVersion->setCurrentIndex(m_settings.JetVersion);
+    txtTempDir->setText(m_settings.TempDir);
+    udBufSize->setValue(m_settings.BufSize);
+    chkUseTempFileInReport->setChecked(m_settings.UseTempFileInReport);
+}
+
+void TMainForm::SaveSettings()
+{
+    m_settings.OpenFixed = chkOpenFixed->isChecked();
+    m_settings.BroadMatching = chkBroadMatching->isChecked();
+    m_settings.RecoverDelTable = chkRecoverDelTable->isChecked();
+    m_settings.RecoverDelRec = chkRecoverDelRec->isChecked();
+    m_settings.RecoverIndex = chkRecoverIndex->isChecked();
+    m_settings.RecoverRelation = chkRecoverRelation->isChecked();
+    m_settings.JetVersion = cmbJetVersion->currentIndex();
+    m_settings.TempDir = txtTempDir->text();
+    m_settings.BufSize = udBufSize->value();
+    m_settings.UseTempFileInReport = chkUseTempFileInReport->isChecked();
+    SaveSetting(m_settings);
+}
+
+void TMainForm::AddSettingInfo(QStringList &lines) const
+{
+    using KestroUtils::CheckBoxInfo;
+    const QChar blank(QLatin1Char(' '));
+    lines.append(Texts::SSettingInformation);
+    for (const QCheckBox *box : {chkOpenFixed, chkBroadMatching, chkRecoverDelTable, chkRecoverDelRec,
+                                 chkRecoverIndex, chkRecoverRelation})
+        lines.append(CheckBoxInfo(box));
+    lines.append(labDatabaseFormat->text() + blank + QString::number(cmbJetVersion->currentIndex()));
+    lines.append(labTempDir->text() + blank + txtTempDir->text());
+    lines.append(labBufSize->text() + blank + QString::number(udBufSize->value()));
+    lines.append(CheckBoxInfo(chkUseTempFileInReport));
+    lines.append(Texts::SSeparatorLine);
+    lines.append(Texts::SEndOfSettingInformation);
+    lines.append(Texts::SSeparatorLine);
+}

@@ -1,0 +1,103 @@
+// TMainForm: MRV's main window. It adds to the shared main window (TRepairMainForm) what the
+// Access program has of its own: the options of "&Options" and "Advanced Options", the Access
+// option word, the report tables that collect what the engine recovers during a single
+// repair, and the result window that opens "Recovered Objects".
+//
+// Access option word (mrv.h):
+//   bit   0     chkRecoverDelTable checked
+//   bit   1     chkRecoverDelRec checked
+//   bit   2     always set (orphan data pages are matched to table definitions)
+//   bit   3     chkRecoverIndex checked
+//   bit   4     chkRecoverRelation checked
+//   bits  5-15  0
+//   bits 16-31  cmbJetVersion's item index: 0 "Automatically Determined", 1 "Microsoft Access
+//               95/97 format", 2 "Microsoft Access 2000 format"
+// chkOpenFixed, chkBroadMatching, txtTempDir and udBufSize reach no word: they are stored,
+// shown and listed in a saved log. chkUseTempFileInReport chooses the store of each report
+// table as the engine announces it.
+//
+// Engine callbacks (OnMessage):
+//   44  a log line; dropped while the last table the current engine call announced is one of
+//       the engine's work tables ("TempMSysObjects", "TempMSysRelationships")
+//   45  a cell of the last report table; dropped when there is none
+//   54  a new report table (only during a single repair: a batch shows no report, so it keeps
+//       none); it keeps its cells in a temporary file when chkUseTempFileInReport is checked
+//       at that moment, in memory otherwise
+//   55  an error text between two separator lines, never dropped
+//   0, 51 and the rest as the base handles them.
+// What the callbacks collect belongs to one engine call: the list of tables and the state of
+// the code 44 rule start afresh at every call, so the databases of a batch never mix.
+//
+// A single repair drops the two work tables once the engine has returned; the report tables
+// live until the result window closes, then they are freed with their temporary files and the
+// program's private folder for them. Destroying the window does the same and saves the
+// settings.
+#pragma once
+
+#include "MDBTbl.h"
+#include "RepairMainForm.h"
+#include "Setting.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+class TMainForm : public TRepairMainForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(const QStringList &arguments = {}, TRepairMainFormHooks hooks = {},
+                       QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    uint32_t GetRepairOptions() const override;
+    bool OnMessage(int32_t code, const void *payload) override;
+
+    // The tables of the running single repair; empty outside one.
+    const TReportTables &ReportTables() const { return m_reportTables; }
+    const TSetting &Settings() const { return m_settings; }
+    // The setting-information block of a saved log.
+    void AddSettingInfo(QStringList &lines) const override;
+
+    // The items of cmbJetVersion, in the order of the option word's format index.
+    static const QStringList &DatabaseFormatNames();
+
+    // "&Options"
+    QCheckBox *chkRecoverDelTable = nullptr;
+    QCheckBox *chkRecoverDelRec = nullptr;
+    QCheckBox *chkRecoverIndex = nullptr;
+    QCheckBox *chkRecoverRelation = nullptr;
+    QCheckBox *chkBroadMatching = nullptr; // never shown; stored and listed only
+    // "Advanced Options"
+    QLabel *labDatabaseFormat = nullptr;
+    QComboBox *cmbJetVersion = nullptr;
+    QCheckBox *chkUseTempFileInReport = nullptr;
+
+public slots:
+    // Recovering relations needs the indexes: with relations on, chkRecoverIndex is checked and
+    // disabled; otherwise it is enabled and keeps its check mark.
+    void chkRecoverRelationClick();
+
+protected:
+    void LoadSettings() override;
+    void SaveSettings() override;
+    int &OpenFilterIndexSetting() override { return m_settings.OpenFilterIndex; }
+    int &SaveFilterIndexSetting() override { return m_settings.SaveFilterIndex; }
+    void BeforeSingleRepair(uint32_t options) override;
+    void BeforeEngineCall() override;
+    void AfterEngineCall(int32_t result) override;
+    void EndSingleRepair() override;
+    void ShowRepairResult(const QString &successText, const QString &sourceFile) override;
+
+private:
+    void BuildOptionsControls();
+    void BuildAdvancedControls();
+    // Frees every report table, and with them the private folder of their files.
+    void FreeReportTables();
+
+    TSetting m_settings;
+    TReportTables m_reportTables;
+    bool m_collectTables = false;      // a single repair runs: code 54 makes report tables
+    bool m_inWorkTable = false;        // the last table this engine call announced is a work table
+};

@@ -1,0 +1,274 @@
+// MRV's batch: one engine call per database, and what the window's callbacks keep between them.
+// With a fake engine: the log of a database is never silenced by the work table an earlier one
+// ended in, no report table is kept (nothing shows them) and no report file is made, a stop
+// during the second of three files; with the real engine, healthy and damaged copies of corpus
+// databases.
+#include "GuiTestSupport.h"
+#include "MainFormHarness.h"
+
+#include "DragEdit.h"
+
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "MsgFrm.h"
+#include "platform/Dialogs.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace harness;
+namespace Texts = KestroTypes;
+
+Q_DECLARE_METATYPE(std::vector<std::vector<harness::FakeCall>>)
+Q_DECLARE_METATYPE(QList<QStringList>)
+
+namespace {
+
+// The lines added to the log from a position on (a batch empties the log only at its end).
+QStringList Since(const QStringList &log, qsizetype from) { return log.mid(from); }
+
+QStringList Statuses(const QTreeWidget *list)
+{
+    QStringList statuses;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        statuses << list->topLevelItem(row)->text(2);
+    return statuses;
+}
+
+} // namespace
+
+class MainFormBatchTest : public QObject {
+    Q_OBJECT
+
+private:
+    guitest::IsolatedEnvironment m_environment;
+    // Beside the temporary folder, not in it: what is left there is checked.
+    QTemporaryDir m_work{QDir::cleanPath(m_environment.ConfigHome() + QStringLiteral("/../work-XXXXXX"))};
+
+    QString WorkFile(const QString &name) const { return m_work.filePath(name); }
+
+    std::unique_ptr<TMainForm> NewWindow(bool fakeEngine)
+    {
+        auto window = std::make_unique<TMainForm>(Arguments({}), Hooks(fakeEngine));
+        window->SetBatchRoad(std::make_unique<StandInBatchRoad>());
+        window->show();
+        return window;
+    }
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(WorkFile(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    void RunBatch(TMainForm &window)
+    {
+        ClickTab(window.pcMain, 1);
+        QTest::mouseClick(window.btnRepairFiles, Qt::LeftButton);
+    }
+
+    void VerifyNothingLeft()
+    {
+        QCOMPARE(PrivateFolders(m_environment.TempDir()), QStringList());
+        QCOMPARE(m_environment.LeftInTempDir(), QStringList());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_work.isValid()); }
+
+    void init()
+    {
+        Dialogs::ResetForTest();
+        ResetModals();
+        ResetEngine();
+        QDir(m_work.path()).removeRecursively();
+        QDir().mkpath(m_work.path());
+        QDir(m_environment.ConfigHome()).removeRecursively();
+        QDir().mkpath(m_environment.ConfigHome());
+    }
+
+    void cleanup()
+    {
+        for (const Dialogs::Asked &asked : Dialogs::TakeAsked())
+            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
+    }
+
+    void eachDatabaseStartsAfresh_data()
+    {
+        QTest::addColumn<std::vector<std::vector<FakeCall>>>("files");
+        QTest::addColumn<QList<QStringList>>("logged");
+        const QString sep = Texts::SSeparatorLine;
+
+        std::vector<FakeCall> endsInCatalog = TableCalls("TempMSysObjects", {"Name"}, {{"Orders"}});
+        endsInCatalog += {Log("hidden catalog line")};
+        std::vector<FakeCall> endsInRelations = TableCalls("Orders", {"Id"}, {{"1"}});
+        endsInRelations += {Log("Add 1 records.")};
+        endsInRelations += TableCalls("TempMSysRelationships", {"szObject"}, {{"Orders"}});
+        endsInRelations += {Log("hidden relation line")};
+        std::vector<FakeCall> healthy{Log("Analyzing the source file..."), Log("-")};
+        healthy += TableCalls("Customers", {"Id"}, {{"1"}, {"2"}});
+        healthy += {Log("Add 2 records.")};
+        const std::vector<FakeCall> broken{ErrorText("Error 1: Cannot open the file to be repaired. gone")};
+
+        QTest::newRow("after a database that ended in its catalog")
+            << std::vector<std::vector<FakeCall>>{endsInCatalog, healthy}
+            << QList<QStringList>{{}, {"Analyzing the source file...", sep, "Add 2 records."}};
+        QTest::newRow("after one that ended in its relations, and a broken one")
+            << std::vector<std::vector<FakeCall>>{endsInRelations, broken, healthy, endsInCatalog}
+            << QList<QStringList>{{"Add 1 records."},
+                                  {sep, "Error 1: Cannot open the file to be repaired. gone", sep},
+                                  {"Analyzing the source file...", sep, "Add 2 records."},
+                                  {}};
+    }
+
+    void eachDatabaseStartsAfresh()
+    {
+        QFETCH(std::vector<std::vector<FakeCall>>, files);
+        QFETCH(QList<QStringList>, logged);
+        auto window = NewWindow(true);
+        TMainForm *form = window.get();
+        QStringList sources;
+        QList<QStringList> seen;
+        QList<qint64> tablesKept;
+        QStringList foldersMade;
+        qsizetype logFrom = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const QString source = WriteFile(QStringLiteral("db%1.mdb").arg(i), "fake");
+            sources << source;
+            FakeEngineScript script;
+            script.calls = files[i];
+            script.result = 1;
+            script.beforeReturn = [&, form] {
+                seen << Since(form->LogLines(), logFrom);
+                logFrom = form->LogLines().size();
+                tablesKept << static_cast<qint64>(form->ReportTables().Count());
+                foldersMade << PrivateFolders(m_environment.TempDir());
+            };
+            Engine().scriptsBySource.emplace_back(source.toStdString(), script);
+        }
+        AddBatchRows(*window, sources);
+        Dialogs::QueueAnswer(Dialogs::Button::Ok); // the summary
+        RunBatch(*window);
+
+        QCOMPARE(Engine().record.calls, int(files.size()));
+        QCOMPARE(seen, logged);
+        // A batch shows no report, so it keeps no table and makes no report file.
+        QCOMPARE(tablesKept, QList<qint64>(qsizetype(files.size()), 0));
+        QCOMPARE(foldersMade, QStringList());
+        QCOMPARE(Statuses(window->FileList), QStringList(qsizetype(files.size()), Texts::SStatusSuccessful));
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, QStringLiteral("%1 file(s) repaired successfully").arg(files.size()));
+        QVERIFY(window->LogLines().isEmpty());
+        QVERIFY(Modals().shown.isEmpty());
+
+        // A single repair afterwards starts afresh too, its table in a file of its own.
+        ResetEngine();
+        Engine().script.calls = {Log("single line")};
+        Engine().script.calls += TableCalls("Shown", {"A"}, {{"1"}});
+        qint64 tablesShown = -1;
+        Modals().handler = [&](QDialog &dialog) {
+            if (qobject_cast<TMsgForm *>(&dialog) != nullptr)
+                tablesShown = static_cast<qint64>(form->ReportTables().Count());
+        };
+        ClickTab(window->pcMain, 0);
+        TypeInto(window->txtSrcFile, sources.first());
+        QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+        QVERIFY(window->LogLines().contains(QStringLiteral("single line")));
+        QCOMPARE(tablesShown, qint64(1));
+        VerifyNothingLeft();
+    }
+
+    void stopDuringTheSecondFile()
+    {
+        auto window = NewWindow(true);
+        TMainForm *form = window.get();
+        QStringList sources;
+        for (int i = 0; i < 3; ++i)
+            sources << WriteFile(QStringLiteral("db%1.mdb").arg(i), "fake");
+        FakeEngineScript stopped;
+        stopped.calls = TableCalls("Orders", {"Id"}, {{"1"}});
+        stopped.runUntilStopped = true;
+        stopped.result = 0;
+        stopped.duringRun = [form](int step) {
+            if (step == 2)
+                QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton); });
+        };
+        Engine().scriptsBySource.emplace_back(sources.at(1).toStdString(), stopped);
+        AddBatchRows(*window, sources);
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        RunBatch(*window);
+
+        QCOMPARE(Engine().record.calls, 2);
+        QVERIFY(Engine().record.stoppedByQuery);
+        QCOMPARE(Statuses(window->FileList), (QStringList{Texts::SStatusSuccessful, Texts::SStatusAborted,
+                                                          Texts::SStatusNotRepaired}));
+        QCOMPARE(Dialogs::TakeAsked().at(0).text, QStringLiteral("1 file(s) repaired successfully"));
+        QVERIFY(window->ReportTables().IsEmpty());
+        QVERIFY(!window->Busy());
+        VerifyNothingLeft();
+    }
+
+    void healthyAndDamagedCopiesWithTheRealEngine()
+    {
+        const QString corpus = guitest::CorpusDir();
+        if (corpus.isEmpty())
+            QSKIP("the corpus (../shared/corpus) is absent");
+        auto read = [&](const QString &relative) {
+            QFile file(corpus + QStringLiteral("/mdb/") + relative);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+        const QByteArray northwind = read(QStringLiteral("jet4/northwind.mdb"));
+        const QByteArray jet3 = read(QStringLiteral("jet3/indexTestV1997.mdb"));
+        QVERIFY(!northwind.isEmpty() && !jet3.isEmpty());
+        QByteArray headerLost = northwind;
+        headerLost.replace(0, 4 * 4096, QByteArray(4 * 4096, '\0'));
+        QByteArray shifted = northwind;
+        shifted.insert(100000, QByteArray(777, '\x5A'));
+        QByteArray zeroedMiddle = jet3;
+        zeroedMiddle.replace(jet3.size() / 3, jet3.size() / 3, QByteArray(jet3.size() / 3, '\0'));
+
+        const QStringList sources{
+            WriteFile(QStringLiteral("northwind.mdb"), northwind),
+            WriteFile(QStringLiteral("indexTest.mdb"), jet3),
+            WriteFile(QStringLiteral("truncated.mdb"), northwind.left(northwind.size() * 2 / 5)),
+            WriteFile(QStringLiteral("headerLost.mdb"), headerLost),
+            WriteFile(QStringLiteral("shifted.mdb"), shifted),
+            WriteFile(QStringLiteral("zeroedMiddle.mdb"), zeroedMiddle),
+            WriteFile(QStringLiteral("zeros.mdb"), QByteArray(65536, '\0')),
+            WriteFile(QStringLiteral("vanished.mdb"), "x"),
+        };
+        auto window = NewWindow(false);
+        ClickTab(window->pcMain, 2);
+        SetChecked(window->chkRecoverRelation, true);
+        AddBatchRows(*window, sources);
+        QFile::remove(sources.last()); // gone before its turn
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        RunBatch(*window);
+
+        const QStringList statuses = Statuses(window->FileList);
+        const QString ok = Texts::SStatusSuccessful;
+        const QString failed = Texts::SStatusFailed;
+        QCOMPARE(statuses, (QStringList{ok, ok, ok, ok, ok, ok, failed, failed}));
+        for (int row = 0; row < sources.size(); ++row)
+            QCOMPARE(window->FileList->topLevelItem(row)->text(1), KestroUtils::GetFixedFileName(sources.at(row)));
+        QCOMPARE(Dialogs::TakeAsked().at(0).text, QStringLiteral("6 file(s) repaired successfully"));
+        QVERIFY(window->LogLines().isEmpty());
+        QVERIFY(window->ReportTables().IsEmpty());
+        QVERIFY(Modals().shown.isEmpty());
+        for (const QString &source : sources)
+            QVERIFY(!QFileInfo::exists(KestroUtils::GetFixedFileName(source)));
+        VerifyNothingLeft();
+    }
+};
+
+QTEST_MAIN(MainFormBatchTest)
+#include "MainFormBatchTest.moc"
