@@ -1,9 +1,12 @@
 #include "MainFrm.h"
 
+#include "BatchRepair.h"
+#include "DragEdit.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "MsgFrm.h"
 #include "ReportFrm.h"
+#include "SearchFrm.h"
 #include "SpecConsts.h"
 #include "hvn.h"
 #include "platform/Dialogs.h"
@@ -95,6 +98,11 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
     BuildRepairControls();
     BuildBatchControls();
     BuildOptionsControls();
+    // HVN's list selects several rows; the search button adds to it, so it rests during a batch.
+    auto batch = std::make_unique<TBatchRepair>();
+    m_batch = batch.get();
+    m_batch->AddListControl(btnSearchFiles);
+    SetBatchRoad(std::move(batch));
     FormCreate(arguments);
 }
 
@@ -196,14 +204,39 @@ void TMainForm::chkSplitTableClick()
     udMaxFieldCount->setEnabled(chkSplitTable->isChecked());
 }
 
+TSearchForm &TMainForm::SearchFormOrNew()
+{
+    // The program block makes the window after this one; a window made without it (a test, a
+    // command-line run that reaches a search) makes its own, once.
+    if (m_searchForm == nullptr)
+        m_searchForm = new TSearchForm(this);
+    return *m_searchForm;
+}
+
+QStringList TMainForm::ChooseFromSearch(bool multiSelect)
+{
+    TSearchForm &search = SearchFormOrNew();
+    search.SetMultiSelect(multiSelect);
+    search.SetTag(0);
+    ExecModal(search);
+    if (search.Tag() == 0)
+        return {};
+    return search.SelectedFiles();
+}
+
 void TMainForm::btnSrcSearchClick()
 {
-    // The search road of the "&Repair" page comes with the batch page.
+    const QStringList chosen = ChooseFromSearch(false);
+    if (!chosen.isEmpty())
+        txtSrcFile->setText(chosen.first());
 }
 
 void TMainForm::btnSearchFilesClick()
 {
-    // The search road of the batch page comes with the batch page.
+    // A batch's list cannot change while it runs (the button is disabled then, too).
+    if (m_batch->Running())
+        return;
+    m_batch->AddFilesToList(ChooseFromSearch(true));
 }
 
 // --- Option word and callbacks ----------------------------------------------------------------

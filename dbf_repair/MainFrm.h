@@ -28,6 +28,7 @@
 
 class QComboBox;
 class QToolButton;
+class TBatchRepair;
 class TSearchForm;
 
 class TMainForm : public TRepairMainForm {
@@ -44,9 +45,12 @@ public:
     TDBase *SourceTable() const { return m_sourceTable.get(); }
     const TSetting &Settings() const { return m_settings; }
 
-    // The search window, created by the program block after this window.
+    // The search window, created by the program block after this window (or by the first
+    // search button pressed when there is none).
     void SetSearchForm(TSearchForm *searchForm) { m_searchForm = searchForm; }
     TSearchForm *SearchForm() const { return m_searchForm; }
+    // The batch page's road (frontend_common/BatchRepair.h), owned by the base.
+    TBatchRepair &Batch() const { return *m_batch; }
 
     // The versions of cmbDBFVersion, in the order of the option word's index.
     static const QStringList &DbfVersionNames();
@@ -69,8 +73,9 @@ public:
 
 public slots:
     void chkSplitTableClick();
-    // The search window's roads belong to the batch page's author.
+    // The search window, single select: the first chosen result becomes the source.
     void btnSrcSearchClick();
+    // The search window, multi-select: the chosen results join the batch list, in list order.
     void btnSearchFilesClick();
 
 protected:
@@ -90,10 +95,14 @@ private:
     // Opens the memo file for the report as the options say; a memo file that the report
     // needs but that cannot be opened is reported.
     void OpenMemoForReport(const QString &sourceFile);
+    TSearchForm &SearchFormOrNew();
+    // Shows the search window modally; the selected results when it closed with "&OK".
+    QStringList ChooseFromSearch(bool multiSelect);
 
     TSetting m_settings;
     std::unique_ptr<TDBase> m_sourceTable;
     TSearchForm *m_searchForm = nullptr;
+    TBatchRepair *m_batch = nullptr; // owned by the base (SetBatchRoad)
 };
 
 // True when a recovered field takes its text from the memo file: M, G and P, and V outside the

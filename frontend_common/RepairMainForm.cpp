@@ -570,8 +570,20 @@ void TRepairMainForm::btnRepairFilesClick()
         RequestStop();
         return;
     }
-    if (m_batchRoad)
-        m_batchRoad->Run(*this);
+    if (!m_batchRoad)
+        return;
+    // A window closed during the batch closes once the batch has ended, however it ends.
+    struct CloseWhenAsked {
+        TRepairMainForm &form;
+        ~CloseWhenAsked()
+        {
+            if (form.m_closeRequested) {
+                form.m_closeRequested = false;
+                form.close();
+            }
+        }
+    } closeWhenAsked{*this};
+    m_batchRoad->Run(*this);
 }
 
 TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()

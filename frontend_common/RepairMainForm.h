@@ -97,6 +97,9 @@ public:
 
 class TRepairMainForm : public QWidget, public TEngineListener {
     Q_OBJECT
+    // The batch road opens the program's open dialog with its filter and stored filter index.
+    friend class TBatchRepair;
+
 public:
     // How the last single repair ended; the exit status of an "E" run follows from it.
     enum class RepairOutcome { None, Succeeded, Failed, Stopped, Refused };

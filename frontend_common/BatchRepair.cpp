@@ -1,0 +1,244 @@
+#include "BatchRepair.h"
+
+#include "Animate.h"
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+
+#include <utility>
+#include <vector>
+
+using KestroUtils::Format;
+namespace Texts = KestroTypes;
+
+namespace {
+
+// What makes two names one file: the device and inode of an existing file, or else the cleaned
+// absolute path as text. The two kinds of key never meet ('i' and 'n').
+QString FileKey(const QString &fileName)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) == 0)
+        return QStringLiteral("i%1:%2").arg(static_cast<qulonglong>(info.st_dev)).arg(static_cast<qulonglong>(info.st_ino));
+    return QStringLiteral("n") + QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+} // namespace
+
+TBatchRepair::TBatchRepair(TBatchRepairKind kind) : m_kind(std::move(kind)) {}
+
+TBatchRepair::~TBatchRepair() = default;
+
+void TBatchRepair::Attach(TRepairMainForm &form)
+{
+    m_form = &form;
+    form.FileList->setSelectionMode(m_kind.selection);
+    form.FileList->installEventFilter(this);
+    m_listControls = {form.btnAddFiles, form.btnRemoveFiles, form.btnRemoveAll};
+    connect(form.btnAddFiles, &QPushButton::clicked, this, &TBatchRepair::btnAddFilesClick);
+    connect(form.btnRemoveFiles, &QPushButton::clicked, this, &TBatchRepair::btnRemoveFilesClick);
+    connect(form.btnRemoveAll, &QPushButton::clicked, this, &TBatchRepair::btnRemoveAllClick);
+}
+
+void TBatchRepair::AddListControl(QWidget *control)
+{
+    if (control != nullptr)
+        m_listControls.append(control);
+}
+
+// --- The list -------------------------------------------------------------------------------
+
+bool TBatchRepair::AddFileToList(const QString &fileName) { return AddFilesToList({fileName}) == 1; }
+
+int TBatchRepair::AddFilesToList(const QStringList &fileNames)
+{
+    if (m_form == nullptr || m_running)
+        return 0;
+    QTreeWidget *list = m_form->FileList;
+    // The keys of the rows are taken now, not when the rows were added: a file may have
+    // appeared or been replaced since.
+    QSet<QString> listed;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        listed.insert(FileKey(list->topLevelItem(row)->text(SourceColumn)));
+    int added = 0;
+    for (const QString &fileName : fileNames) {
+        if (fileName.isEmpty())
+            continue;
+        const QString key = FileKey(fileName);
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        auto *row = new QTreeWidgetItem(list, QStringList{fileName, QString(), Texts::SStatusNotRepaired});
+        row->setToolTip(SourceColumn, fileName);
+        ++added;
+    }
+    return added;
+}
+
+void TBatchRepair::btnAddFilesClick()
+{
+    if (m_form == nullptr || m_running)
+        return;
+    Dialogs::FileRequest request;
+    request.filter = m_form->Traits().openFilter;
+    request.filterIndex = m_form->OpenFilterIndexSetting();
+    request.multiSelect = true;
+    const Dialogs::FileResult result = Dialogs::OpenFile(m_form, request);
+    if (!result.accepted || result.files.isEmpty())
+        return;
+    m_form->OpenFilterIndexSetting() = result.filterIndex;
+    AddFilesToList(result.files);
+}
+
+void TBatchRepair::btnRemoveFilesClick()
+{
+    if (m_form == nullptr || m_running)
+        return;
+    // The selection is taken first: with single selection, the view selects the next row as
+    // soon as the selected one is gone.
+    QTreeWidget *list = m_form->FileList;
+    std::vector<int> selectedRows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->isSelected())
+            selectedRows.push_back(row);
+    for (auto row = selectedRows.rbegin(); row != selectedRows.rend(); ++row)
+        delete list->takeTopLevelItem(*row);
+}
+
+void TBatchRepair::btnRemoveAllClick()
+{
+    if (m_form == nullptr || m_running)
+        return;
+    m_form->FileList->clear();
+}
+
+bool TBatchRepair::FileListKeyDown(const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Delete)
+        return false;
+    if (event.modifiers() & Qt::ShiftModifier)
+        btnRemoveAllClick();
+    else
+        btnRemoveFilesClick();
+    return true;
+}
+
+bool TBatchRepair::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_form != nullptr && watched == m_form->FileList && event->type() == QEvent::KeyPress
+        && FileListKeyDown(*static_cast<QKeyEvent *>(event)))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+void TBatchRepair::SetListEditable(bool editable)
+{
+    if (!editable)
+        m_enabledBeforeRun.clear();
+    for (qsizetype i = 0; i < m_listControls.size(); ++i) {
+        QWidget *control = m_listControls.at(i);
+        if (control == nullptr)
+            continue;
+        if (!editable) {
+            m_enabledBeforeRun.append(control->isEnabled());
+            control->setEnabled(false);
+        } else {
+            control->setEnabled(i < m_enabledBeforeRun.size() ? m_enabledBeforeRun.at(i) : true);
+        }
+    }
+}
+
+// --- The run ----------------------------------------------------------------------------------
+
+void TBatchRepair::Run(TRepairMainForm &form)
+{
+    m_form = &form;
+    if (form.Busy() || m_running)
+        return;
+    if (form.FileList->topLevelItemCount() == 0) {
+        Dialogs::Information(&form, Texts::SAddFilesFirst);
+        return;
+    }
+
+    form.SetBusy(true);
+    m_running = true;
+    form.btnRepairFiles->setText(Texts::SStopRepair);
+    form.ClearLog();
+    form.Gauge->setValue(0);
+    form.Animate->SetActive(true);
+    SetListEditable(false);
+    m_yesToAll = false;
+    m_noToAll = false;
+    m_succeeded = 0;
+
+    // The end of every batch, also when an exception passes. The log stays.
+    struct BatchEnd {
+        TBatchRepair &batch;
+        TRepairMainForm &form;
+        ~BatchEnd()
+        {
+            form.SetBusy(false);
+            batch.m_running = false;
+            form.btnRepairFiles->setText(Texts::SStartRepair);
+            form.Animate->SetActive(false);
+            batch.SetListEditable(true);
+        }
+    } batchEnd{*this, form};
+
+    // The rows are addressed by position; the list cannot change while the batch runs.
+    const int rows = form.FileList->topLevelItemCount();
+    for (int row = 0; row < rows && form.Busy(); ++row)
+        if (!RunRow(*form.FileList->topLevelItem(row)))
+            break;
+
+    Dialogs::Information(&form, Format(Texts::SFilesRepairedSuccessfully, {m_succeeded}));
+}
+
+bool TBatchRepair::RunRow(QTreeWidgetItem &row)
+{
+    const QString source = row.text(SourceColumn);
+    const QString target = KestroUtils::GetFixedFileName(source);
+    row.setText(TargetColumn, target);
+    row.setToolTip(TargetColumn, target);
+    m_form->FileList->scrollToItem(&row);
+
+    switch (KestroUtils::ConfirmOverwrite(m_form, target, m_yesToAll, m_noToAll)) {
+    case KestroUtils::OverwriteAnswer::Cancel:
+        return false;
+    case KestroUtils::OverwriteAnswer::Skip:
+        return true; // the row keeps its status
+    case KestroUtils::OverwriteAnswer::Overwrite:
+        break;
+    }
+
+    // The one line of the batch's own: which file the engine's lines that follow belong to.
+    m_form->AddLogLine(Format(Texts::SFileToBeRepaired, {source, KestroUtils::GetFileSize64(source)}));
+    const int32_t result = RunEngine(source, target);
+    if (result != 0) {
+        row.setText(StatusColumn, Texts::SStatusSuccessful);
+        ++m_succeeded;
+    } else {
+        // A stop request that came during the call turns a failure into "Aborted".
+        row.setText(StatusColumn, m_form->Busy() ? Texts::SStatusFailed : Texts::SStatusAborted);
+    }
+    return true;
+}
+
+int32_t TBatchRepair::RunEngine(const QString &source, const QString &target)
+{
+    if (m_kind.runEngine)
+        return m_kind.runEngine(*m_form, source, target);
+    return m_form->CallEngine(source, m_form->GetRepairOptions(), target);
+}

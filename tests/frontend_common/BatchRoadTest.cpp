@@ -1,0 +1,694 @@
+// The batch road of both programs, on a window made of the shared base alone with a fake
+// engine: one row per file (device and inode, or the text of a name that does not exist), the
+// remove buttons and the Delete keys, the empty-list box, the overwrite prompt's five answers,
+// a stop on the current row, the list frozen while a batch runs, the log kept with one line
+// per file, the option word read per file, a close during a batch, an exception in a callback,
+// and the program's kind (selection, engine call).
+#include "BatchRepair.h"
+#include "GuiTestSupport.h"
+
+#include "Animate.h"
+#include "DragEdit.h"
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using Dialogs::Asked;
+using Dialogs::Button;
+namespace Texts = KestroTypes;
+
+Q_DECLARE_METATYPE(QList<Dialogs::Button>)
+
+namespace {
+
+constexpr unsigned char kTestMask = 0x5A;
+constexpr int32_t kThrowingCode = 99; // a code the test window answers with an exception
+
+// --- The fake engine ------------------------------------------------------------------------
+
+// What the fake engine does for one source: its log lines, then with runUntilStopped progress
+// and stop queries until a query answers "stop" (duringRun after each progress), then its
+// result.
+struct FileScript {
+    int32_t result = 1;
+    std::vector<std::string> logLines;
+    bool runUntilStopped = false;
+    bool sendThrowingCode = false;
+    std::function<void(int step)> duringRun;
+};
+
+struct FakeEngine {
+    std::map<std::string, FileScript> scripts; // by source path; others get the default
+    std::vector<std::string> sources;
+    std::vector<std::string> targets;
+    std::vector<uint32_t> options;
+};
+
+FakeEngine &Engine()
+{
+    static FakeEngine engine;
+    return engine;
+}
+
+int32_t FakeEntry(const EngineArgumentBlock *maskedBlock)
+{
+    EngineArgumentBlock block{};
+    std::memcpy(&block, maskedBlock, sizeof block);
+    EngineMaskBlock(&block, kTestMask);
+    FakeEngine &engine = Engine();
+    const std::string source = reinterpret_cast<const char *>(block.sourcePath);
+    engine.sources.push_back(source);
+    engine.targets.push_back(reinterpret_cast<const char *>(block.targetPath));
+    engine.options.push_back(static_cast<uint32_t>(block.options));
+    const auto found = engine.scripts.find(source);
+    const FileScript script = found != engine.scripts.end() ? found->second : FileScript{};
+
+    auto callback = reinterpret_cast<EngineCallback>(block.callback);
+    auto send = [&](int32_t code, const void *data) { return callback(code, data, block.userData); };
+    for (const std::string &line : script.logLines)
+        send(CB_LOG_LINE, line.c_str());
+    if (script.sendThrowingCode)
+        send(kThrowingCode, nullptr);
+    if (script.runUntilStopped) {
+        // A safety net only: a road that never stops the engine fails the test, not hangs it.
+        QElapsedTimer safety;
+        safety.start();
+        for (int step = 0; safety.elapsed() < 30000; ++step) {
+            const unsigned char percent = static_cast<unsigned char>(step % 100);
+            send(CB_PROGRESS, &percent);
+            if (script.duringRun)
+                script.duringRun(step);
+            if (send(CB_QUERY_CANCEL, nullptr) != 0)
+                break;
+        }
+    }
+    const unsigned char full = 100;
+    send(CB_PROGRESS, &full);
+    return script.result;
+}
+
+// --- A window of the shared base alone --------------------------------------------------------
+
+TRepairProgramTraits TestTraits()
+{
+    TRepairProgramTraits traits;
+    traits.productName = QStringLiteral("Batch Road Test");
+    traits.selectSourceCaption = QStringLiteral("Select a file:");
+    traits.openFilter = QStringLiteral("Test files (*.tst)|*.tst|All files (*.*)|*.*");
+    traits.saveFilter = traits.openFilter;
+    traits.repairSucceeded = QStringLiteral("File '%s' repaired.");
+    traits.openFixedCaption = QStringLiteral("Open the fixed file when finished");
+    traits.clientSize = QSize(523, 349);
+    traits.fileListColumnWidths = {150, 150, 85};
+    traits.engineMask = kTestMask;
+    return traits;
+}
+
+class TTestWindow : public TRepairMainForm {
+public:
+    explicit TTestWindow(TBatchRepairKind kind = {})
+        : TRepairMainForm(TestTraits(), Hooks(), nullptr)
+    {
+        auto road = std::make_unique<TBatchRepair>(std::move(kind));
+        batch = road.get();
+        SetBatchRoad(std::move(road));
+        FormCreate({QCoreApplication::applicationFilePath()});
+    }
+    ~TTestWindow() override { FormDestroy(); }
+
+    uint32_t GetRepairOptions() const override { return optionWord; }
+    bool OnMessage(int32_t code, const void *payload) override
+    {
+        if (code == kThrowingCode)
+            throw std::runtime_error("a callback failed");
+        return TRepairMainForm::OnMessage(code, payload);
+    }
+
+    TBatchRepair *batch = nullptr;
+    uint32_t optionWord = 0x11;
+    int openFilterIndex = 1;
+    int saveFilterIndex = 1;
+
+protected:
+    void LoadSettings() override {}
+    void SaveSettings() override {}
+    void AddSettingInfo(QStringList &lines) const override { static_cast<void>(lines); }
+    int &OpenFilterIndexSetting() override { return openFilterIndex; }
+    int &SaveFilterIndexSetting() override { return saveFilterIndex; }
+    void ShowRepairResult(const QString &, const QString &) override {}
+
+private:
+    static TRepairMainFormHooks Hooks()
+    {
+        TRepairMainFormHooks hooks;
+        hooks.engine = &FakeEntry;
+        hooks.execModal = [](QDialog &) { return 0; };
+        return hooks;
+    }
+};
+
+QStringList Column(const QTreeWidget *list, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        texts << list->topLevelItem(row)->text(column);
+    return texts;
+}
+
+bool Touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+QString Summary(int count) { return KestroUtils::Format(Texts::SFilesRepairedSuccessfully, {count}); }
+QString Prompt(const QString &fileName) { return KestroUtils::Format(Texts::SFileExistsOverwrite, {fileName}); }
+
+} // namespace
+
+class BatchRoadTest : public QObject {
+    Q_OBJECT
+
+    guitest::IsolatedEnvironment m_environment;
+    QTemporaryDir m_work;
+    std::unique_ptr<TTestWindow> m_window;
+
+    QString WorkFile(const QString &name) const { return m_work.filePath(name); }
+
+    // Files f0.tst ... f<n-1>.tst in a folder of their own, listed in that order.
+    QStringList ListFiles(int count, const QString &folder)
+    {
+        QDir().mkpath(WorkFile(folder));
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString file = WorkFile(QStringLiteral("%1/f%2.tst").arg(folder).arg(i));
+            Touch(file);
+            files << file;
+        }
+        m_window->batch->AddFilesToList(files);
+        return files;
+    }
+
+    void ClickStart() { QTest::mouseClick(m_window->btnRepairFiles, Qt::LeftButton); }
+
+    // The boxes asked since the last look: their texts, in order.
+    static QStringList AskedTexts()
+    {
+        QStringList texts;
+        for (const Asked &asked : Dialogs::TakeAsked()) {
+            if (!asked.expected)
+                qWarning("unexpected box: %s", qPrintable(asked.text));
+            texts << asked.text;
+        }
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_work.isValid());
+        Dialogs::ResetForTest();
+        Engine() = FakeEngine{};
+        m_window = std::make_unique<TTestWindow>();
+        m_window->show();
+        m_window->pcMain->setCurrentWidget(m_window->tsBatch);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        for (const Asked &asked : Dialogs::TakeAsked())
+            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
+    }
+
+    // --- The list ---------------------------------------------------------------------------
+
+    void sameFileIsOneRow_data()
+    {
+        QTest::addColumn<QStringList>("names");  // relative to the case's folder
+        QTest::addColumn<QStringList>("listed"); // the captions that result, relative too
+        const QString a = QStringLiteral("a.tst");
+        QTest::newRow("the same name twice") << QStringList{a, a} << QStringList{a};
+        QTest::newRow("letter case makes two files")
+            << QStringList{a, QStringLiteral("A.tst")} << QStringList{a, QStringLiteral("A.tst")};
+        QTest::newRow("a hard link") << QStringList{a, QStringLiteral("hard.tst")} << QStringList{a};
+        QTest::newRow("a symbolic link") << QStringList{QStringLiteral("soft.tst"), a}
+                                         << QStringList{QStringLiteral("soft.tst")};
+        QTest::newRow("a path through ..") << QStringList{a, QStringLiteral("sub/../a.tst")} << QStringList{a};
+        QTest::newRow("a missing name twice")
+            << QStringList{QStringLiteral("gone.tst"), QStringLiteral("gone.tst")} << QStringList{QStringLiteral("gone.tst")};
+        QTest::newRow("missing names that differ in case")
+            << QStringList{QStringLiteral("gone.tst"), QStringLiteral("GONE.tst")}
+            << QStringList{QStringLiteral("gone.tst"), QStringLiteral("GONE.tst")};
+        QTest::newRow("a missing name through ..")
+            << QStringList{QStringLiteral("gone.tst"), QStringLiteral("sub/../gone.tst")} << QStringList{QStringLiteral("gone.tst")};
+        QTest::newRow("an empty name") << QStringList{QString()} << QStringList{};
+    }
+
+    void sameFileIsOneRow()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, listed);
+        QTemporaryDir folder(WorkFile(QStringLiteral("case-XXXXXX")));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+        QVERIFY(Touch(folder.filePath(QStringLiteral("a.tst"))));
+        QVERIFY(Touch(folder.filePath(QStringLiteral("A.tst"))));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("A.tst"))).exists());
+        QCOMPARE(::link(QFile::encodeName(folder.filePath(QStringLiteral("a.tst"))).constData(),
+                        QFile::encodeName(folder.filePath(QStringLiteral("hard.tst"))).constData()),
+                 0);
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("a.tst")), folder.filePath(QStringLiteral("soft.tst"))));
+
+        auto absolute = [&](const QStringList &relative) {
+            QStringList paths;
+            for (const QString &name : relative)
+                paths << (name.isEmpty() ? name : folder.filePath(name));
+            return paths;
+        };
+        // One at a time, as the dialogs hand them over one call each, and then all again at once.
+        int added = 0;
+        for (const QString &name : absolute(names))
+            added += m_window->batch->AddFileToList(name) ? 1 : 0;
+        QCOMPARE(added, listed.size());
+        QCOMPARE(m_window->batch->AddFilesToList(absolute(names)), 0);
+
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::SourceColumn), absolute(listed));
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::TargetColumn), QStringList(listed.size(), QString()));
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
+                 QStringList(listed.size(), Texts::SStatusNotRepaired));
+    }
+
+    void addFilesTakesTheOpenDialogsChoice()
+    {
+        const QStringList files = {WorkFile(QStringLiteral("open/b.tst")), WorkFile(QStringLiteral("open/a.tst")),
+                                   WorkFile(QStringLiteral("open/b.tst"))};
+        QVERIFY(QDir().mkpath(WorkFile(QStringLiteral("open"))));
+        QVERIFY(Touch(files[0]) && Touch(files[1]));
+        m_window->openFilterIndex = 2;
+
+        Dialogs::QueueFiles(files, 1);
+        QTest::mouseClick(m_window->btnAddFiles, Qt::LeftButton);
+        const QList<Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, Asked::OpenFile);
+        QVERIFY(asked[0].expected);
+        // In the dialog's order, once each; the chosen filter is stored.
+        QCOMPARE(Column(m_window->FileList, 0), files.mid(0, 2));
+        QCOMPARE(m_window->openFilterIndex, 1);
+
+        // A cancelled dialog changes nothing, the stored filter included.
+        Dialogs::QueueFiles({}, 2);
+        QTest::mouseClick(m_window->btnAddFiles, Qt::LeftButton);
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
+        QCOMPARE(Column(m_window->FileList, 0), files.mid(0, 2));
+        QCOMPARE(m_window->openFilterIndex, 1);
+    }
+
+    void removingRows_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("Remove Files") << QList<int>{0, 2} << QStringLiteral("btnRemoveFiles") << QList<int>{1, 3};
+        QTest::newRow("Remove Files without a selection") << QList<int>{} << QStringLiteral("btnRemoveFiles")
+                                                          << QList<int>{0, 1, 2, 3};
+        QTest::newRow("Remove All") << QList<int>{1} << QStringLiteral("btnRemoveAll") << QList<int>{};
+        QTest::newRow("Delete") << QList<int>{3, 1} << QStringLiteral("Delete") << QList<int>{0, 2};
+        QTest::newRow("Shift+Delete") << QList<int>{1} << QStringLiteral("Shift+Delete") << QList<int>{};
+        QTest::newRow("Backspace") << QList<int>{1} << QStringLiteral("Backspace") << QList<int>{0, 1, 2, 3};
+    }
+
+    void removingRows()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, action);
+        QFETCH(QList<int>, left);
+        const QStringList files = ListFiles(4, QStringLiteral("remove"));
+        QTreeWidget *list = m_window->FileList;
+        list->clearSelection();
+        for (int row : selected) {
+            const QRect rect = list->visualItemRect(list->topLevelItem(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+        }
+        QCOMPARE(list->selectedItems().size(), selected.size());
+
+        if (action == QLatin1String("Delete"))
+            QTest::keyClick(list, Qt::Key_Delete);
+        else if (action == QLatin1String("Shift+Delete"))
+            QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+        else if (action == QLatin1String("Backspace"))
+            QTest::keyClick(list, Qt::Key_Backspace);
+        else
+            QTest::mouseClick(m_window->findChild<QPushButton *>(action), Qt::LeftButton);
+
+        QStringList expected;
+        for (int row : left)
+            expected << files[row];
+        QCOMPARE(Column(list, 0), expected);
+    }
+
+    void anEmptyListOnlyAsksToAddFiles()
+    {
+        m_window->AddLogLine(QStringLiteral("an earlier line"));
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        const QList<Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].caption, QStringLiteral("Information"));
+        QCOMPARE(asked[0].icon, Dialogs::Icon::Information);
+        QCOMPARE(asked[0].text, Texts::SAddFilesFirst);
+        QVERIFY(Engine().sources.empty());
+        QCOMPARE(m_window->LogLines(), QStringList{QStringLiteral("an earlier line")});
+        QVERIFY(!m_window->Busy());
+        QCOMPARE(m_window->btnRepairFiles->text(), Texts::SStartRepair);
+    }
+
+    // --- The run -----------------------------------------------------------------------------
+
+    void overwritePrompt_data()
+    {
+        QTest::addColumn<QList<int>>("existingTargets"); // rows whose target exists before
+        QTest::addColumn<QList<int>>("failing");         // rows whose engine call returns 0
+        QTest::addColumn<QList<Button>>("answers");      // to the prompts, in order
+        QTest::addColumn<QList<int>>("prompted");        // rows asked about
+        QTest::addColumn<QList<int>>("run");             // rows whose engine ran
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<int>("targetsFilled");          // rows whose target column is filled
+        QTest::addColumn<int>("succeeded");
+        const QString n = Texts::SStatusNotRepaired, s = Texts::SStatusSuccessful, f = Texts::SStatusFailed;
+
+        QTest::newRow("no target exists: no prompt")
+            << QList<int>{} << QList<int>{2} << QList<Button>{} << QList<int>{} << QList<int>{0, 1, 2, 3}
+            << QStringList{s, s, f, s} << 4 << 3;
+        QTest::newRow("Yes, then No") << QList<int>{1, 2} << QList<int>{} << QList<Button>{Button::Yes, Button::No}
+                                      << QList<int>{1, 2} << QList<int>{0, 1, 3} << QStringList{s, s, n, s} << 4 << 3;
+        QTest::newRow("Yes to All runs every later file unasked")
+            << QList<int>{0, 1, 3} << QList<int>{1} << QList<Button>{Button::YesToAll} << QList<int>{0}
+            << QList<int>{0, 1, 2, 3} << QStringList{s, f, s, s} << 4 << 3;
+        QTest::newRow("No to All skips every later existing target unasked")
+            << QList<int>{1, 3} << QList<int>{} << QList<Button>{Button::NoToAll} << QList<int>{1} << QList<int>{0, 2}
+            << QStringList{s, n, s, n} << 4 << 2;
+        QTest::newRow("Cancel ends the batch before the file")
+            << QList<int>{2} << QList<int>{0} << QList<Button>{Button::Cancel} << QList<int>{2} << QList<int>{0, 1}
+            << QStringList{f, s, n, n} << 3 << 1;
+    }
+
+    void overwritePrompt()
+    {
+        QFETCH(QList<int>, existingTargets);
+        QFETCH(QList<int>, failing);
+        QFETCH(QList<Button>, answers);
+        QFETCH(QList<int>, prompted);
+        QFETCH(QList<int>, run);
+        QFETCH(QStringList, statuses);
+        QFETCH(int, targetsFilled);
+        QFETCH(int, succeeded);
+
+        QTemporaryDir folder(WorkFile(QStringLiteral("prompt-XXXXXX")));
+        const QString name = QFileInfo(folder.path()).fileName();
+        const QStringList files = ListFiles(4, name);
+        for (int row : existingTargets)
+            QVERIFY(Touch(KestroUtils::GetFixedFileName(files[row])));
+        for (int row : failing)
+            Engine().scripts[files[row].toStdString()].result = 0;
+        for (Button answer : answers)
+            Dialogs::QueueAnswer(answer);
+        Dialogs::QueueAnswer(Button::Ok); // the summary
+
+        ClickStart();
+
+        const QList<Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), prompted.size() + 1);
+        for (qsizetype i = 0; i < prompted.size(); ++i) {
+            const Asked &prompt = asked[i];
+            QCOMPARE(prompt.caption, QStringLiteral("Confirm"));
+            QCOMPARE(prompt.icon, Dialogs::Icon::Question);
+            QCOMPARE(prompt.buttons,
+                     (QList<Button>{Button::Yes, Button::No, Button::Cancel, Button::NoToAll, Button::YesToAll}));
+            // The file part of the target alone.
+            QCOMPARE(prompt.text, Prompt(QStringLiteral("f%1_fixed.tst").arg(prompted[i])));
+        }
+        QCOMPARE(asked.last().caption, QStringLiteral("Information"));
+        QCOMPARE(asked.last().text, Summary(succeeded));
+
+        std::vector<std::string> expectedRuns, expectedTargets;
+        for (int row : run) {
+            expectedRuns.push_back(files[row].toStdString());
+            expectedTargets.push_back(KestroUtils::GetFixedFileName(files[row]).toStdString());
+        }
+        QCOMPARE(Engine().sources, expectedRuns);
+        QCOMPARE(Engine().targets, expectedTargets);
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn), statuses);
+        for (int row = 0; row < files.size(); ++row)
+            QCOMPARE(m_window->FileList->topLevelItem(row)->text(TBatchRepair::TargetColumn),
+                     row < targetsFilled ? KestroUtils::GetFixedFileName(files[row]) : QString());
+        // No repair writes a target: what existed is all there is.
+        for (int row = 0; row < files.size(); ++row)
+            QCOMPARE(QFileInfo::exists(KestroUtils::GetFixedFileName(files[row])), existingTargets.contains(row));
+        QVERIFY(!m_window->Busy());
+
+        // The answers "to all" live for one batch: the next batch asks again.
+        if (answers.contains(Button::YesToAll) || answers.contains(Button::NoToAll)) {
+            Dialogs::QueueAnswer(Button::No);
+            for (qsizetype i = 1; i < existingTargets.size(); ++i)
+                Dialogs::QueueAnswer(Button::No);
+            Dialogs::QueueAnswer(Button::Ok);
+            ClickStart();
+            QCOMPARE(Dialogs::TakeAsked().size(), existingTargets.size() + 1);
+        }
+    }
+
+    void stopEndsTheCurrentRowAsAborted_data()
+    {
+        QTest::addColumn<QString>("stopButton");
+        QTest::addColumn<int32_t>("resultAfterStop");
+        QTest::addColumn<QString>("stoppedStatus");
+        QTest::newRow("batch page's button") << QStringLiteral("btnRepairFiles") << int32_t{0} << Texts::SStatusAborted;
+        QTest::newRow("Repair page's button") << QStringLiteral("btnRepair") << int32_t{0} << Texts::SStatusAborted;
+        QTest::newRow("engine still succeeds") << QStringLiteral("btnRepairFiles") << int32_t{1}
+                                               << Texts::SStatusSuccessful;
+    }
+
+    void stopEndsTheCurrentRowAsAborted()
+    {
+        QFETCH(QString, stopButton);
+        QFETCH(int32_t, resultAfterStop);
+        QFETCH(QString, stoppedStatus);
+        // The Repair page's start button stops a batch too; it is enabled when both names are set.
+        m_window->txtSrcFile->setText(WorkFile(QStringLiteral("single.tst")));
+        const QStringList files = ListFiles(3, QStringLiteral("stop"));
+        auto *button = m_window->findChild<QPushButton *>(stopButton);
+        QVERIFY(button->isEnabled());
+
+        bool checkedDuringRun = false;
+        FileScript &second = Engine().scripts[files[1].toStdString()];
+        second.result = resultAfterStop;
+        second.runUntilStopped = true;
+        second.duringRun = [&](int step) {
+            if (step != 3)
+                return;
+            // While the batch runs: the stop caption, the animation, the list frozen.
+            QCOMPARE(m_window->btnRepairFiles->text(), Texts::SStopRepair);
+            QVERIFY(m_window->Animate->Active());
+            for (QWidget *control : {m_window->btnAddFiles, m_window->btnRemoveFiles, m_window->btnRemoveAll})
+                QVERIFY(!control->isEnabled());
+            m_window->FileList->topLevelItem(2)->setSelected(true);
+            QTest::keyClick(m_window->FileList, Qt::Key_Delete);
+            QTest::keyClick(m_window->FileList, Qt::Key_Delete, Qt::ShiftModifier);
+            QVERIFY(!m_window->batch->AddFileToList(WorkFile(QStringLiteral("late.tst"))));
+            QCOMPARE(m_window->FileList->topLevelItemCount(), 3);
+            checkedDuringRun = true;
+            // The user goes to the button's page and presses it.
+            m_window->pcMain->setCurrentWidget(button == m_window->btnRepair ? m_window->tsRepair : m_window->tsBatch);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        Dialogs::QueueAnswer(Button::Ok);
+
+        ClickStart();
+
+        QVERIFY(checkedDuringRun);
+        QCOMPARE(AskedTexts(), QStringList{Summary(resultAfterStop != 0 ? 2 : 1)});
+        QCOMPARE(Engine().sources, (std::vector<std::string>{files[0].toStdString(), files[1].toStdString()}));
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
+                 (QStringList{Texts::SStatusSuccessful, stoppedStatus, Texts::SStatusNotRepaired}));
+        QCOMPARE(m_window->FileList->topLevelItem(2)->text(TBatchRepair::TargetColumn), QString());
+        // Everything back as it was.
+        QVERIFY(!m_window->Busy());
+        QCOMPARE(m_window->btnRepairFiles->text(), Texts::SStartRepair);
+        QCOMPARE(m_window->btnRepair->text(), Texts::SStartRepair);
+        QVERIFY(!m_window->Animate->Active());
+        for (QWidget *control : {m_window->btnAddFiles, m_window->btnRemoveFiles, m_window->btnRemoveAll})
+            QVERIFY(control->isEnabled());
+        QTest::keyClick(m_window->FileList, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(m_window->FileList->topLevelItemCount(), 0);
+    }
+
+    void theLogIsKeptWithOneLinePerFile()
+    {
+        const QStringList files = ListFiles(3, QStringLiteral("log"));
+        QVERIFY(QFile::resize(files[1], 1234));
+        Engine().scripts[files[0].toStdString()].logLines = {"first line of f0", "-", "second line of f0"};
+        Engine().scripts[files[1].toStdString()].result = 0;
+        Engine().scripts[files[1].toStdString()].logLines = {"Error: f1 is damaged"};
+        Engine().scripts[files[2].toStdString()].logLines = {"line of f2"};
+        QVERIFY(Touch(KestroUtils::GetFixedFileName(files[2])));
+        m_window->AddLogLine(QStringLiteral("left by an earlier run"));
+        Dialogs::QueueAnswer(Button::No); // f2's target exists: skipped, and no line of its own
+        Dialogs::QueueAnswer(Button::Ok);
+
+        ClickStart();
+
+        QCOMPARE(AskedTexts(), (QStringList{Prompt(QStringLiteral("f2_fixed.tst")), Summary(1)}));
+        auto started = [](const QString &file, qint64 size) {
+            return KestroUtils::Format(Texts::SFileToBeRepaired, {file, size});
+        };
+        const QStringList expected = {started(files[0], 1),  QStringLiteral("first line of f0"),
+                                      Texts::SSeparatorLine, QStringLiteral("second line of f0"),
+                                      started(files[1], 1234), QStringLiteral("Error: f1 is damaged")};
+        QCOMPARE(m_window->LogLines(), expected);
+        QCOMPARE(m_window->txtRepairLog->toPlainText(), expected.join(QLatin1Char('\n')));
+        QCOMPARE(expected[4], QStringLiteral("File to be repaired: '%1'; File size = 1,234 bytes").arg(files[1]));
+
+        // The next batch starts with an empty log.
+        Dialogs::QueueAnswer(Button::No);
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        AskedTexts();
+        QCOMPARE(m_window->LogLines().first(), started(files[0], 1));
+        QCOMPARE(m_window->LogLines().count(started(files[0], 1)), 1);
+    }
+
+    void theOptionWordIsReadForEveryFile()
+    {
+        const QStringList files = ListFiles(3, QStringLiteral("options"));
+        // The user changes an option while the second file runs.
+        FileScript &second = Engine().scripts[files[1].toStdString()];
+        second.runUntilStopped = true;
+        second.duringRun = [this](int step) {
+            if (step == 0)
+                m_window->optionWord = 0x22;
+            if (step == 1)
+                m_window->RequestStop();
+        };
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        AskedTexts();
+        QCOMPARE(Engine().options, (std::vector<uint32_t>{0x11, 0x11}));
+
+        Engine().scripts.clear();
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        AskedTexts();
+        QCOMPARE(Engine().options, (std::vector<uint32_t>{0x11, 0x11, 0x22, 0x22, 0x22}));
+    }
+
+    void aWindowClosedDuringABatchClosesWhenItEnds()
+    {
+        const QStringList files = ListFiles(2, QStringLiteral("close"));
+        FileScript &first = Engine().scripts[files[0].toStdString()];
+        first.result = 0;
+        first.runUntilStopped = true;
+        bool stillOpen = false;
+        first.duringRun = [&](int step) {
+            if (step != 2)
+                return;
+            m_window->close();
+            stillOpen = m_window->isVisible();
+        };
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        QVERIFY(stillOpen);
+        QCOMPARE(AskedTexts(), QStringList{Summary(0)});
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
+                 (QStringList{Texts::SStatusAborted, Texts::SStatusNotRepaired}));
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(m_window->WindowClosed());
+    }
+
+    void anExceptionEndsTheBatchAndReachesTheCaller()
+    {
+        const QStringList files = ListFiles(3, QStringLiteral("exception"));
+        Engine().scripts[files[1].toStdString()].sendThrowingCode = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_window->btnRepairFilesClick());
+        // No summary; the window is idle again and the list can be edited.
+        QCOMPARE(Dialogs::TakeAsked().size(), 0);
+        QCOMPARE(Engine().sources.size(), size_t{2});
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
+                 (QStringList{Texts::SStatusSuccessful, Texts::SStatusNotRepaired, Texts::SStatusNotRepaired}));
+        QVERIFY(!m_window->Busy());
+        QVERIFY(!m_window->batch->Running());
+        QCOMPARE(m_window->btnRepairFiles->text(), Texts::SStartRepair);
+        QVERIFY(!m_window->Animate->Active());
+        QVERIFY(m_window->btnAddFiles->isEnabled() && m_window->btnRemoveFiles->isEnabled()
+                && m_window->btnRemoveAll->isEnabled());
+    }
+
+    void aControlDisabledBeforeTheBatchStaysDisabled()
+    {
+        ListFiles(1, QStringLiteral("disabled"));
+        m_window->btnRemoveAll->setEnabled(false);
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        AskedTexts();
+        QVERIFY(m_window->btnAddFiles->isEnabled());
+        QVERIFY(!m_window->btnRemoveAll->isEnabled());
+    }
+
+    void theProgramsKindChoosesSelectionAndEngineCall()
+    {
+        std::vector<QString> called;
+        TBatchRepairKind kind;
+        kind.selection = QAbstractItemView::SingleSelection;
+        kind.runEngine = [&called](TRepairMainForm &form, const QString &source, const QString &target) {
+            called.push_back(source + QLatin1Char('>') + target);
+            return form.CallEngine(source, 0x77, target);
+        };
+        m_window = std::make_unique<TTestWindow>(kind);
+        m_window->show();
+        m_window->pcMain->setCurrentWidget(m_window->tsBatch);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->FileList->selectionMode(), QAbstractItemView::SingleSelection);
+
+        const QStringList files = ListFiles(3, QStringLiteral("kind"));
+        QTreeWidget *list = m_window->FileList;
+        QCOMPARE(list->topLevelItemCount(), 3);
+        for (int row : {0, 2})
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualItemRect(list->topLevelItem(row)).center());
+        QCOMPARE(list->selectedItems().size(), 1);
+        QTest::mouseClick(m_window->btnRemoveFiles, Qt::LeftButton);
+        QCOMPARE(Column(list, 0), files.mid(0, 2));
+
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        AskedTexts();
+        QCOMPARE(called, (std::vector<QString>{files[0] + QLatin1Char('>') + KestroUtils::GetFixedFileName(files[0]),
+                                               files[1] + QLatin1Char('>') + KestroUtils::GetFixedFileName(files[1])}));
+        QCOMPARE(Engine().options, (std::vector<uint32_t>{0x77, 0x77}));
+    }
+};
+
+QTEST_MAIN(BatchRoadTest)
+#include "BatchRoadTest.moc"
