@@ -304,6 +304,93 @@ private slots:
         QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
     }
 
+    void damagedCorpusCopies_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("damage");
+        const QString corpus = guitest::CorpusDir();
+        if (corpus.isEmpty())
+            return;
+        QDirIterator tables(corpus + QStringLiteral("/dbf"), {QStringLiteral("*.dbf")}, QDir::Files);
+        QStringList names;
+        while (tables.hasNext())
+            names.append(tables.next());
+        names.sort();
+        for (const QString &path : names)
+            for (const char *damage : {"cut in half", "header zeroed", "descriptors scrambled", "records flipped",
+                                       "memo cut"})
+                QTest::newRow(qPrintable(QFileInfo(path).fileName() + QLatin1Char(' ') + QLatin1String(damage)))
+                    << path << QString::fromLatin1(damage);
+    }
+
+    void damagedCorpusCopies()
+    {
+        // Damaged copies through the whole road with the real engine: whatever the engine makes
+        // of them, the window ends idle, the report reads every cell it shows (also cells behind
+        // a cut end) and the copy is not changed.
+        if (guitest::CorpusDir().isEmpty())
+            QSKIP("the corpus (../shared/corpus) is absent");
+        QFETCH(QString, table);
+        QFETCH(QString, damage);
+        QFile original(table);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray bytes = original.readAll();
+        const QString copy = WorkFile(QFileInfo(table).fileName());
+        if (damage == QLatin1String("cut in half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (damage == QLatin1String("header zeroed"))
+            bytes.replace(0, 32, QByteArray(32, '\0'));
+        else if (damage == QLatin1String("descriptors scrambled"))
+            for (qsizetype i = 32; i < std::min<qsizetype>(bytes.size(), 32 + 96); ++i)
+                bytes[i] = static_cast<char>(i * 37);
+        else if (damage == QLatin1String("records flipped"))
+            for (qsizetype i = bytes.size() / 3; i < bytes.size(); i += 7)
+                bytes[i] = static_cast<char>(bytes.at(i) ^ 0xFF);
+        WriteFile(copy, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        // The memo twin travels with the copy, cut to 100 bytes for "memo cut".
+        const QFileInfo info(table);
+        for (const QFileInfo &twin : QDir(info.path()).entryInfoList({info.completeBaseName() + QStringLiteral(".*")})) {
+            if (twin.suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0)
+                continue;
+            QFile memo(twin.filePath());
+            QVERIFY(memo.open(QIODevice::ReadOnly));
+            QByteArray memoBytes = memo.readAll();
+            if (damage == QLatin1String("memo cut"))
+                memoBytes.truncate(100);
+            WriteFile(WorkFile(twin.fileName()), std::vector<uint8_t>(memoBytes.begin(), memoBytes.end()));
+        }
+        const QByteArray before = FileHash(copy);
+
+        Modals().handler = [&](QDialog &dialog) {
+            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
+                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
+                return;
+            }
+            auto *list = Child<TReportList>(&dialog, "ReportList");
+            const int rows = list->model()->rowCount();
+            for (int row : {0, rows / 2, rows - 1}) {
+                if (row < 0 || row >= rows)
+                    continue;
+                for (int column = 0; column < list->model()->columnCount(); ++column)
+                    Cell(list, row, column);
+            }
+            list->scrollToBottom();
+            QCoreApplication::processEvents();
+        };
+        auto window = std::make_unique<TMainForm>(Arguments({QStringLiteral("-e"), copy}), FakeHooks(false));
+        QVERIFY(window->CommandLineExitStatus().has_value());
+        QVERIFY(!window->Busy());
+        QVERIFY(window->SourceTable() == nullptr);
+        QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
+        QCOMPARE(FileHash(copy), before);
+        // What the user was told: the engine's and the window's boxes, nothing else.
+        for (const Dialogs::Asked &asked : Dialogs::TakeAsked())
+            QVERIFY2(asked.caption == Texts::SCaptionInformation || asked.caption == Texts::SCaptionError,
+                     qPrintable(asked.caption + QStringLiteral(": ") + asked.text));
+        if (window->LastOutcome() == TRepairMainForm::RepairOutcome::Succeeded && !Modals().shown.isEmpty())
+            QCOMPARE(Modals().shown.size(), 2);
+    }
+
     // --- Stop requests -------------------------------------------------------------------------
 
     void stopDuringRun_data()
