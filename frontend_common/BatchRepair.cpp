@@ -45,8 +45,11 @@ void TBatchRepair::Attach(TRepairMainForm &form)
 {
     m_form = &form;
     form.FileList->setSelectionMode(m_kind.selection);
+    // Paths are long and their ends tell the files apart: elide in the middle.
+    form.FileList->setTextElideMode(Qt::ElideMiddle);
     form.FileList->installEventFilter(this);
-    m_listControls = {form.btnAddFiles, form.btnRemoveFiles, form.btnRemoveAll};
+    // Controls the program named before the road was installed stay in the list.
+    m_listControls = QList<QPointer<QWidget>>{form.btnAddFiles, form.btnRemoveFiles, form.btnRemoveAll} + m_listControls;
     connect(form.btnAddFiles, &QPushButton::clicked, this, &TBatchRepair::btnAddFilesClick);
     connect(form.btnRemoveFiles, &QPushButton::clicked, this, &TBatchRepair::btnRemoveFilesClick);
     connect(form.btnRemoveAll, &QPushButton::clicked, this, &TBatchRepair::btnRemoveAllClick);
