@@ -1,8 +1,6 @@
 #include "DbfTestUtil.h"
 
-#include <unistd.h>
-
-#include <filesystem>
+#include "ArgumentBlock.h"
 
 namespace dbftest {
 
@@ -51,16 +49,7 @@ std::vector<std::string> DbfRecorder::Names() const
 
 EngineArgumentBlock MaskedBlock(const char *source, uint32_t options, DbfRecorder *recorder, const char *target)
 {
-    EngineArgumentBlock block{};
-    block.sourcePath = reinterpret_cast<uintptr_t>(source);
-    block.options = options;
-    block.targetPath = reinterpret_cast<uintptr_t>(target);
-    if (recorder) {
-        block.callback = reinterpret_cast<uintptr_t>(&testsupport::CallbackRecorder::Callback);
-        block.userData = recorder->UserData();
-    }
-    EngineMaskBlock(&block, HVN_BLOCK_MASK);
-    return block;
+    return testsupport::MaskedBlock(HVN_BLOCK_MASK, source, options, recorder, target);
 }
 
 int Analyze(const std::string &path, uint32_t options, DbfRecorder *recorder)
@@ -73,30 +62,6 @@ std::string NameOf(const std::vector<uint8_t> &descriptor)
 {
     std::string name(descriptor.begin(), descriptor.begin() + 11);
     return name.substr(0, name.find('\0'));
-}
-
-std::size_t OpenDescriptorCount()
-{
-    std::size_t count = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
-        ++count;
-    return count;
-}
-
-bool IsOpenInThisProcess(const std::string &path)
-{
-    std::error_code ec;
-    const auto wanted = std::filesystem::canonical(path, ec);
-    if (ec)
-        return false;
-    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code linkError;
-        const auto target = std::filesystem::read_symlink(it->path(), linkError);
-        if (!linkError && target == wanted)
-            return true;
-    }
-    return false;
 }
 
 std::string Describe(const std::vector<testsupport::CallbackEvent> &events)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CallbackRecorder.h"
+#include "OpenDescriptors.h"
 #include "hvn.h"
 
 #include <cstdint>
@@ -39,10 +40,8 @@ int Analyze(const std::string &path, uint32_t options, DbfRecorder *recorder);
 // The field name of a descriptor (bytes 0-10 up to the first NUL).
 std::string NameOf(const std::vector<uint8_t> &descriptor);
 
-// Number of descriptors open in this process.
-std::size_t OpenDescriptorCount();
-// TRUE when one of this process's descriptors is open on the file.
-bool IsOpenInThisProcess(const std::string &path);
+using testsupport::IsOpenInThisProcess;
+using testsupport::OpenDescriptorCount;
 
 // A short text of an event sequence, for failure messages: "0:0 11 44 44 51 0:45 54 ...".
 std::string Describe(const std::vector<testsupport::CallbackEvent> &events);

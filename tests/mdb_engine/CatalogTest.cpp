@@ -23,44 +23,13 @@ namespace {
 constexpr uint64_t kPage = 4096;
 constexpr uint64_t Page(uint64_t number) { return number * kPage; }
 
-// Files and folders under a folder (recursively).
-std::vector<std::string> Contents(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-        names.push_back(entry.path().string());
-    return names;
-}
-
-// TMPDIR points at a folder of the test while it runs, so every work folder lands there.
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const std::string &path)
-    {
-        if (const char *old = std::getenv("TMPDIR"))
-            m_old = old;
-        setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~ScopedTmpDir()
-    {
-        if (m_old)
-            setenv("TMPDIR", m_old->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
 COleVariant I4(int32_t v) { return COleVariant::FromI4(v); }
 COleVariant I2(int16_t v) { return COleVariant::FromI2(v); }
 COleVariant Text(const char *v) { return COleVariant::FromString(v); }
 
 class CatalogTest : public testing::Test {
 protected:
-    testsupport::TempDir tmp;
-    ScopedTmpDir tmpDir{tmp.Path()};
+    testsupport::ScopedTmpDir tmp;
     CallbackRecorder recorder;
     mdb::CMdbEngine engine{&CallbackRecorder::Callback, recorder.UserData()};
     CScriptedReader reader{&engine};
@@ -68,7 +37,7 @@ protected:
     void TearDown() override
     {
         engine.RemoveWorkFolder();
-        EXPECT_TRUE(Contents(tmp.Path()).empty());
+        EXPECT_EQ(tmp.Leftovers(), "");
     }
 };
 
@@ -110,8 +79,8 @@ TEST_F(CatalogTest, AParsedCatalogKeepsIdNameAndTypeAndIsReadBack)
     EXPECT_TRUE(reader.DefinitionDone(Page(2)));
     EXPECT_TRUE(reader.GroupDone(Page(2)));
     // The catalog's work database is gone as soon as it was read.
-    for (const std::string &name : Contents(tmp.Path()))
-        EXPECT_TRUE(std::filesystem::is_directory(name)) << name;
+    for (const std::string &name : tmp.Entries())
+        EXPECT_TRUE(std::filesystem::is_directory(tmp.Path() + "/" + name)) << name;
 }
 
 TEST_F(CatalogTest, ACatalogThatDoesNotParseTakesTheBuiltInSchema)
@@ -212,8 +181,8 @@ TEST_F(CatalogTest, ASystemTableWhoseDefinitionIsDoneLeavesNoFile)
     EXPECT_FALSE(mdb::RecoverSystemTable(reader, CatalogEntry{"MSysRelationships", 1, 9}, Page(9), keep,
                                          &mdb::BuildMSysRelationshipsSchema, path, table));
     EXPECT_EQ(table, "TempMSysRelationships");
-    for (const std::string &name : Contents(tmp.Path()))
-        EXPECT_TRUE(std::filesystem::is_directory(name)) << name;
+    for (const std::string &name : tmp.Entries())
+        EXPECT_TRUE(std::filesystem::is_directory(tmp.Path() + "/" + name)) << name;
 }
 
 TEST_F(CatalogTest, RelationshipsThatDoNotParseTakeTheBuiltInSchema)

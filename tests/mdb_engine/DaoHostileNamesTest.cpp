@@ -140,9 +140,10 @@ TEST_F(DaoHostileNamesTest, NamesThatBreakOutOfBracketsOrHoldControlsAreRefused)
         index.m_strName = name;
         index.m_fieldInfos = {{"F", false}};
         EXPECT_EQ(DaoErrorOf([&] { def.CreateIndex(index); }), daoInvalidName);
-        index.m_strName = "I";
-        index.m_fieldInfos = {{name, false}};
-        EXPECT_EQ(DaoErrorOf([&] { def.CreateIndex(index); }), daoInvalidIndexField);
+        CDaoIndexInfo onField;
+        onField.m_strName = "I";
+        onField.m_fieldInfos = {{name, false}};
+        EXPECT_EQ(DaoErrorOf([&] { def.CreateIndex(onField); }), daoInvalidIndexField);
         def.Close();
         CDaoRecordset rs(&db);
         EXPECT_EQ(DaoErrorOf([&] { rs.Open(dbOpenTable, name); }), daoObjectNotFound);

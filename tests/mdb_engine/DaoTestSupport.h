@@ -1,5 +1,5 @@
-// Helpers of the DAO layer's tests: a temporary folder that TMPDIR points at while a test runs,
-// the DAO error a statement raises, and a direct look into a work database's SQLite file.
+// Helpers of the DAO layer's tests: a test whose temporary folder TMPDIR names, the DAO error a
+// statement raises, and a direct look into a work database's SQLite file.
 #pragma once
 
 #include "Dao.h"
@@ -9,38 +9,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace daotest {
 
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
+using testsupport::FolderEntries;
+using testsupport::ScopedEnv;
 
 // The error number a call raises as CDaoException; 0 when it raises nothing. Anything else
 // that it throws fails the test.
@@ -56,21 +33,10 @@ inline int32_t DaoErrorOf(const std::function<void()> &call, std::string *text =
     return 0;
 }
 
-// Every entry of a folder (names only), sorted.
-inline std::vector<std::string> FolderEntries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A test whose work folders go into a TempDir of its own (TMPDIR points there) and that
-// ends DAO after itself, so no state leaks into the next test.
+// A test whose work folders go into a folder of its own (TMPDIR names it) and that ends DAO
+// after itself, so no state leaks into the next test.
 class DaoTest : public ::testing::Test {
 protected:
-    DaoTest() : m_tmpdir("TMPDIR", m_temp.Path()) {}
     ~DaoTest() override { mdb::AfxDaoTerm(); }
 
     const std::string &TempPath() const { return m_temp.Path(); }
@@ -86,8 +52,7 @@ protected:
     mdb::CWorkFolder &Work() { return m_work; }
 
 private:
-    testsupport::TempDir m_temp;
-    ScopedEnv m_tmpdir;
+    testsupport::ScopedTmpDir m_temp;
     mdb::CWorkFolder m_work;
 };
 

@@ -29,26 +29,6 @@ namespace {
 
 constexpr uint32_t kAllOptions = 0x1F;
 
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const std::string &path)
-    {
-        if (const char *old = std::getenv("TMPDIR"))
-            m_old = old;
-        setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~ScopedTmpDir()
-    {
-        if (m_old)
-            setenv("TMPDIR", m_old->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
 // A file of the given bytes opened as the engine opens its source.
 struct OpenFile {
     TempDir dir;
@@ -93,7 +73,7 @@ struct RunCallback {
 // must be empty afterwards.
 struct WholeRun {
     TempDir dir;
-    TempDir tmp;
+    testsupport::ScopedTmpDir tmp;
     RunCallback callback;
     std::string path;
     int result = -1;
@@ -101,7 +81,6 @@ struct WholeRun {
     int Run(const std::vector<uint8_t> &bytes, uint32_t options = kAllOptions)
     {
         path = dir.Write("source.mdb", bytes);
-        ScopedTmpDir scoped(tmp.Path());
         EngineArgumentBlock block{};
         block.sourcePath = reinterpret_cast<uintptr_t>(path.c_str());
         block.options = options;
@@ -109,7 +88,7 @@ struct WholeRun {
         block.userData = reinterpret_cast<uintptr_t>(&callback);
         EngineMaskBlock(&block, MRV_BLOCK_MASK);
         result = RepairDatabase(&block);
-        EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << "work files left behind";
+        EXPECT_EQ(tmp.Leftovers(), "") << "work files left behind";
         EXPECT_EQ(testsupport::ReadWholeFile(path), bytes) << "the source changed";
         return result;
     }

@@ -1,4 +1,5 @@
 // The export of libMRV.so: the masked block, and runs whose source cannot be opened.
+#include "ArgumentBlock.h"
 #include "CallbackRecorder.h"
 #include "EngineHelpers.h"
 #include "File64.h"
@@ -20,16 +21,7 @@ namespace {
 
 EngineArgumentBlock MaskedBlock(const char *source, uint32_t options, CallbackRecorder *recorder, const char *target = "")
 {
-    EngineArgumentBlock block{};
-    block.sourcePath = reinterpret_cast<uintptr_t>(source);
-    block.options = options;
-    block.targetPath = reinterpret_cast<uintptr_t>(target);
-    if (recorder) {
-        block.callback = reinterpret_cast<uintptr_t>(&CallbackRecorder::Callback);
-        block.userData = recorder->UserData();
-    }
-    EngineMaskBlock(&block, MRV_BLOCK_MASK);
-    return block;
+    return testsupport::MaskedBlock(MRV_BLOCK_MASK, source, options, recorder, target);
 }
 
 std::string OpenErrorText(const std::string &path)

@@ -3,6 +3,7 @@
 #include "JetTableDefWriter.h"
 #include "ObjectNames.h"
 #include "TableSchema.h"
+#include "TestRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -392,11 +393,8 @@ TEST_P(TableDef, DamagedDefinitionsStayWithinTheirBytes)
         chain.push_back(1 + i);
     writer.PlaceIn(clean, chain);
     const std::size_t size = clean.Bytes().size();
-    uint32_t seed = 99;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
-    };
+    testsupport::TestRandom random(99);
+    auto next = [&random] { return random.Next(); };
     for (int round = 0; round < 150; ++round) {
         std::vector<uint8_t> bytes = clean.Bytes();
         const uint32_t changes = 1 + next() % 8;

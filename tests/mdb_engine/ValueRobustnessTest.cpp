@@ -2,33 +2,25 @@
 // their input (checked under AddressSanitizer) and every text they make is UTF-8.
 #include "ColumnValue.h"
 #include "TextEncoding.h"
+#include "TestRandom.h"
 #include "TextValue.h"
 #include "VariantText.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <bit>
 
 namespace {
 
 using mdb::JetTextForm;
 
-std::vector<uint8_t> RandomBytes(std::mt19937 &random, std::size_t size)
-{
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<uint8_t> bytes(size);
-    for (uint8_t &b : bytes)
-        b = static_cast<uint8_t>(byte(random));
-    return bytes;
-}
-
 TEST(ValueRobustnessTest, AnyBytesAnyTypeGiveUtf8Texts)
 {
-    std::mt19937 random(20240611);
+    testsupport::TestRandom random(20240611);
     const mdb::CTextLocale locale = mdb::CTextLocale::Make(".", "%m/%d/%Y", "%H:%M:%S");
     for (std::size_t size = 0; size <= 40; ++size) {
         // Each size on its own heap block, so that a read past the end is caught.
-        const std::vector<uint8_t> bytes = RandomBytes(random, size);
+        const std::vector<uint8_t> bytes = random.Bytes(size);
         for (unsigned type = 0; type <= 256; ++type) {
             for (const JetTextForm form : {JetTextForm::Jet3, JetTextForm::Jet4}) {
                 for (const uint32_t length : {0u, 1u, 7u, 255u}) {
@@ -49,10 +41,10 @@ TEST(ValueRobustnessTest, AnyBytesAnyTypeGiveUtf8Texts)
 
 TEST(ValueRobustnessTest, EveryDateBitPatternHasATextOrNone)
 {
-    std::mt19937_64 random(7);
+    testsupport::TestRandom random(7);
     const mdb::CTextLocale locale = mdb::CTextLocale::Make(".", "%m/%d/%Y", "%H:%M:%S");
     for (int i = 0; i < 20000; ++i) {
-        const double days = std::bit_cast<double>(random());
+        const double days = std::bit_cast<double>(random.Next64());
         const std::string text = mdb::VariantToText(mdb::COleVariant::FromDate(days), 8, locale);
         EXPECT_TRUE(text.empty() || text.size() >= 8) << days;
         const std::string number = mdb::VariantToText(mdb::COleVariant::FromR8(days), 7, locale);

@@ -41,23 +41,28 @@ std::vector<DamageCase> CorpusDamageCases(const std::string &subfolder)
                                 DamageKind::DescriptorGarbled, DamageKind::MemoMissing};
     std::vector<DamageCase> cases;
     const bool dbf = subfolder == "dbf";
-    for (const std::string &file : CorpusFiles(subfolder, {dbf ? ".dbf" : ".mdb"})) {
+    for (const std::string &file : testsupport::CorpusFiles(subfolder, {dbf ? ".dbf" : ".mdb"})) {
         const std::string memo = dbf ? FindMemoTwin(file) : "";
         const FileFormat format = dbf ? FileFormat::Dbf : AccessFormatOf(testsupport::ReadWholeFile(file));
         for (DamageKind kind : kinds)
             if (kind != DamageKind::MemoMissing || !memo.empty())
                 cases.push_back({file, memo, format, kind});
     }
-    return cases;
+    return testsupport::CorpusCases(cases);
 }
 
 std::string DamageCaseName(const ::testing::TestParamInfo<DamageCase> &info)
 {
-    std::string name = std::filesystem::path(info.param.path).stem().string() + "_" + DamageName(info.param.kind);
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
+    const std::string file = testsupport::CorpusTestName(info.param.path);
+    return info.param.path.empty() ? file : file + "_" + DamageName(info.param.kind);
+}
+
+void PrintTo(const DamageCase &damageCase, std::ostream *out)
+{
+    if (damageCase.path.empty())
+        *out << "no corpus";
+    else
+        *out << damageCase.path << ", " << DamageName(damageCase.kind);
 }
 
 std::string DamageRunner::SourcePath() const

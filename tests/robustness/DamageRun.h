@@ -6,6 +6,7 @@
 // ends the child with a failure.
 #pragma once
 
+#include "Corpus.h"
 #include "Damage.h"
 #include "EngineRuns.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 namespace testsupport {
+class ScopedTmpDir;
 class TempDir;
 }
 
@@ -29,14 +31,16 @@ struct DamageCase {
 };
 
 // The cases of every file of a corpus subfolder ("dbf" or "mdb") with every kind of damage
-// that applies to it.
+// that applies to it; without a corpus one placeholder case (an empty path).
 std::vector<DamageCase> CorpusDamageCases(const std::string &subfolder);
 std::string DamageCaseName(const ::testing::TestParamInfo<DamageCase> &info);
+// How a case is shown in the test list and in failures: the file and the damage.
+void PrintTo(const DamageCase &damageCase, std::ostream *out);
 
 struct DamageRunner {
     const DamageCase &damage;
     const testsupport::TempDir &dir;
-    const EngineTempFolder &temp;
+    const testsupport::ScopedTmpDir &temp;
     // One export call on the file at the given path.
     std::function<RunOutcome(const std::string &source)> run;
     // Further checks in the child after a run that kept the contract: "" or the fault.

@@ -56,12 +56,13 @@ std::string ExpectAsUndamaged(DamageKind kind, const std::vector<uint8_t> &origi
 class DbfDamage : public ::testing::TestWithParam<DamageCase> {
 protected:
     testsupport::TempDir dir;
-    EngineTempFolder temp{dir.Path()};
+    testsupport::ScopedTmpDir temp;
 };
 
 TEST_P(DbfDamage, EveryRunEndsCleanly)
 {
     const DamageCase &c = GetParam();
+    SKIP_WITHOUT_CORPUS(c.path.empty());
     const auto analyze = [](const std::string &source) { return RunAnalyzeTable(source, kAllDbfOptions, true); };
     DamageRunner runner{c, dir, temp, analyze, {}};
     // The undamaged table, at the same path and with its memo file, for the comparisons.
@@ -79,7 +80,6 @@ TEST_P(DbfDamage, EveryRunEndsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DbfDamage, ::testing::ValuesIn(CorpusDamageCases("dbf")), DamageCaseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DbfDamage);
 
 } // namespace
 } // namespace robustness

@@ -16,7 +16,7 @@ namespace {
 class DbfFaultLoop : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    EngineTempFolder temp{dir.Path()};
+    testsupport::ScopedTmpDir temp;
 };
 
 TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
@@ -39,7 +39,7 @@ TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
 
 TEST_F(DbfFaultLoop, CorpusTablesEndCleanlyWhateverReadFails)
 {
-    const std::string root = CorpusRoot();
+    const std::string root = testsupport::CorpusDir();
     if (root.empty())
         GTEST_SKIP() << "no corpus";
     for (const auto &[table, memo] : {std::pair{"dbase_83.dbf", "dbase_83.dbt"}, std::pair{"dbase_30.dbf", "dbase_30.fpt"}}) {

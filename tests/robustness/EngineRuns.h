@@ -1,8 +1,8 @@
-// One export call of either engine with the contract recorder, and the checks every run must
-// pass afterwards: no descriptor left open, nothing left in the engines' temporary folder.
+// One export call of either engine with the contract recorder.
 #pragma once
 
 #include "CallbackContract.h"
+#include "OpenDescriptors.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,33 +31,6 @@ RunOutcome RunRepairDatabase(const std::string &path, uint32_t options);
 constexpr uint32_t kAllMdbOptions = 0x1Fu | (2u << 16);
 constexpr uint32_t kAllDbfOptions = 0xFF001Fu;
 
-// Number of descriptors this process holds open (/proc/self/fd).
-std::size_t OpenDescriptorCount();
-// The names in a folder, "" when it is empty.
-std::string FolderEntries(const std::string &path);
-
-// Points TMPDIR at a fresh empty folder inside parent for as long as it lives; the engines
-// put their work folders there, and Leftovers() says what a run left behind.
-class EngineTempFolder {
-public:
-    explicit EngineTempFolder(const std::string &parent);
-    ~EngineTempFolder();
-    EngineTempFolder(const EngineTempFolder &) = delete;
-    EngineTempFolder &operator=(const EngineTempFolder &) = delete;
-
-    const std::string &Path() const { return m_path; }
-    std::string Leftovers() const { return FolderEntries(m_path); }
-    void Empty() const; // removes what a failed run left, so the next run starts clean
-
-private:
-    std::string m_path;
-    std::string m_previous;
-    bool m_hadPrevious = false;
-};
-
-// The real test files (testsupport::CorpusDir()), "" when there are none.
-std::string CorpusRoot();
-// The files of a corpus subfolder with one of the extensions (lower case compared), sorted.
-std::vector<std::string> CorpusFiles(const std::string &subfolder, const std::vector<std::string> &extensions);
+using testsupport::OpenDescriptorCount;
 
 } // namespace robustness

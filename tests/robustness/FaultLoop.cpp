@@ -10,7 +10,7 @@ namespace robustness {
 using engine::ReadFaultSeam;
 
 LoopSummary RunFaultLoop(const std::function<RunOutcome()> &run, const std::vector<SourceFile> &sources,
-                         const EngineTempFolder &temp)
+                         const testsupport::ScopedTmpDir &temp)
 {
     LoopSummary summary;
     ReadFaultSeam::Reset();

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace testsupport {
+class ScopedTmpDir;
 class TempDir;
 }
 
@@ -32,7 +33,7 @@ struct LoopSummary {
 
 // run makes one export call on the prepared files; sources are the files it must not change.
 LoopSummary RunFaultLoop(const std::function<RunOutcome()> &run, const std::vector<SourceFile> &sources,
-                         const EngineTempFolder &temp);
+                         const testsupport::ScopedTmpDir &temp);
 
 // Adds a test failure for every failure of the loop, and checks that it ended.
 void ExpectCleanLoop(const LoopSummary &summary);

@@ -10,18 +10,18 @@ namespace {
 class MdbDamage : public ::testing::TestWithParam<DamageCase> {
 protected:
     testsupport::TempDir dir;
-    EngineTempFolder temp{dir.Path()};
+    testsupport::ScopedTmpDir temp;
 };
 
 TEST_P(MdbDamage, EveryRunEndsCleanly)
 {
+    SKIP_WITHOUT_CORPUS(GetParam().path.empty());
     const auto repair = [](const std::string &source) { return RunRepairDatabase(source, kAllMdbOptions); };
     // Two seeds: a damaged database costs a run of both page scans over the whole file.
     DamageRunner{GetParam(), dir, temp, repair, {}, {11, 22}}.Run();
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, MdbDamage, ::testing::ValuesIn(CorpusDamageCases("mdb")), DamageCaseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MdbDamage);
 
 } // namespace
 } // namespace robustness

@@ -12,7 +12,7 @@ namespace {
 class MdbFaultLoop : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    EngineTempFolder temp{dir.Path()};
+    testsupport::ScopedTmpDir temp;
 };
 
 TEST_F(MdbFaultLoop, FixturesEndCleanlyWhateverReadFails)
@@ -37,7 +37,7 @@ TEST_F(MdbFaultLoop, FixturesEndCleanlyWhateverReadFails)
 
 TEST_F(MdbFaultLoop, CorpusDatabaseEndsCleanlyWhateverReadFails)
 {
-    const std::string root = CorpusRoot();
+    const std::string root = testsupport::CorpusDir();
     if (root.empty())
         GTEST_SKIP() << "no corpus";
     for (const char *name : {"jet3/delTestV1997.mdb", "jet4/overflowTestV2000.mdb"}) {

@@ -1,5 +1,7 @@
 #include "JetPageBuilder.h"
 
+#include "TestRandom.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -104,17 +106,6 @@ void JetFileImage::Insert(uint64_t offset, const std::vector<uint8_t> &bytes)
     m_bytes.insert(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> NoiseBytes(std::size_t count, uint32_t seed)
-{
-    std::vector<uint8_t> bytes(count);
-    uint32_t state = seed * 2654435761u + 1;
-    for (auto &b : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        b = static_cast<uint8_t>(state >> 11);
-    }
-    return bytes;
-}
+std::vector<uint8_t> NoiseBytes(std::size_t count, uint32_t seed) { return TestRandom(seed).Bytes(count); }
 
 } // namespace testsupport

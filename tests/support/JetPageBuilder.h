@@ -81,7 +81,7 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// Deterministic noise: bytes of a simple generator seeded by seed.
+// Deterministic noise: the bytes of TestRandom(seed).
 std::vector<uint8_t> NoiseBytes(std::size_t count, uint32_t seed);
 
 } // namespace testsupport
