@@ -9,10 +9,12 @@
 // each store in a process of its own, so the peaks do not mix.
 //
 // Goals: the window opens in under 0.5 s and the jump is immediate; the memory store stays
-// within 2 x the bytes of the cells, the file store under 50 MiB. The view's own row header
-// (Qt keeps 8 bytes per row in QHeaderView) is reported apart from the store.
+// within 2 x the bytes of the cells, the file store under 50 MiB. The window's own memory is
+// reported apart from the store, and beside it, for comparison, what a bare QTableView over as
+// many rows takes (its row header keeps 8 bytes per row; the report's list keeps nothing).
 #include "MDBTbl.h"
 #include "ReportFrm.h"
+#include "ReportList.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QApplication>
@@ -45,8 +47,8 @@ double StatusBytes(const char *key)
     return 0;
 }
 
-// What Qt alone takes: a bare QTableView set on a model of as many rows that holds nothing.
-// QHeaderView keeps one record per row, so this is the floor of any window over the table.
+// What a bare QTableView takes set on a model of as many rows that holds nothing: its row
+// header keeps one record per row, the cost the report's own list avoids.
 class TEmptyRowsModel : public QAbstractTableModel {
 public:
     explicit TEmptyRowsModel(int rows) : m_rows(rows) {}
@@ -108,12 +110,12 @@ int RunStore(bool useTempFile, qint64 rows)
     const double openSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const double windowRss = StatusBytes("VmRSS:") - baseRss - storeRss;
     auto *pages = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
-    auto *view = pages->widget(0)->findChild<QTableView *>(QStringLiteral("ReportList"));
+    auto *view = pages->widget(0)->findChild<TReportList *>(QStringLiteral("ReportList"));
 
     const qint64 readsBefore = table.CellsRead();
     clock.restart();
     view->scrollToBottom();
-    view->repaint();
+    view->viewport()->repaint();
     QCoreApplication::processEvents();
     const double jumpSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const QString lastValue = view->model()->index(view->model()->rowCount() - 1, 0).data().toString();
@@ -123,19 +125,21 @@ int RunStore(bool useTempFile, qint64 rows)
                 static_cast<double>(cellBytes) / kMiB);
     std::printf("  fill            %.2f s\n", fillSeconds);
     std::printf("  open window     %.3f s   (goal < 0.5 s)\n", openSeconds);
-    std::printf("  jump to last    %.3f s   (%lld cells read; last OrderID %s)\n", jumpSeconds,
-                static_cast<long long>(table.CellsRead() - readsBefore), qPrintable(lastValue));
+    std::printf("  jump to last    %.3f s   (%lld cells read; last row shown %d, last OrderID %s)\n", jumpSeconds,
+                static_cast<long long>(table.CellsRead() - readsBefore), view->LastVisibleRow() + 1,
+                qPrintable(lastValue));
     std::printf("  store heap      %.1f MiB (TMDBTable::MemoryBytes)\n", static_cast<double>(table.MemoryBytes()) / kMiB);
     std::printf("  store RSS       %.1f MiB = %.2f x the cell bytes   (goal: %s)\n", storeRss / kMiB,
                 storeRss / static_cast<double>(cellBytes), useTempFile ? "< 50 MiB" : "<= 2 x");
-    std::printf("  window RSS      %.1f MiB (the view; QHeaderView keeps 8 bytes per row)\n", windowRss / kMiB);
+    std::printf("  window RSS      %.1f MiB (the window and its list)\n", windowRss / kMiB);
     std::printf("  VmHWM           %.1f MiB (process peak, Qt included; base RSS %.1f MiB)\n",
                 StatusBytes("VmHWM:") / kMiB, baseRss / kMiB);
     if (!table.Error().isEmpty())
         std::printf("  store error: %s\n", qPrintable(table.Error()));
     const int shownRows = view->model()->rowCount();
     form.close();
-    std::printf("  Qt's floor      %.3f s   (a bare QTableView set on a model of as many rows)\n", BareViewSeconds(shownRows));
+    std::printf("  QTableView      %.3f s   (for comparison: a bare QTableView set on a model of as many rows)\n",
+                BareViewSeconds(shownRows));
     std::fflush(stdout);
     tables.Clear();
     PrivateTempFolder::Remove();

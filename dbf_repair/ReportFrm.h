@@ -4,12 +4,10 @@
 // (TMsgForm) opens it modally, once or more, while the main window keeps the TDBase and its
 // open files; the window does not own the TDBase, which does not change while it is shown.
 //
-// The list is a TReportList over a TReportModel that reads a cell through GetFieldText only
-// when the list draws it: no work per row when the window opens, rows of one fixed height, no
-// sizing to contents, so a table of ten million records opens at once. (A QTableView keeps one
-// entry per row in its vertical header, set up when the model is set: about half a second for
-// ten million rows, a pixel length that overflows past some 85 million rows and an allocation
-// of 16 GB for 2^31 - 1; the list scrolls by rows and keeps nothing per row.)
+// The list is a TReportList (frontend_common/ReportList.h, the virtual list of both report
+// windows) over a TReportModel that reads a cell through GetFieldText only when the list draws
+// it: no work per row when the window opens, rows of one fixed height, no sizing to contents,
+// so a table of ten million records opens at once.
 //
 // Column widths: the list's width in the form's layout (408) divided by the number of columns,
 // at least 100, the same for every column.
@@ -20,18 +18,18 @@
 // btnClose ("&Close", the default button, closes with the cancel result).
 #pragma once
 
-#include <QAbstractScrollArea>
+#include "ReportList.h"
+
 #include <QAbstractTableModel>
 #include <QDialog>
 
-class QHeaderView;
 class QLabel;
 class QPushButton;
 class TDBase;
 
 // The records of a TDBase as rows: column 0 the record number from 1, column i + 1 the text of
 // field i. Read-only; cells are plain text, with line breaks and other control characters of
-// memo texts shown as blanks so every row keeps one line. A table of more records than a view
+// memo texts shown as blanks so every row keeps one line (TReportList::OneLineText). A table of more records than a view
 // can count (2^31 - 1) lists that many.
 class TReportModel : public QAbstractTableModel {
     Q_OBJECT
@@ -43,61 +41,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // What a cell shows of a text: every control character turned into a blank.
-    static QString DisplayText(QString text);
-
 private:
     const TDBase &m_db;
     int m_rows;     // fixed when the model is made: the TDBase does not change while shown
     int m_columns;
-};
-
-// A read-only grid over a table model that holds nothing per row: the vertical scroll bar counts
-// rows (its value is the first row shown), every row has one height, and a paint asks the model
-// for the display text of the cells it draws and nothing else. The column titles are a
-// horizontal QHeaderView over the same model (columns can be resized by the user). One row is
-// current: a click selects it, and Up, Down, Page Up, Page Down, Home and End move it; Left and
-// Right scroll sideways. Cells are drawn as plain text on one line, cut with an ellipsis.
-class TReportList : public QAbstractScrollArea {
-    Q_OBJECT
-public:
-    explicit TReportList(QWidget *parent = nullptr);
-
-    // The list does not own the model.
-    void setModel(QAbstractItemModel *model);
-    QAbstractItemModel *model() const { return m_model; }
-    QHeaderView *horizontalHeader() const { return m_header; }
-
-    int RowHeight() const { return m_rowHeight; }
-    // The row drawn at y of the viewport; -1 below the last row.
-    int rowAt(int y) const;
-    int FirstVisibleRow() const;
-    // The last row drawn whole; -1 without rows.
-    int LastVisibleRow() const;
-    int CurrentRow() const { return m_currentRow; }
-    void SetCurrentRow(int row);  // and scrolls it into view; clamped to the rows
-    void scrollToTop();
-    void scrollToBottom();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
-
-private:
-    int RowCount() const;
-    int FullyVisibleRows() const;
-    void UpdateScrollBars();
-    void UpdateHeaderGeometry();
-
-    QAbstractItemModel *m_model = nullptr;
-    QHeaderView *m_header = nullptr;
-    int m_rowHeight = 0;
-    int m_currentRow = -1;
 };
 
 class TReportForm : public QDialog {

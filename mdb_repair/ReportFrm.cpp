@@ -2,6 +2,7 @@
 
 #include "KestroUtils.h"
 #include "MDBTbl.h"
+#include "ReportList.h"
 #include "SpecConsts.h"
 
 #include <QBrush>
@@ -13,7 +14,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,7 +71,7 @@ QVariant TReportTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const LastCell &cell = Read(index.row(), index.column());
-        return cell.ok ? DisplayText(cell.text) : SpecConsts::SCellUnreadable;
+        return cell.ok ? TReportList::OneLineText(cell.text) : SpecConsts::SCellUnreadable;
     }
     case Qt::ForegroundRole:
         if (!Read(index.row(), index.column()).ok)
@@ -87,17 +87,8 @@ QVariant TReportTableModel::headerData(int section, Qt::Orientation orientation,
     if (role != Qt::DisplayRole || section < 0)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < m_columns ? DisplayText(m_table.Title(section)) : QVariant();
+        return section < m_columns ? TReportList::OneLineText(m_table.Title(section)) : QVariant();
     return section < m_rows ? QVariant(section + 1) : QVariant();
-}
-
-QString TReportTableModel::DisplayText(const QString &cellText)
-{
-    QString text = cellText;
-    for (QChar &ch : text)
-        if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
-            ch = QLatin1Char(' ');
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,14 +125,14 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TRepor
 
     // The relations first, on pages of their own after "Tables"; then every other table on the
     // inner pages, in the order the engine announced them.
-    QList<QWidget *> relationViews;
-    QList<QWidget *> tableViews;
+    QList<QWidget *> relationLists;
+    QList<QWidget *> tableLists;
     for (const auto &table : tables)
         if (table && table->Name() == kRelationsTableName)
-            relationViews << AddTablePage(table.get(), kRelationshipsCaption, m_pageControl, 1);
+            relationLists << AddTablePage(table.get(), kRelationshipsCaption, m_pageControl, 1);
     for (const auto &table : tables)
         if (table && table->Name() != kRelationsTableName)
-            tableViews << AddTablePage(table.get(), table->Name(), m_tablePageControl, -1);
+            tableLists << AddTablePage(table.get(), table->Name(), m_tablePageControl, -1);
     m_pageControl->setCurrentWidget(m_tsTables);
 
     m_btnClose = new QPushButton(kCloseCaption, this);
@@ -162,7 +153,7 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TRepor
     // the button. A page control stands in the chain next to its tab bar, its focus proxy.
     const QList<QWidget *> order = QList<QWidget *>{m_pageControl, m_pageControl->tabBar(), m_tablePageControl,
                                                     m_tablePageControl->tabBar()} +
-                                   tableViews + relationViews + QList<QWidget *>{m_btnClose};
+                                   tableLists + relationLists + QList<QWidget *>{m_btnClose};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -174,8 +165,8 @@ QString TReportForm::TabCaption(const QString &tableName)
     return caption;
 }
 
-QTableView *TReportForm::AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl,
-                                      int imageIndex)
+TReportList *TReportForm::AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl,
+                                       int imageIndex)
 {
     if (!table || !pageControl)
         return nullptr;
@@ -198,51 +189,35 @@ QTableView *TReportForm::AddTablePage(const TMDBTable *table, const QString &cap
         layout->addWidget(labError);
     }
 
-    auto *view = new QTableView(sheet);
-    view->setObjectName(QStringLiteral("ReportList"));
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setShowGrid(false);
-    view->setWordWrap(false);
-    view->setTextElideMode(Qt::ElideRight);
-    view->setCornerButtonEnabled(false);
-    view->setAlternatingRowColors(true);
+    // Rows of one fixed height and nothing kept per row; the header's resizable columns, left
+    // aligned titles and no stretched last column are the list's own.
+    auto *list = new TReportList(sheet);
+    list->setObjectName(QStringLiteral("ReportList"));
+    list->setShowGrid(false);
+    list->setAlternatingRowColors(true);
 
-    // Every row has one fixed height, set before the model arrives, so that no row is ever
-    // measured and a header of millions of sections is laid out by one multiplication.
-    QHeaderView *rows = view->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(view->fontMetrics().height() + 6);
-    rows->hide();
-    QHeaderView *columns = view->horizontalHeader();
-    columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setHighlightSections(false);
-    columns->setStretchLastSection(false);
-
-    layout->addWidget(view, 1);
-    // The first inner page is in view when the window opens; every other view gets its model
+    layout->addWidget(list, 1);
+    // The first inner page is in list when the window opens; every other list gets its model
     // when its page is first shown.
     if (pageControl == m_tablePageControl && pageControl->count() == 0) {
-        AttachModel(view, *table);
+        AttachModel(list, *table);
     } else {
-        m_pendingModels.emplace(view, table);
-        view->installEventFilter(this);
+        m_pendingModels.emplace(list, table);
+        list->installEventFilter(this);
     }
     const QIcon icon = imageIndex >= 0 && imageIndex < static_cast<int>(m_imageList.size())
                            ? m_imageList[static_cast<std::size_t>(imageIndex)]
                            : QIcon();
     pageControl->addTab(sheet, icon, TabCaption(caption));
-    return view;
+    return list;
 }
 
-void TReportForm::AttachModel(QTableView *view, const TMDBTable &table)
+void TReportForm::AttachModel(TReportList *list, const TMDBTable &table)
 {
-    view->setModel(new TReportTableModel(table, view));
+    list->setModel(new TReportTableModel(table, list));
     // Widths from the titles only (the header's own size hint), never from the rows.
-    QHeaderView *columns = view->horizontalHeader();
-    const int measured = std::min(view->model()->columnCount(), kMeasuredColumns);
+    QHeaderView *columns = list->horizontalHeader();
+    const int measured = std::min(list->model()->columnCount(), kMeasuredColumns);
     for (int k = 0; k < measured; ++k)
         columns->resizeSection(k, std::clamp(columns->sectionSizeHint(k), kMinColumnWidth, kMaxColumnWidth));
 }
@@ -250,13 +225,13 @@ void TReportForm::AttachModel(QTableView *view, const TMDBTable &table)
 bool TReportForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
-        const auto pending = m_pendingModels.find(static_cast<QTableView *>(watched));
+        const auto pending = m_pendingModels.find(qobject_cast<TReportList *>(watched));
         if (pending != m_pendingModels.end()) {
-            QTableView *view = pending->first;
+            TReportList *list = pending->first;
             const TMDBTable *table = pending->second;
             m_pendingModels.erase(pending);
-            view->removeEventFilter(this);
-            AttachModel(view, *table);
+            list->removeEventFilter(this);
+            AttachModel(list, *table);
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -4,15 +4,16 @@
 // "Tables". The result window (TMsgForm) opens it modally, once or more, while the main window
 // keeps the tables alive; the window does not own them and they do not change while it is open.
 //
-// Each tab is a QTableView over a TReportTableModel that reads the cells of its TMDBTable only
-// when the view draws them, so a table of millions of rows opens at once: no per-row work when
-// the window opens, rows of one fixed height, column widths from the titles alone. A view gets
-// its model when its page is first shown (the first inner page at once): Qt's row header still
-// keeps 8 bytes per row of the model it shows, and tables that are never looked at cost nothing.
+// Each tab is a TReportList (frontend_common/ReportList.h, the virtual list of both report
+// windows) over a TReportTableModel that reads the cells of its TMDBTable only when the list
+// draws them, so a table of millions of rows opens at once and jumps to its end at once: no
+// per-row work when the window opens, rows of one fixed height, column widths from the titles
+// alone. A list gets its model when its page is first shown (the first inner page at once), so
+// tables that are never looked at are never read.
 //
 // Controls (object names): labTitle, PageControl (the outer pages: tsTables, then the
 // Relationships pages), TablePageControl (inside tsTables), btnClose ("&Close", the default
-// button, closes with the cancel result). Every generated page holds its view (object name
+// button, closes with the cancel result). Every generated page holds its list (object name
 // "ReportList"), and, when its table's store reported a failure, a plain-text label
 // "labStoreError" above it. Tab order: PageControl, TablePageControl, btnClose.
 #pragma once
@@ -27,13 +28,14 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 class TMDBTable;
+class TReportList;
 class TReportTables;
 
 // One table's cells as rows and columns, by the layout rule of TMDBTable. Cells are plain text:
-// line breaks and other control characters show as blanks, so every row keeps one line; a cell
-// that could not be read shows SpecConsts::SCellUnreadable in red. Read-only.
+// line breaks and other control characters show as blanks, so every row keeps one line
+// (TReportList::OneLineText); a cell that could not be read shows SpecConsts::SCellUnreadable
+// in red. Read-only.
 class TReportTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -46,11 +48,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // What a cell shows: the text with every control character turned into a blank.
-    static QString DisplayText(const QString &cellText);
-
 private:
-    // The last cell read: the delegate asks for several roles of one cell in a row.
+    // The last cell read: the list asks for several roles of one cell in a row.
     struct LastCell {
         int row = -1;
         int column = -1;
@@ -70,10 +69,10 @@ class TReportForm : public QDialog {
 public:
     TReportForm(QWidget *owner, const QString &sourceFile, const TReportTables &tables);
 
-    // Adds one page with a view of table to pageControl and returns the view; nothing without a
+    // Adds one page with a list of table to pageControl and returns the list; nothing without a
     // table or a page control. imageIndex: 0 the "Tables" image, 1 the "Relationships" image,
     // -1 none.
-    QTableView *AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl,
+    TReportList *AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl,
                              int imageIndex);
 
     // A table name as a tab caption: every '&' doubled, so it shows as a character.
@@ -83,7 +82,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void AttachModel(QTableView *view, const TMDBTable &table);
+    void AttachModel(TReportList *list, const TMDBTable &table);
 
     QLabel *m_labTitle = nullptr;
     QTabWidget *m_pageControl = nullptr;
@@ -91,5 +90,5 @@ private:
     QTabWidget *m_tablePageControl = nullptr;
     QPushButton *m_btnClose = nullptr;
     std::array<QIcon, 2> m_imageList; // 0: tables, 1: relationships
-    std::unordered_map<QTableView *, const TMDBTable *> m_pendingModels; // views not shown yet
+    std::unordered_map<TReportList *, const TMDBTable *> m_pendingModels; // lists not shown yet
 };

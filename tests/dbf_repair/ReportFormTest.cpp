@@ -1,6 +1,7 @@
 // TReportForm, the record report: its columns and their widths, the title, the model over no,
 // few and many records, plain-text cells, the open-error line, closing; and a picture of the
-// report of a corpus table.
+// report of a corpus table. The list itself (TReportList) has its tests in
+// tests/frontend_common/ReportListTest.cpp.
 #include "DBase.h"
 #include "DbfWriter.h"
 #include "GuiTestSupport.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -41,25 +41,6 @@ void AddFields(TDBase &db, int count)
 }
 
 TReportList *ListOf(QWidget &form) { return form.findChild<TReportList *>(QStringLiteral("ReportList")); }
-
-// A model of many rows that counts the cells it is asked for.
-class TCountingModel : public QAbstractTableModel {
-public:
-    explicit TCountingModel(int rows) : m_rows(rows) {}
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        asked.append(index.row());
-        return QString::number(index.row());
-    }
-    mutable QList<int> asked;
-
-private:
-    int m_rows;
-};
 
 QStringList Captions(const QAbstractItemModel &model)
 {
@@ -230,63 +211,6 @@ private slots:
         QCOMPARE(list->LastVisibleRow(), 9999999);
         QCOMPARE(list->rowAt(0), list->FirstVisibleRow());
         QVERIFY(list->FirstVisibleRow() > 9999900);
-    }
-
-    void theListReadsOnlyTheCellsItDraws()
-    {
-        TCountingModel model(INT_MAX);
-        TReportList list;
-        list.resize(400, 300);
-        list.setModel(&model);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.viewport()->repaint();
-        const int visible = list.viewport()->height() / list.RowHeight() + 1;
-        QVERIFY(!model.asked.isEmpty());
-        QVERIFY(model.asked.size() <= 4 * 3 * visible);  // a few paints of one screen at most
-        QVERIFY(*std::max_element(model.asked.begin(), model.asked.end()) < visible);
-        model.asked.clear();
-
-        list.scrollToBottom();
-        list.viewport()->repaint();
-        QCOMPARE(list.LastVisibleRow(), INT_MAX - 1);
-        QVERIFY(!model.asked.isEmpty());
-        QVERIFY(model.asked.size() <= 4 * 3 * visible);
-        QVERIFY(*std::min_element(model.asked.begin(), model.asked.end()) >= INT_MAX - visible);
-    }
-
-    void keysAndClicksMoveTheCurrentRow()
-    {
-        TCountingModel model(1000);
-        TReportList list;
-        list.resize(400, 300);
-        list.setModel(&model);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.CurrentRow(), -1);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.RowHeight() * 2 + 2));
-        QCOMPARE(list.CurrentRow(), 2);
-        QTest::keyClick(&list, Qt::Key_Down);
-        QCOMPARE(list.CurrentRow(), 3);
-        QTest::keyClick(&list, Qt::Key_End);
-        QCOMPARE(list.CurrentRow(), 999);
-        QCOMPARE(list.LastVisibleRow(), 999);
-        QTest::keyClick(&list, Qt::Key_Down);
-        QCOMPARE(list.CurrentRow(), 999);
-        QTest::keyClick(&list, Qt::Key_PageUp);
-        const int page = list.LastVisibleRow() - list.FirstVisibleRow() + 1;
-        QCOMPARE(list.CurrentRow(), 999 - page);
-        QTest::keyClick(&list, Qt::Key_Home);
-        QCOMPARE(list.CurrentRow(), 0);
-        QCOMPARE(list.FirstVisibleRow(), 0);
-        QTest::keyClick(&list, Qt::Key_PageDown);
-        QCOMPARE(list.CurrentRow(), page);
-        QVERIFY(list.FirstVisibleRow() > 0);
-        // A click below the last row selects nothing new.
-        TCountingModel few(2);
-        list.setModel(&few);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.RowHeight() * 5));
-        QCOMPARE(list.CurrentRow(), -1);
     }
 
     void anOpenErrorIsSaidAboveTheList()

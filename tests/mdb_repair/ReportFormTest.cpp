@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "MDBTbl.h"
 #include "ReportFrm.h"
+#include "ReportList.h"
 #include "SpecConsts.h"
 #include "mrv.h"
 
@@ -12,6 +13,7 @@
 #include <QBrush>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -20,7 +22,6 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QtTest>
 
 #include <unistd.h>
@@ -50,7 +51,10 @@ QStringList TabTexts(const QTabWidget *tabs)
     return texts;
 }
 
-QTableView *ViewOf(QTabWidget *tabs, int index) { return tabs->widget(index)->findChild<QTableView *>(QStringLiteral("ReportList")); }
+TReportList *ViewOf(QTabWidget *tabs, int index)
+{
+    return tabs->widget(index)->findChild<TReportList *>(QStringLiteral("ReportList"));
+}
 
 // Pages get their models when first shown: brings the page, and the outer page that holds its
 // page control, into view and gives the model.
@@ -309,7 +313,7 @@ void ReportFormTest::columnWidthsComeFromTheTitlesOnly()
     TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTableView *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
+    TReportList *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
     QHeaderView *header = view->horizontalHeader();
     const int idWidth = header->sectionSize(0);
     const int titleWidth = header->sectionSize(1);
@@ -319,10 +323,14 @@ void ReportFormTest::columnWidthsComeFromTheTitlesOnly()
     QCOMPARE(header->sectionSize(2), kSmallest); // an empty title: the smallest width
     QVERIFY(titleWidth > idWidth);
     QVERIFY(idWidth < view->fontMetrics().horizontalAdvance(QString(200, QLatin1Char('W'))) / 4);
-    // Rows are all one fixed height.
-    QCOMPARE(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    QCOMPARE(view->rowHeight(0), view->rowHeight(49));
-    QVERIFY(view->verticalHeader()->isHidden());
+    // Rows are all one fixed height: no row header, nothing measured per row.
+    QVERIFY(view->RowHeight() > view->fontMetrics().height());
+    QCOMPARE(view->findChildren<QHeaderView *>().size(), 1);
+    QCOMPARE(header->orientation(), Qt::Horizontal);
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+    // The look of the former table view: no grid, rows in alternating colours.
+    QVERIFY(!view->showGrid());
+    QVERIFY(view->alternatingRowColors());
 }
 
 void ReportFormTest::largeTableReadsOnlyWhatItShows()
@@ -341,14 +349,15 @@ void ReportFormTest::largeTableReadsOnlyWhatItShows()
     TReportForm form(nullptr, QStringLiteral("big.mdb"), tables);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTableView *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
+    TReportList *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
     QCOMPARE(view->model()->rowCount(), kRows);
     view->scrollToBottom();
-    QTest::qWait(50);
+    view->viewport()->repaint();
     QCoreApplication::processEvents();
     const QModelIndex last = view->model()->index(kRows - 1, 3);
     QCOMPARE(last.data().toString(), QString::number(kRows * 4 - 1));
-    QVERIFY(view->visualRect(last).isValid());
+    QCOMPARE(view->LastVisibleRow(), kRows - 1);
+    QVERIFY(view->horizontalHeader()->sectionViewportPosition(3) < view->viewport()->width());
     // Only the titles and the rows in view (a few screens at most) were read.
     const qint64 reads = table.CellsRead() - readsBefore;
     QVERIFY2(reads < 4000, qPrintable(QString::number(reads)));
@@ -460,6 +469,17 @@ void ReportFormTest::storeFailuresAreShown()
     QCOMPARE(cutError->textFormat(), Qt::PlainText);
     QVERIFY(cutError->text().startsWith(QStringLiteral("Reading the temporary report file of table 'cut <short>' failed")));
     QVERIFY(cutError->isVisible());
+    // The marked cells are drawn in red.
+    TReportList *cutList = ViewOf(pages, 1);
+    cutList->viewport()->repaint();
+    const QImage drawn = cutList->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int redPixels = 0;
+    for (int y = 0; y < cutList->RowHeight(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            redPixels += qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90 ? 1 : 0;
+        }
+    QVERIFY2(redPixels > 30, qPrintable(QString::number(redPixels)));
     guitest::SaveShot(&again, QStringLiteral("TReportForm"), QStringLiteral("unreadable-cells"));
 }
 
@@ -550,7 +570,7 @@ void ReportFormTest::recoveredObjectsOfARealDatabase()
         const QAbstractItemModel *model = ShownModel(tablePageControl, int(inner.indexOf(name)));
         const TMDBTable &table = static_cast<const TReportTableModel *>(model)->Table();
         QCOMPARE(model->rowCount(), int(table.RowCount()));
-        QCOMPARE(RowTexts(model, 0).first(), TReportTableModel::DisplayText(table.Value(0, 0)));
+        QCOMPARE(RowTexts(model, 0).first(), TReportList::OneLineText(table.Value(0, 0)));
         if (!haveReaders)
             continue;
         QCOMPARE(HeaderTexts(model), ExportTitles(database, name));
@@ -565,7 +585,7 @@ void ReportFormTest::recoveredObjectsOfARealDatabase()
             for (int r = 0; r < model->rowCount(); ++r)
                 shown << model->index(r, k).data().toString();
             for (const QJsonObject &row : rows)
-                expected << TReportTableModel::DisplayText(row.value(column).toString());
+                expected << TReportList::OneLineText(row.value(column).toString());
             shown.sort();
             expected.sort();
             QCOMPARE(shown, expected);
