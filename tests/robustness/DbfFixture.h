@@ -1,20 +1,7 @@
-// Small dBASE tables built in code, for the fault-injection tests and the fuzz seeds.
-//
-// Table layout written (all numbers little-endian):
-//   OFFSET      SIZE  DESCRIPTION
-//   0           1     version byte (0x83: dBASE III with a DBT memo; 0xF5: FoxPro with an FPT memo)
-//   1           3     date of the last update (YY MM DD)
-//   4           4     record count
-//   8           2     header length H = 32 + 32 x fields + 1
-//   10          2     record length R = 1 + the field lengths
-//   32 + 32i    32    field descriptor i: name (11, NUL-padded), type letter, 4 unused,
-//                     length, decimal count, 14 unused
-//   H - 1       1     0x0D, the end of the descriptors
-//   H + R x k   R     record k: ' ' (live) or '*' (deleted), then the fields
-//   end         1     0x1A, the end-of-file mark
-// DBT memo: block size 512 (16 bits at offset 20), next free block at offset 0; each text in
-// its own block from block 1, ended by 0x1A 0x1A. FPT memo: block size 64 (big-endian, offset
-// 6), next free block at offset 0 (big-endian); block: type 1 (text), length, data.
+// Small dBASE and FoxPro tables with their memo files, built with the DBF and memo writers of
+// tests/support (DbfWriter.h shows the layout), for the fault-injection tests and the fuzz
+// seeds. Record 1 of each is deleted; numbers stand right-aligned in their fields; each record
+// has its own memo, of a length that changes from record to record.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +20,10 @@ struct DbfFixture {
 };
 
 // A dBASE III table (version 0x83) with the fields NAME C10, AMOUNT N8.2, BORN D8, OK L1,
-// NOTES M10 and a DBT memo; records, one deleted.
+// NOTES M10 and its DBT memo (512-byte blocks, block numbers as decimal text).
 DbfFixture MakeDbaseTable(uint32_t recordCount);
-// A FoxPro table (version 0xF5) with NAME C12, COUNT N5, NOTES M4 (binary block numbers) and
-// an FPT memo.
+// A FoxPro table (version 0xF5) with NAME C12, COUNT N5, NOTES M4 and its FPT memo (64-byte
+// blocks, block numbers as 4-byte binary numbers).
 DbfFixture MakeFoxProTable(uint32_t recordCount);
 
 } // namespace robustness

@@ -145,6 +145,12 @@ JetDatabaseBuilder &JetDatabaseBuilder::AddCatalogRow(JetTestCatalogRow row)
     return *this;
 }
 
+JetDatabaseBuilder &JetDatabaseBuilder::WithoutCatalog()
+{
+    m_withCatalog = false;
+    return *this;
+}
+
 JetDatabaseBuilder &JetDatabaseBuilder::AddRelations(std::vector<JetTestRelation> relations)
 {
     JetTestTable table;
@@ -206,6 +212,13 @@ JetFileImage JetDatabaseBuilder::Build()
     PutU8(header, 20, m_version == JetVersion::kJet4 ? 1 : 0);
     image.SetPage(0, header);
     image.SetPage(1, std::vector<uint8_t>(layout.pageSize, 0));
+    if (!m_withCatalog) {
+        image.SetPage(2, std::vector<uint8_t>(layout.pageSize, 0));
+        m_nextPage = 3;
+        for (const JetTestTable &table : m_tables)
+            PlaceTable(image, table);
+        return image;
+    }
     m_nextPage = 2;
 
     // The catalog's rows need the definition pages of the tables, so the pages are numbered

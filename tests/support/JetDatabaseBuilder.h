@@ -12,7 +12,8 @@
 //   then   the catalog's data page(s), then for each table: its definition's pages and its
 //          data pages, in the order the tables were added
 // Catalog rows: one per table (Id = 0x0F000000 | definition page, Type 1 or the table's own
-// catalog type), plus the extra rows a test adds.
+// catalog type), plus the extra rows a test adds. WithoutCatalog leaves page 2 empty and starts
+// the tables at page 3.
 #pragma once
 
 #include "JetPageBuilder.h"
@@ -64,6 +65,9 @@ public:
 
     JetDatabaseBuilder &AddTable(JetTestTable table);
     JetDatabaseBuilder &AddCatalogRow(JetTestCatalogRow row);
+    // No catalog: page 2, its place, stays empty and the tables follow from page 3; the engine
+    // finds them by its page scan alone (catalog rows and MSysRelationships are then ignored).
+    JetDatabaseBuilder &WithoutCatalog();
     // Adds MSysRelationships (a system table in the catalog) with these rows.
     JetDatabaseBuilder &AddRelations(std::vector<JetTestRelation> relations);
 
@@ -88,6 +92,7 @@ private:
     std::map<std::string, uint32_t> m_definitionPages;
     std::map<std::string, std::vector<uint32_t>> m_dataPages;
     uint32_t m_nextPage = 0;
+    bool m_withCatalog = true;
 };
 
 // The MSysRelationships columns of the built table, in order.
