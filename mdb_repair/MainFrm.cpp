@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "BatchRepair.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "MsgFrm.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtGlobal>
 
@@ -78,10 +78,12 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(QIcon(Traits().iconPicture));
-    // MRV's batch list selects one row at a time; there is no search button.
-    FileList->setSelectionMode(QAbstractItemView::SingleSelection);
     BuildOptionsControls();
     BuildAdvancedControls();
+    // The shared batch road; MRV's list selects one row at a time, and it has no search button.
+    TBatchRepairKind batchKind;
+    batchKind.selection = QAbstractItemView::SingleSelection;
+    SetBatchRoad(std::make_unique<TBatchRepair>(batchKind));
     FormCreate(arguments);
 }
 
@@ -181,6 +183,12 @@ uint32_t TMainForm::GetRepairOptions() const
 
 bool TMainForm::OnMessage(int32_t code, const void *payload)
 {
+    // The stop query and the progress come at every byte the page scans pass, so they go first:
+    // the stop query is answered here, the progress goes straight to the base.
+    if (code == CB_QUERY_CANCEL)
+        return !Busy();
+    if (code == CB_PROGRESS)
+        return TRepairMainForm::OnMessage(code, payload);
     switch (code) {
     case CB_LOG_LINE:
         // The engine's lines about its own work tables stay out of the log.

@@ -28,7 +28,8 @@
 // What the callbacks collect belongs to one engine call: the list of tables and the state of
 // the code 44 rule start afresh at every call, so the databases of a batch never mix.
 //
-// A single repair drops the two work tables once the engine has returned; the report tables
+// The batch page is the shared batch road (TBatchRepair) with a list of one selected row at a
+// time. A single repair drops the two work tables once the engine has returned; the report tables
 // live until the result window closes, then they are freed with their temporary files and the
 // program's private folder for them. Destroying the window does the same and saves the
 // settings.

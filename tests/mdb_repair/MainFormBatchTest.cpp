@@ -1,8 +1,8 @@
-// MRV's batch: one engine call per database, and what the window's callbacks keep between them.
-// With a fake engine: the log of a database is never silenced by the work table an earlier one
-// ended in, no report table is kept (nothing shows them) and no report file is made, a stop
-// during the second of three files; with the real engine, healthy and damaged copies of corpus
-// databases.
+// MRV's batch (the shared batch road the window installs): one engine call per database, and
+// what the window's callbacks keep between them. With a fake engine: the log of a database is
+// never silenced by the work table an earlier one ended in, no report table is kept (nothing
+// shows them) and no report file is made, a stop during the second of three files; with the
+// real engine, healthy and damaged copies of corpus databases.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
@@ -11,6 +11,7 @@
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "MsgFrm.h"
+#include "BatchRepair.h"
 #include "platform/Dialogs.h"
 
 #include <QPushButton>
@@ -55,9 +56,26 @@ private:
     std::unique_ptr<TMainForm> NewWindow(bool fakeEngine)
     {
         auto window = std::make_unique<TMainForm>(Arguments({}), Hooks(fakeEngine));
-        window->SetBatchRoad(std::make_unique<StandInBatchRoad>());
         window->show();
         return window;
+    }
+
+    // "&Add Files" with the files chosen in the open dialog.
+    void AddFiles(TMainForm &window, const QStringList &files)
+    {
+        ClickTab(window.pcMain, 1);
+        Dialogs::QueueFiles(files);
+        QTest::mouseClick(window.btnAddFiles, Qt::LeftButton);
+        QCOMPARE(window.FileList->topLevelItemCount(), files.size());
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).kind, Dialogs::Asked::OpenFile);
+    }
+
+    // The batch's own line before the engine's lines of a file.
+    static QString FileLine(const QString &source)
+    {
+        return KestroUtils::Format(Texts::SFileToBeRepaired, {source, KestroUtils::GetFileSize64(source)});
     }
 
     QString WriteFile(const QString &name, const QByteArray &bytes)
@@ -153,12 +171,19 @@ private slots:
             };
             Engine().scriptsBySource.emplace_back(source.toStdString(), script);
         }
-        AddBatchRows(*window, sources);
+        AddFiles(*window, sources);
         Dialogs::QueueAnswer(Dialogs::Button::Ok); // the summary
         RunBatch(*window);
 
         QCOMPARE(Engine().record.calls, int(files.size()));
-        QCOMPARE(seen, logged);
+        QList<QStringList> expected;
+        QStringList wholeLog;
+        for (qsizetype i = 0; i < logged.size(); ++i) {
+            expected << QStringList{FileLine(sources.at(i))} + logged.at(i);
+            wholeLog << expected.last();
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(window->LogLines(), wholeLog); // the batch keeps its log for reading and saving
         // A batch shows no report, so it keeps no table and makes no report file.
         QCOMPARE(tablesKept, QList<qint64>(qsizetype(files.size()), 0));
         QCOMPARE(foldersMade, QStringList());
@@ -166,7 +191,6 @@ private slots:
         const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.at(0).text, QStringLiteral("%1 file(s) repaired successfully").arg(files.size()));
-        QVERIFY(window->LogLines().isEmpty());
         QVERIFY(Modals().shown.isEmpty());
 
         // A single repair afterwards starts afresh too, its table in a file of its own.
@@ -202,7 +226,7 @@ private slots:
                 QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton); });
         };
         Engine().scriptsBySource.emplace_back(sources.at(1).toStdString(), stopped);
-        AddBatchRows(*window, sources);
+        AddFiles(*window, sources);
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
         RunBatch(*window);
 
@@ -249,7 +273,8 @@ private slots:
         auto window = NewWindow(false);
         ClickTab(window->pcMain, 2);
         SetChecked(window->chkRecoverRelation, true);
-        AddBatchRows(*window, sources);
+        AddFiles(*window, sources);
+        QCOMPARE(window->FileList->selectionMode(), QAbstractItemView::SingleSelection);
         QFile::remove(sources.last()); // gone before its turn
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
         RunBatch(*window);
@@ -261,7 +286,8 @@ private slots:
         for (int row = 0; row < sources.size(); ++row)
             QCOMPARE(window->FileList->topLevelItem(row)->text(1), KestroUtils::GetFixedFileName(sources.at(row)));
         QCOMPARE(Dialogs::TakeAsked().at(0).text, QStringLiteral("6 file(s) repaired successfully"));
-        QVERIFY(window->LogLines().isEmpty());
+        for (const QString &source : sources.mid(0, sources.size() - 1))
+            QVERIFY2(window->LogLines().contains(FileLine(source)), qPrintable(source));
         QVERIFY(window->ReportTables().IsEmpty());
         QVERIFY(Modals().shown.isEmpty());
         for (const QString &source : sources)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MainFrm.h"
+#include "ReportFrm.h"
 #include "mrv.h"
 
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QUrl>
 #include <QWidget>
 #include <QtTest>
@@ -270,9 +270,11 @@ inline QStringList ShownTabNames(const QTabWidget *tabs)
     return names;
 }
 
-inline QTableView *ViewOf(QTabWidget *tabs, int index)
+// The table model of a page of "Recovered Objects" (its list's model, which the list owns);
+// nullptr until the page has been shown once.
+inline const QAbstractItemModel *ModelOf(QTabWidget *tabs, int index)
 {
-    return tabs->widget(index)->findChild<QTableView *>(QStringLiteral("ReportList"));
+    return tabs->widget(index)->findChild<TReportTableModel *>();
 }
 
 inline QStringList HeaderTexts(const QAbstractItemModel *model)
@@ -355,73 +357,3 @@ inline QList<QStringList> OracleRelations(const QString &database)
 
 } // namespace harness
 
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "platform/Dialogs.h"
-
-#include <QTreeWidget>
-#include <QPushButton>
-
-namespace harness {
-
-// The batch page's road until the shared one is installed by the window: the batch as the
-// window's hook runs it, step for step (rows as they stand at the start, the target written
-// into the row, the five-button overwrite prompt, one engine call per file with the option
-// word read anew, the statuses, the summary, the log emptied at the end).
-class StandInBatchRoad : public TBatchRoad {
-public:
-    void Run(TRepairMainForm &form) override
-    {
-        namespace Texts = KestroTypes;
-        if (form.FileList->topLevelItemCount() == 0) {
-            Dialogs::Information(&form, Texts::SAddFilesFirst);
-            return;
-        }
-        form.SetBusy(true);
-        form.btnRepairFiles->setText(Texts::SStopRepair);
-        form.ClearLog();
-        struct End {
-            TRepairMainForm &form;
-            ~End()
-            {
-                form.SetBusy(false);
-                form.btnRepairFiles->setText(KestroTypes::SStartRepair);
-                form.ClearLog();
-            }
-        } end{form};
-        bool yesToAll = false;
-        bool noToAll = false;
-        int succeeded = 0;
-        const int rows = form.FileList->topLevelItemCount();
-        for (int row = 0; row < rows && form.Busy(); ++row) {
-            QTreeWidgetItem *item = form.FileList->topLevelItem(row);
-            const QString source = item->text(0);
-            const QString target = KestroUtils::GetFixedFileName(source);
-            item->setText(1, target);
-            const KestroUtils::OverwriteAnswer answer =
-                KestroUtils::ConfirmOverwrite(&form, target, yesToAll, noToAll);
-            if (answer == KestroUtils::OverwriteAnswer::Cancel)
-                break;
-            if (answer == KestroUtils::OverwriteAnswer::Skip)
-                continue;
-            const int32_t result = form.CallEngine(source, form.GetRepairOptions(), target);
-            if (result != 0) {
-                item->setText(2, Texts::SStatusSuccessful);
-                ++succeeded;
-            } else {
-                item->setText(2, form.Busy() ? Texts::SStatusFailed : Texts::SStatusAborted);
-            }
-        }
-        Dialogs::Information(&form, KestroUtils::Format(Texts::SFilesRepairedSuccessfully, {succeeded}));
-    }
-};
-
-// Adds rows to the batch list as "&Add Files" does.
-inline void AddBatchRows(TRepairMainForm &form, const QStringList &files)
-{
-    for (const QString &file : files)
-        form.FileList->addTopLevelItem(
-            new QTreeWidgetItem(QStringList{file, QString(), KestroTypes::SStatusNotRepaired}));
-}
-
-} // namespace harness

@@ -10,6 +10,7 @@
 #include "DragEdit.h"
 #include "HelpFrm.h"
 #include "KestroTypes.h"
+#include "KestroUtils.h"
 #include "MDBTbl.h"
 #include "MsgFrm.h"
 #include "ReportFrm.h"
@@ -66,11 +67,10 @@ struct ShownReport {
     QStringList storeErrors; // the texts of the pages' store-error labels
 };
 
-ShownPage ReadPage(QTableView *view, const QString &name, int maxRows)
+ShownPage ReadPage(const QAbstractItemModel *model, const QString &name, int maxRows)
 {
     ShownPage page;
     page.name = name;
-    const QAbstractItemModel *model = view->model();
     if (model == nullptr) {
         qWarning("page %s shows no table", qPrintable(name));
         return page;
@@ -97,11 +97,11 @@ ShownReport ReadReport(QDialog &dialog, int maxRows = -1)
     const QStringList innerNames = ShownTabNames(inner);
     for (int i = 0; i < inner->count(); ++i) {
         inner->setCurrentIndex(i);
-        report.tables << ReadPage(ViewOf(inner, i), innerNames.at(i), maxRows);
+        report.tables << ReadPage(ModelOf(inner, i), innerNames.at(i), maxRows);
     }
     for (int i = 1; i < outer->count(); ++i) {
         outer->setCurrentIndex(i);
-        report.relations << ReadPage(ViewOf(outer, i), outer->tabText(i), -1);
+        report.relations << ReadPage(ModelOf(outer, i), outer->tabText(i), -1);
     }
     outer->setCurrentIndex(0);
     inner->setCurrentIndex(0);
@@ -772,7 +772,7 @@ private slots:
             } else {
                 auto *inner = Child<QTabWidget>(&dialog, "TablePageControl");
                 tabTexts = TabTexts(inner);
-                titles = HeaderTexts(ViewOf(inner, 0)->model());
+                titles = HeaderTexts(ModelOf(inner, 0));
             }
         };
         StartRepair(*window, FakeSource());
