@@ -3,7 +3,7 @@
 // pages the damage left intact back (under generated names where the catalog is gone). Prints,
 // per file and damage kind, the share of mdbtools' cells of the healthy file that came back.
 #include "CorpusOracle.h"
-#include "JetPageBuilder.h"
+#include "Damage.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +17,13 @@ namespace {
 
 const bool kLocalePinned = (setenv("LC_ALL", "C", 1), true);
 
-enum class Damage {
-    kHeaderZeroed,
-    kCatalogZeroed,
-    kCatalogGone,
-    kLast30PercentCut,
-    kBytesInserted,
-    kSectorsZeroed,
-    kGarbagePages,
-};
+using testsupport::DamageKind;
 
-struct DamageKind {
-    Damage damage;
+// The seed of the damage kinds that draw random numbers.
+constexpr uint32_t kSeed = 7;
+
+struct CorpusDamage {
+    DamageKind damage;
     const char *name;
     // The least share of the healthy file's cells that must come back from every file: the
     // header and the catalog carry no user rows, so nothing may be lost with them.
@@ -38,69 +33,15 @@ struct DamageKind {
     double corpusFloor;
 };
 
-const std::vector<DamageKind> kDamages{
-    {Damage::kHeaderZeroed, "header zeroed", 1.0, 1.0},
-    {Damage::kCatalogZeroed, "catalog page zeroed", 1.0, 1.0},
-    {Damage::kCatalogGone, "catalog + rows zeroed", 1.0, 1.0},
-    {Damage::kLast30PercentCut, "last 30% cut", 0.0, 0.90},
-    {Damage::kBytesInserted, "1000 bytes inserted", 0.0, 0.97},
-    {Damage::kSectorsZeroed, "5% sectors zeroed", 0.0, 0.82},
-    {Damage::kGarbagePages, "garbage pages", 0.0, 0.85},
+const std::vector<CorpusDamage> kDamages{
+    {DamageKind::HeaderZeroed, "header zeroed", 1.0, 1.0},
+    {DamageKind::CountOrCatalogZeroed, "catalog page zeroed", 1.0, 1.0},
+    {DamageKind::CatalogGone, "catalog + rows zeroed", 1.0, 1.0},
+    {DamageKind::EndCutOff, "last 30% cut", 0.0, 0.90},
+    {DamageKind::BytesInserted, "1000 bytes inserted", 0.0, 0.97},
+    {DamageKind::SectorsZeroed, "5% sectors zeroed", 0.0, 0.87},
+    {DamageKind::EverySeventhPageNoise, "garbage pages", 0.0, 0.85},
 };
-
-// A fixed-seed generator (the same numbers on every platform).
-struct Lcg {
-    uint64_t state;
-    uint32_t Next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-};
-
-uint32_t PageSizeOf(const std::string &file) { return file.find("/jet3/") != std::string::npos ? 2048 : 4096; }
-
-std::vector<uint8_t> Damaged(const std::vector<uint8_t> &healthy, Damage damage, uint32_t pageSize)
-{
-    std::vector<uint8_t> bytes = healthy;
-    auto zero = [&](std::size_t offset, std::size_t count) {
-        if (offset < bytes.size())
-            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), std::min(count, bytes.size() - offset), 0);
-    };
-    switch (damage) {
-    case Damage::kHeaderZeroed: zero(0, pageSize); break;
-    case Damage::kCatalogZeroed: zero(2 * pageSize, pageSize); break;
-    case Damage::kCatalogGone:
-        // The catalog's definition and every data page that names page 2 as its owner.
-        zero(2 * pageSize, pageSize);
-        for (std::size_t page = 3; (page + 1) * pageSize <= bytes.size(); ++page)
-            if (bytes[page * pageSize] == 1 && testsupport::GetU32(bytes, page * pageSize + 4) == 2)
-                zero(page * pageSize, pageSize);
-        break;
-    case Damage::kLast30PercentCut: bytes.resize(bytes.size() * 7 / 10); break;
-    case Damage::kBytesInserted: {
-        const std::vector<uint8_t> noise = testsupport::NoiseBytes(1000, 7);
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), noise.begin(), noise.end());
-        break;
-    }
-    case Damage::kSectorsZeroed: {
-        Lcg random{12345};
-        const std::size_t sectors = bytes.size() / 512;
-        for (std::size_t i = 0; i < sectors / 20; ++i)
-            zero(static_cast<std::size_t>(random.Next() % sectors) * 512, 512);
-        break;
-    }
-    case Damage::kGarbagePages: {
-        // Every seventh page (page 0 aside) becomes noise.
-        for (std::size_t page = 7; (page + 1) * pageSize <= bytes.size(); page += 7) {
-            const std::vector<uint8_t> noise = testsupport::NoiseBytes(pageSize, static_cast<uint32_t>(page));
-            std::copy(noise.begin(), noise.end(), bytes.begin() + static_cast<std::ptrdiff_t>(page * pageSize));
-        }
-        break;
-    }
-    }
-    return bytes;
-}
 
 struct Result {
     std::size_t found = 0;
@@ -121,13 +62,13 @@ public:
             return;
         std::cout << "\nShare of mdbtools' cells recovered, per file and damage kind\n";
         std::cout << std::left << std::setw(28) << "file";
-        for (const DamageKind &kind : kDamages)
+        for (const CorpusDamage &kind : kDamages)
             std::cout << std::right << std::setw(22) << kind.name;
         std::cout << "\n";
         std::map<std::string, Result> sums;
         for (const auto &[file, byKind] : Results()) {
             std::cout << std::left << std::setw(28) << file;
-            for (const DamageKind &kind : kDamages) {
+            for (const CorpusDamage &kind : kDamages) {
                 const Result &r = byKind.at(kind.name);
                 sums[kind.name].found += r.found;
                 sums[kind.name].total += r.total;
@@ -137,7 +78,7 @@ public:
             std::cout << "\n";
         }
         std::cout << std::left << std::setw(28) << "all files (cells)";
-        for (const DamageKind &kind : kDamages) {
+        for (const CorpusDamage &kind : kDamages) {
             const Result &r = sums[kind.name];
             const double share = r.total ? static_cast<double>(r.found) / static_cast<double>(r.total) : 1.0;
             std::cout << std::right << std::setw(21) << std::fixed << std::setprecision(1) << 100.0 * share << "%";
@@ -161,11 +102,12 @@ TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
     const std::vector<uint8_t> healthy = testsupport::ReadWholeFile(file);
     const std::string shortName = std::filesystem::path(file).filename().string();
 
-    for (const DamageKind &kind : kDamages) {
+    for (const CorpusDamage &kind : kDamages) {
         SCOPED_TRACE(kind.name);
         testsupport::TempDir dir;
         testsupport::TempDir tmp;
-        const std::vector<uint8_t> bytes = Damaged(healthy, kind.damage, PageSizeOf(file));
+        const std::vector<uint8_t> bytes =
+            testsupport::Damage(healthy, kind.damage, testsupport::AccessFormatOf(healthy), kSeed);
         const std::string path = dir.Write("damaged.mdb", bytes);
         setenv("TMPDIR", tmp.Path().c_str(), 1);
         corpus::EngineRun run;
@@ -182,7 +124,7 @@ TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
         Results()[shortName][kind.name] = {found, total};
         const double share = total ? static_cast<double>(found) / static_cast<double>(total) : 1.0;
         EXPECT_GE(share, kind.fileFloor) << found << " of " << total << " cells";
-        if (kind.damage == Damage::kCatalogGone) {
+        if (kind.damage == DamageKind::CatalogGone) {
             // Without the catalog no table has its name; the rows come back under generated ones.
             for (const corpus::OracleTable &table : oracle)
                 for (const passtest::ReportedTable &reported : run.tables)

@@ -43,7 +43,7 @@ std::vector<DamageCase> CorpusDamageCases(const std::string &subfolder)
     const bool dbf = subfolder == "dbf";
     for (const std::string &file : testsupport::CorpusFiles(subfolder, {dbf ? ".dbf" : ".mdb"})) {
         const std::string memo = dbf ? FindMemoTwin(file) : "";
-        const FileFormat format = dbf ? FileFormat::Dbf : AccessFormatOf(testsupport::ReadWholeFile(file));
+        const FileFormat format = dbf ? FileFormat::Dbf : testsupport::AccessFormatOf(testsupport::ReadWholeFile(file));
         for (DamageKind kind : kinds)
             if (kind != DamageKind::MemoMissing || !memo.empty())
                 cases.push_back({file, memo, format, kind});

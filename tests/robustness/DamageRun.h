@@ -23,6 +23,12 @@ class TempDir;
 
 namespace robustness {
 
+using testsupport::Damage;
+using testsupport::DamageKind;
+using testsupport::DamageName;
+using testsupport::DamageUsesSeed;
+using testsupport::FileFormat;
+
 struct DamageCase {
     std::string path;     // the real file
     std::string memoPath; // its memo file, "" when none (DBF only)
