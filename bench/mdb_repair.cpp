@@ -1,23 +1,33 @@
-// Measures a whole repair run of the Access engine.
+// Measures whole repair runs of the Access engine against the floor of its design.
 //
-// Generates a file of real Jet 4 pages: the corpus' northwind.mdb once on the page grid (so
-// its catalog and relations are where a real file has them), then copies of its pages again
-// and again, each copy shifted off the grid by a few bytes, until the size is reached. Runs
-// RepairDatabase on it through the masked argument block (all options) with a callback that
-// counts what it receives, and prints the time beside a minimal scan loop over the same file:
-// for every byte offset, twice (the two scans), one Seek and one-byte Read through CFile64Ex
-// and the two callbacks a scan makes (cancel query and progress). Prints the peak memory of the
-// process (getrusage ru_maxrss). The generated file lives in a private temporary folder that
-// is removed at the end.
+// Generates a file of real Jet 4 pages from the corpus' northwind.mdb in one of two layouts:
+//   shifted  the database once on the page grid (so its catalog and relations are where a
+//            real file has them), then copies of it again and again, each copy shifted off the
+//            grid by a few bytes, until the size is reached;
+//   grid     a disk image holding copies of the database back to back on the page grid, after
+//            a leading page (--lead pages; an image rarely starts with the database): every
+//            copy is a real database whose page numbers no longer address the file, so each
+//            group of data pages is matched with every definition that fits (the cells grow
+//            with the square of the copies).
+// For each size, runs RepairDatabase through the masked argument block (all options) with a
+// callback that counts every call, and beside it, in the same run, the minimal scan loop: for
+// every byte offset, twice (the two scans), one Seek and one-byte Read through CFile64Ex and the
+// two callbacks a scan makes (cancel query and progress). Each measurement is repeated
+// (--repeat) and the fastest kept, the machine being shared. Prints the time per reported cell
+// and the peak memory of the repair (VmHWM, reset before it) per page the two scans find. The
+// generated file lives in a private temporary folder that is removed at the end.
 //
-//   mdb_repair [size in MiB, default 1024] [--source FILE]
+//   mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [MiB ...]
+//   (default: shifted 1024)
 #include "File64Ex.h"
+#include "JetReaders.h"
+#include "MdbEngine.h"
 #include "mrv.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,16 +58,31 @@ std::vector<uint8_t> ReadAll(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string MakeTempFolder()
-{
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mdb_repair-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::exit(1);
+// A private folder that is removed with everything in it when the program ends normally.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mdb_repair-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        m_path = pattern;
     }
-    return pattern;
-}
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string &Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 void WriteAll(int fd, const uint8_t *data, std::size_t size)
 {
@@ -72,9 +97,13 @@ void WriteAll(int fd, const uint8_t *data, std::size_t size)
     }
 }
 
-// The source once on the grid, then shifted copies up to size bytes.
-void Generate(const std::string &path, const std::vector<uint8_t> &source, uint64_t size)
+enum class Layout { kShifted, kGrid };
+
+// Writes size bytes of the layout to path.
+void Generate(const std::string &path, const std::vector<uint8_t> &source, uint64_t size, Layout layout,
+              uint32_t leadPages)
 {
+    std::filesystem::remove(path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         std::perror("open");
@@ -82,15 +111,19 @@ void Generate(const std::string &path, const std::vector<uint8_t> &source, uint6
     }
     const std::vector<uint8_t> gap(4096, 0);
     uint64_t written = 0;
+    auto put = [&](const uint8_t *data, uint64_t count) {
+        const auto n = static_cast<std::size_t>(std::min<uint64_t>(count, size - written));
+        WriteAll(fd, data, n);
+        written += n;
+    };
+    if (layout == Layout::kGrid)
+        for (uint32_t i = 0; i < leadPages && written < size; ++i)
+            put(gap.data(), gap.size());
     for (uint64_t copy = 0; written < size; ++copy) {
-        // Copy 0 stays on the grid; the others start 37 x copy bytes (mod 4096) later.
-        const std::size_t shift = copy == 0 ? 0 : static_cast<std::size_t>((copy * 37) % 4096);
-        const std::size_t head = static_cast<std::size_t>(std::min<uint64_t>(shift, size - written));
-        WriteAll(fd, gap.data(), head);
-        written += head;
-        const std::size_t body = static_cast<std::size_t>(std::min<uint64_t>(source.size(), size - written));
-        WriteAll(fd, source.data(), body);
-        written += body;
+        // Shifted: copy 0 stays on the grid; the others start 37 x copy bytes (mod 4096) later.
+        if (layout == Layout::kShifted && copy > 0)
+            put(gap.data(), (copy * 37) % 4096);
+        put(source.data(), source.size());
     }
     ::close(fd);
 }
@@ -118,11 +151,13 @@ int32_t CountingCallback(int32_t code, const void *data, uintptr_t userData)
     return 0;
 }
 
+constexpr uint32_t kOpenFlags = engine::CFile64::modeRead | engine::CFile64::shareDenyWrite | engine::CFile64::typeBinary;
+
 // The floor of the scan design: two passes, each offset one Seek, one byte read and two calls.
 double MinimalScanLoop(const std::string &path, uint64_t &checksum)
 {
     engine::CFile64Ex file(4096);
-    if (!file.Open(path, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite | engine::CFile64::typeBinary)) {
+    if (!file.Open(path, kOpenFlags)) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }
@@ -138,70 +173,135 @@ double MinimalScanLoop(const std::string &path, uint64_t &checksum)
             file.Seek(static_cast<int64_t>(offset), engine::CFile64::begin);
             file.Read(&byte, 1);
             checksum += byte;
-            const uint8_t progress = static_cast<uint8_t>(offset * 33 / length);
+            const auto progress = static_cast<uint8_t>(offset * 33 / length);
             callback(CB_PROGRESS, &progress, reinterpret_cast<uintptr_t>(&counts));
         }
     }
     return Seconds(start);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The pages both readers find: what a repair run keeps in memory through the passes.
+uint64_t PagesFound(const std::string &path)
 {
-    uint64_t mebibytes = 1024;
-    std::string sourcePath = DefaultSource();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--source" && i + 1 < argc)
-            sourcePath = argv[++i];
-        else if (arg == "--help") {
-            std::printf("mdb_repair [size in MiB, default 1024] [--source FILE]\n");
-            return 0;
-        } else
-            mebibytes = std::strtoull(arg.c_str(), nullptr, 10);
-    }
-    const std::vector<uint8_t> source = ReadAll(sourcePath);
-    if (source.empty()) {
-        std::fprintf(stderr, "cannot read the source pages from %s\n", sourcePath.c_str());
-        return 1;
-    }
-    const std::string folder = MakeTempFolder();
-    const std::string path = folder + "/generated.mdb";
-    const uint64_t size = mebibytes * 1024 * 1024;
-    std::printf("generating %llu MiB from %s ...\n", static_cast<unsigned long long>(mebibytes), sourcePath.c_str());
-    Generate(path, source, size);
+    engine::CFile64Ex file(4096);
+    if (!file.Open(path, kOpenFlags))
+        return 0;
+    mdb::CMdbEngine engine(nullptr, 0);
+    mdb::CJet3RowReader jet3(&engine, &file);
+    mdb::CJet4RowReader jet4(&engine, &file);
+    return uint64_t{jet3.ScanPages(0, 3)} + jet4.ScanPages(33, 3);
+}
 
-    uint64_t checksum = 0;
-    const double loopSeconds = MinimalScanLoop(path, checksum);
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), or 0.
+uint64_t StatusKiB(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10);
+    return 0;
+}
 
+// Resets VmHWM to the present resident size (Linux 4.0 and later).
+void ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+struct RepairRun {
+    double seconds = 0;
+    int result = 0;
     Counts counts;
+    uint64_t peakGrowthKiB = 0; // VmHWM during the run above the resident size before it
+};
+
+RepairRun Repair(const std::string &path)
+{
+    RepairRun run;
     EngineArgumentBlock block{};
     block.sourcePath = reinterpret_cast<uintptr_t>(path.c_str());
     block.options = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS | MDBOPT_MATCH_ORPHAN_PAGES |
                     MDBOPT_RECOVER_INDEXES | MDBOPT_RECOVER_RELATIONS;
     block.callback = reinterpret_cast<uintptr_t>(&CountingCallback);
-    block.userData = reinterpret_cast<uintptr_t>(&counts);
+    block.userData = reinterpret_cast<uintptr_t>(&run.counts);
     EngineMaskBlock(&block, MRV_BLOCK_MASK);
+    ResetPeakMemory();
+    const uint64_t before = StatusKiB("VmRSS");
     const auto start = Clock::now();
-    const int result = RepairDatabase(&block);
-    const double repairSeconds = Seconds(start);
+    run.result = RepairDatabase(&block);
+    run.seconds = Seconds(start);
+    const uint64_t peak = StatusKiB("VmHWM");
+    run.peakGrowthKiB = peak > before ? peak - before : 0;
+    return run;
+}
 
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+} // namespace
 
-    const double mib = static_cast<double>(mebibytes);
-    std::printf("file                 %llu MiB of northwind pages, copies shifted off the grid\n",
-                static_cast<unsigned long long>(mebibytes));
-    std::printf("RepairDatabase       %.2f s (%.2f MiB/s), result %d, %llu tables, %llu cells, %llu errors, last progress %d\n",
-                repairSeconds, mib / repairSeconds, result, static_cast<unsigned long long>(counts.tables),
-                static_cast<unsigned long long>(counts.cells), static_cast<unsigned long long>(counts.errors),
-                counts.lastProgress);
-    std::printf("minimal scan loop    %.2f s (%.2f MiB/s) (checksum %llu)\n", loopSeconds, mib / loopSeconds,
-                static_cast<unsigned long long>(checksum));
-    std::printf("repair / loop        %.2f\n", repairSeconds / loopSeconds);
-    std::printf("peak memory          %.1f MiB (ru_maxrss)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+int main(int argc, char **argv)
+{
+    std::vector<uint64_t> sizes;
+    std::string sourcePath = DefaultSource();
+    Layout layout = Layout::kShifted;
+    uint32_t leadPages = 1;
+    int repeats = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--source" && i + 1 < argc)
+            sourcePath = argv[++i];
+        else if (arg == "--layout" && i + 1 < argc)
+            layout = std::string(argv[++i]) == "grid" ? Layout::kGrid : Layout::kShifted;
+        else if (arg == "--lead" && i + 1 < argc)
+            leadPages = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--repeat" && i + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--help") {
+            std::printf("mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [MiB ...]\n");
+            return 0;
+        } else
+            sizes.push_back(std::strtoull(arg.c_str(), nullptr, 10));
+    }
+    if (sizes.empty())
+        sizes.push_back(1024);
+    const std::vector<uint8_t> source = ReadAll(sourcePath);
+    if (source.empty()) {
+        std::fprintf(stderr, "cannot read the source pages from %s\n", sourcePath.c_str());
+        return 1;
+    }
+    const ScratchFolder folder;
+    const std::string path = folder.Path() + "/generated.mdb";
+    std::printf("layout: %s\n", layout == Layout::kGrid
+                                    ? "copies of the database on the page grid after a leading page"
+                                    : "the database on the grid, then copies shifted off the grid");
+    std::printf("%8s %10s %10s %7s %12s %10s %12s %9s %10s %9s\n", "MiB", "repair s", "loop s", "ratio", "cells",
+                "ns/cell", "callbacks", "peak MiB", "pages", "B/page");
+    for (const uint64_t mebibytes : sizes) {
+        const uint64_t size = mebibytes * 1024 * 1024;
+        Generate(path, source, size, layout, leadPages);
+        const uint64_t pages = PagesFound(path);
+        double loopSeconds = 0;
+        RepairRun best;
+        for (int run = 0; run < repeats; ++run) {
+            uint64_t checksum = 0;
+            const double loop = MinimalScanLoop(path, checksum);
+            if (run == 0 || loop < loopSeconds)
+                loopSeconds = loop;
+            const RepairRun repair = Repair(path);
+            if (run == 0 || repair.seconds < best.seconds)
+                best = repair;
+        }
+        const double peakMiB = static_cast<double>(best.peakGrowthKiB) / 1024.0;
+        std::printf("%8llu %10.2f %10.2f %7.2f %12llu %10.1f %12llu %9.1f %10llu %9.1f%s\n",
+                    static_cast<unsigned long long>(mebibytes), best.seconds, loopSeconds, best.seconds / loopSeconds,
+                    static_cast<unsigned long long>(best.counts.cells),
+                    best.counts.cells ? best.seconds * 1e9 / static_cast<double>(best.counts.cells) : 0.0,
+                    static_cast<unsigned long long>(best.counts.calls), peakMiB, static_cast<unsigned long long>(pages),
+                    pages ? static_cast<double>(best.peakGrowthKiB) * 1024.0 / static_cast<double>(pages) : 0.0,
+                    best.result == 1 && best.counts.errors == 0 && best.counts.lastProgress == 100 ? ""
+                                                                                                : "  (run failed)");
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -12,6 +12,7 @@
 // and text encodings is implemented by the two final classes.
 #pragma once
 
+#include "DataPage.h"
 #include "FoundPages.h"
 #include "JetFormat.h"
 #include "OleVariant.h"
@@ -83,8 +84,11 @@ public:
 
     // --- Single rows and values (one routine for both formats) ------------------------------
     bool IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) const;
+    // The end of row rowIndex + 1: the masked start of row rowIndex, and its flag bits.
     bool GetRowEnd(const PageEntry &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
                    uint16_t &flags);
+    // The same on a page already in memory.
+    bool RowEndOf(const CDataPage &page, uint16_t rowIndex, uint16_t &end, uint16_t &flags) const;
     uint32_t ReadRowOfPage(const uint64_t &pageOffset, uint16_t rowIndex, ByteArray &row, int &deleted);
     uint32_t ReadLongValueRow(uint32_t pointer, ByteArray &row, int &deleted);
     // The bytes of a long value (Memo, OLE object) from the column's bytes in the row.
@@ -96,6 +100,11 @@ public:
     CFoundPages &Pages() { return m_pages; }
     const JetFormat &Format() const { return m_format; }
     CMdbEngine *Engine() const { return m_engine; }
+    // A data page of a group, read whole once while the group is the one being read.
+    const CDataPage *GroupPage(const CPageGroup &group, uint64_t offset)
+    {
+        return m_groupPages.Get(*m_source, m_format, &group, offset, m_knownEnd);
+    }
     engine::CFile64Ex *Source() const { return m_source; }
 
 protected:
@@ -103,7 +112,13 @@ protected:
     engine::CFile64Ex *m_source;
     CFoundPages m_pages;
     const JetFormat &m_format;
-    ByteArray m_pageBuffer; // one page, used by the table-definition reading
+    CPageCache m_longValuePages; // the pages of long-value rows used last
+    CGroupPages m_groupPages;    // the pages of the group read last
+    uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
+
+private:
+    bool RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
+                    uint16_t &flags) const;
 };
 
 } // namespace mdb

@@ -11,8 +11,11 @@ namespace mdb {
 
 namespace {
 
-// The value of one column (steps before the recordset write); may throw.
-void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts &parts, COleVariant &value)
+// The value of one column (steps before the recordset write); may throw. Without a recordset
+// the value only becomes the cell's text, and an OLE object's cell reads "OLE Data" whatever
+// its long value holds: its chain of pages (a picture, often many pages) is not read then.
+void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts &parts, bool forRecordset,
+                  COleVariant &value)
 {
     if (column.m_number >= parts.columnCount || column.m_included == 0)
         return;
@@ -37,6 +40,10 @@ void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts
     ByteArray bytes;
     if (ExtractBytes(parts.data, parts.dataLength, start, length, bytes) == 0)
         return;
+    if (column.m_type == kJetOle && !forRecordset) {
+        value = COleVariant::FromBytes({});
+        return;
+    }
     COleVariant decoded;
     if (reader.ValueToVariant(bytes, column, decoded))
         value = std::move(decoded);
@@ -81,7 +88,7 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
                 continue;
             COleVariant value = COleVariant::Null();
             try {
-                DecodeColumn(reader, *column, parts, value);
+                DecodeColumn(reader, *column, parts, recordset != nullptr, value);
                 if (recordset)
                     recordset->SetFieldValue(static_cast<int>(position), value);
             } catch (...) {

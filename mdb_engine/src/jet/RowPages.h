@@ -11,9 +11,9 @@
 // the offset table (below 14 + 2n [10 + 2n]) and not above the page size.
 #pragma once
 
+#include "DataPage.h"
 #include "PageScanner.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -32,29 +32,13 @@ constexpr bool IsOverflowPointerRow(uint16_t flags)
     return (flags & (kRowDeletedFlag | kRowMovedDataFlag)) == kRowDeletedFlag;
 }
 
-// The largest data page header of both formats.
-using DataPageHeader = std::array<uint8_t, 14>;
-
-// Reads the header bytes of the page at pageOffset; false when fewer arrive.
-bool ReadDataPageHeader(CPageScanner &reader, uint64_t pageOffset, DataPageHeader &header);
-
-// The row count of a header read by ReadDataPageHeader.
-uint16_t HeaderRowCount(const JetFormat &format, const DataPageHeader &header);
-
 // Whether a row count is one a page may hold (1..2041 [1..1019]).
 bool IsAcceptedRowCount(const JetFormat &format, uint16_t rowCount);
 
-// Reads the raw row offset entry of row index; false on a short read.
-bool ReadRowEntry(CPageScanner &reader, uint64_t pageOffset, uint16_t rowIndex, uint16_t &entry);
-
-// Reads the bytes from start to end of the page into row (resized to the bytes actually read);
-// false when none arrive or the extent is empty.
-bool ReadRowBytes(CPageScanner &reader, uint64_t pageOffset, uint16_t start, uint16_t end, ByteArray &row);
-
 // Calls visit for each row of the page whose entry can be read and whose extent is valid and
 // not empty, in ascending row index, with the row's bytes and its entry's flag bits (0xE000).
-// The header's row count must already be accepted by the caller. visit returns false to stop.
-void ForEachRowOfPage(CPageScanner &reader, const PageEntry &page, const DataPageHeader &header,
-                      ByteArray &row, const std::function<bool(const ByteArray &row, uint16_t flags)> &visit);
+// The page's row count must already be accepted by the caller. visit returns false to stop.
+void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page, ByteArray &row,
+                      const std::function<bool(const ByteArray &row, uint16_t flags)> &visit);
 
 } // namespace mdb

@@ -1,6 +1,7 @@
 // Reading the rows of data pages: the rows of a page group into report cells, and single rows
 // addressed by page and row index (long values).
 #include "EngineHelpers.h"
+#include "LittleEndian.h"
 #include "MdbEngine.h"
 #include "MrvStrings.h"
 #include "PageScanner.h"
@@ -16,15 +17,19 @@ bool CPageScanner::IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) c
     return start >= tableEnd && start <= m_format.pageSize;
 }
 
-bool CPageScanner::GetRowEnd(const PageEntry &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
-                             uint16_t &flags)
+bool CPageScanner::RowEndOf(const CDataPage &page, uint16_t rowIndex, uint16_t &end, uint16_t &flags) const
 {
-    const uint32_t at = m_format.rowCountOffset;
-    const uint32_t rowCount = static_cast<uint32_t>(pageHeader[at] | (pageHeader[at + 1] << 8));
+    return RowEndFrom(page, page.Header(), rowIndex, end, flags);
+}
+
+bool CPageScanner::RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
+                              uint16_t &flags) const
+{
+    const uint32_t rowCount = engine::ReadU16Le(pageHeader + m_format.rowCountOffset);
     if (rowIndex >= rowCount)
         return false;
     uint16_t entry = 0;
-    if (!ReadRowEntry(*this, page.offset, rowIndex, entry))
+    if (!page.Entry(rowIndex, entry))
         return false;
     const auto start = static_cast<uint16_t>(entry & kRowOffsetMask);
     if (!IsRowOffsetValid(pageHeader, start))
@@ -34,27 +39,32 @@ bool CPageScanner::GetRowEnd(const PageEntry &page, const uint8_t *pageHeader, u
     return true;
 }
 
+bool CPageScanner::GetRowEnd(const PageEntry &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
+                             uint16_t &flags)
+{
+    CDataPage bytes;
+    bytes.Load(*m_source, m_format, page.offset, m_knownEnd);
+    return RowEndFrom(bytes, pageHeader, rowIndex, end, flags);
+}
+
 uint32_t CPageScanner::ReadRowOfPage(const uint64_t &pageOffset, uint16_t rowIndex, ByteArray &row, int &deleted)
 {
     row.clear();
-    DataPageHeader header{};
-    if (!ReadDataPageHeader(*this, pageOffset, header) || !IsAcceptedRowCount(m_format, HeaderRowCount(m_format, header)))
-        return 0;
-    if (rowIndex >= HeaderRowCount(m_format, header))
+    const CDataPage *page = m_longValuePages.Get(*m_source, m_format, pageOffset, m_knownEnd);
+    if (!page || !IsAcceptedRowCount(m_format, page->RowCount()) || rowIndex >= page->RowCount())
         return 0;
     uint16_t entry = 0;
-    if (!ReadRowEntry(*this, pageOffset, rowIndex, entry))
+    if (!page->Entry(rowIndex, entry))
         return 0;
     const auto start = static_cast<uint16_t>(entry & kRowOffsetMask);
-    if (!IsRowOffsetValid(header.data(), start))
+    if (!IsRowOffsetValid(page->Header(), start))
         return 0;
     auto end = static_cast<uint16_t>(m_format.pageSize);
     uint16_t previousFlags = 0;
-    const PageEntry page{pageOffset, false};
-    if (rowIndex > 0 && !GetRowEnd(page, header.data(), static_cast<uint16_t>(rowIndex - 1), end, previousFlags))
+    if (rowIndex > 0 && !RowEndOf(*page, static_cast<uint16_t>(rowIndex - 1), end, previousFlags))
         return 0;
     deleted = (entry & kRowDeletedFlag) != 0 ? 1 : 0;
-    if (end < start || !ReadRowBytes(*this, pageOffset, start, end, row))
+    if (end < start || !page->CopyRow(start, end, row))
         return 0;
     return static_cast<uint32_t>(row.size());
 }
@@ -70,14 +80,13 @@ uint32_t CPageScanner::ReadRows(CTableSchema &schema, CPageGroup *group, CDaoRec
                 break;
             if (!page)
                 continue;
-            DataPageHeader header{};
-            if (!ReadDataPageHeader(*this, page->offset, header) ||
-                !IsAcceptedRowCount(m_format, HeaderRowCount(m_format, header)))
+            const CDataPage *bytes = GroupPage(*group, page->offset);
+            if (!bytes || !IsAcceptedRowCount(m_format, bytes->RowCount()))
                 continue;
-            ForEachRowOfPage(*this, *page, header, row, [&](const ByteArray &bytes, uint16_t flags) {
+            ForEachRowOfPage(*this, *bytes, row, [&](const ByteArray &rowBytes, uint16_t flags) {
                 if ((flags & kRowDeletedFlag) != 0 && (!readDeleted || IsOverflowPointerRow(flags)))
                     return true;
-                if (DecodeRow(schema, bytes, recordset))
+                if (DecodeRow(schema, rowBytes, recordset))
                     ++decoded;
                 return true;
             });

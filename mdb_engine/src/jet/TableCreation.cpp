@@ -30,10 +30,10 @@ bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFail
             return false;
         if (!page)
             continue;
-        DataPageHeader header{};
-        if (!ReadDataPageHeader(reader, page->offset, header))
+        const CDataPage *bytes = reader.GroupPage(group, page->offset);
+        if (!bytes)
             continue;
-        const uint16_t rowCount = HeaderRowCount(reader.Format(), header);
+        const uint16_t rowCount = bytes->RowCount();
         if (rowCount == 0)
             continue;
         if (rowCount > reader.Format().maxRowCount) {
@@ -42,10 +42,10 @@ bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFail
             continue;
         }
         bool goOn = true;
-        ForEachRowOfPage(reader, *page, header, row, [&](const ByteArray &bytes, uint16_t flags) {
+        ForEachRowOfPage(reader, *bytes, row, [&](const ByteArray &rowBytes, uint16_t flags) {
             if (IsOverflowPointerRow(flags))
                 return true; // a pointer to data elsewhere, not a row of the table
-            goOn = visitRow(bytes);
+            goOn = visitRow(rowBytes);
             return goOn;
         });
         if (!goOn)
