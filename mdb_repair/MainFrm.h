@@ -24,7 +24,8 @@
 //       none); it keeps its cells in a temporary file when chkUseTempFileInReport is checked
 //       at that moment, in memory otherwise
 //   55  an error text between two separator lines, never dropped
-//   0, 51 and the rest as the base handles them.
+//   51  "stop" once the user asked to stop (Busy cleared)
+//   0 and the rest as the base handles them.
 // What the callbacks collect belongs to one engine call: the list of tables and the state of
 // the code 44 rule start afresh at every call, so the databases of a batch never mix.
 //
