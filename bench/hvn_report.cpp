@@ -93,8 +93,10 @@ bool WriteTable(const std::string &path, uint32_t records)
     for (uint32_t first = 0; ok && first < records; first += kChunk) {
         chunk.clear();
         for (uint32_t r = first; r < records && r < first + kChunk; ++r) {
+            char name[16];
+            std::snprintf(name, sizeof name, "N%u", r + 1);
             char record[kRecordLength + 1];
-            std::snprintf(record, sizeof record, " %-10.10s%8u", ("N" + std::to_string(r + 1)).c_str(), (r * 7u) % 100000000u);
+            std::snprintf(record, sizeof record, " %-10.10s%8u", name, (r * 7u) % 100000000u);
             chunk.insert(chunk.end(), record, record + kRecordLength);
         }
         ok = ::write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
