@@ -5,6 +5,7 @@
 #include "DBase.h"
 #include "DbfWriter.h"
 #include "GuiTestSupport.h"
+#include "NumberedName.h"
 #include "ReportFrm.h"
 #include "Ulvane.h"
 #include "hvn.h"
@@ -37,7 +38,7 @@ int32_t FeedReader(int32_t code, const void *data, uintptr_t userData)
 void AddFields(TDBase &db, int count)
 {
     for (int i = 0; i < count; ++i)
-        db.AddField(testsupport::MakeDescriptor("F" + std::to_string(i), 'C', 5).data());
+        db.AddField(testsupport::MakeDescriptor(testsupport::Numbered("F", static_cast<unsigned>(i)), 'C', 5).data());
 }
 
 TReportList *ListOf(QWidget &form) { return form.findChild<TReportList *>(QStringLiteral("ReportList")); }
