@@ -10,30 +10,21 @@
 
 namespace {
 
-// Cell texts of numbers and dates follow the user's locale: the comparison assumes "C".
-const bool kLocalePinned = (setenv("LC_ALL", "C", 1), true);
-
-class CorpusRepairTest : public testing::TestWithParam<std::string> {};
+class CorpusRepairTest : public corpus::CorpusFileTest {};
 
 } // namespace
 
 TEST_P(CorpusRepairTest, EveryUserTableComesBackWithAllItsRows)
 {
-    ASSERT_TRUE(kLocalePinned);
-    if (!corpus::HaveMdbTools())
-        GTEST_SKIP() << "mdbtools is not installed";
-    const std::string file = GetParam();
+    const std::string &file = File();
     const std::vector<corpus::OracleTable> oracle = corpus::ReadOracle(file);
     ASSERT_FALSE(oracle.empty());
     const std::vector<uint8_t> before = testsupport::ReadWholeFile(file);
 
-    testsupport::TempDir tmp;
-    setenv("TMPDIR", tmp.Path().c_str(), 1);
     corpus::EngineRun run;
     run.Run(file);
-    unsetenv("TMPDIR");
+    EXPECT_EQ(run.leftovers, "");
     EXPECT_EQ(run.result, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
     EXPECT_EQ(testsupport::ReadWholeFile(file), before);
     EXPECT_TRUE(run.recorder.TextsOf(CB_MDB_ERROR).empty());
 
@@ -70,11 +61,8 @@ TEST(CorpusRelations, NorthwindAndTheIndexTestsHoldTheirKnownRelations)
     const std::string dir = testsupport::CorpusDir();
     if (dir.empty())
         GTEST_SKIP() << "no corpus";
-    testsupport::TempDir tmp;
-    setenv("TMPDIR", tmp.Path().c_str(), 1);
     corpus::EngineRun run;
     run.Run(dir + "/mdb/jet4/northwind.mdb");
-    unsetenv("TMPDIR");
     const passtest::ReportedTable *relations = nullptr;
     for (const passtest::ReportedTable &table : run.tables)
         if (table.name == "MiravelMSysRelationships")
@@ -99,4 +87,3 @@ TEST(CorpusRelations, NorthwindAndTheIndexTestsHoldTheirKnownRelations)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRepairTest, testing::ValuesIn(corpus::CorpusFiles()), corpus::FileParamName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusRepairTest);

@@ -85,22 +85,12 @@ std::map<uint64_t, ExpectedPage> ScannedPages(mdb::CPageScanner &reader)
     return found;
 }
 
-std::vector<std::string> CorpusFiles(const char *folder)
-{
-    std::vector<std::string> files;
-    const std::string corpus = testsupport::CorpusDir();
-    if (corpus.empty() || !std::filesystem::is_directory(corpus + "/mdb/" + folder))
-        return files;
-    for (const auto &entry : std::filesystem::directory_iterator(corpus + "/mdb/" + folder))
-        if (entry.is_regular_file())
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class CorpusScan : public testing::TestWithParam<JetVersion> {
 protected:
-    std::vector<std::string> Files() const { return CorpusFiles(GetParam() == JetVersion::kJet4 ? "jet4" : "jet3"); }
+    std::vector<std::string> Files() const
+    {
+        return testsupport::CorpusFiles(GetParam() == JetVersion::kJet4 ? "mdb/jet4" : "mdb/jet3", {".mdb"});
+    }
     uint32_t PageSize() const { return GetParam() == JetVersion::kJet4 ? 4096 : 2048; }
 };
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-const bool kLocalePinned = (setenv("LC_ALL", "C", 1), true);
-
 using testsupport::DamageKind;
 
 // The seed of the damage kinds that draw random numbers.
@@ -54,7 +52,7 @@ std::map<std::string, std::map<std::string, Result>> &Results()
     return results;
 }
 
-class DamagedCorpusTest : public testing::TestWithParam<std::string> {
+class DamagedCorpusTest : public corpus::CorpusFileTest {
 public:
     static void TearDownTestSuite()
     {
@@ -94,10 +92,7 @@ public:
 
 TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
 {
-    ASSERT_TRUE(kLocalePinned);
-    if (!corpus::HaveMdbTools())
-        GTEST_SKIP() << "mdbtools is not installed";
-    const std::string file = GetParam();
+    const std::string &file = File();
     const std::vector<corpus::OracleTable> oracle = corpus::ReadOracle(file);
     const std::vector<uint8_t> healthy = testsupport::ReadWholeFile(file);
     const std::string shortName = std::filesystem::path(file).filename().string();
@@ -105,17 +100,14 @@ TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
     for (const CorpusDamage &kind : kDamages) {
         SCOPED_TRACE(kind.name);
         testsupport::TempDir dir;
-        testsupport::TempDir tmp;
         const std::vector<uint8_t> bytes =
             testsupport::Damage(healthy, kind.damage, testsupport::AccessFormatOf(healthy), kSeed);
         const std::string path = dir.Write("damaged.mdb", bytes);
-        setenv("TMPDIR", tmp.Path().c_str(), 1);
         corpus::EngineRun run;
         run.Run(path);
-        unsetenv("TMPDIR");
 
         EXPECT_EQ(run.lastProgress, 100);
-        EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+        EXPECT_EQ(run.leftovers, "");
         EXPECT_EQ(testsupport::ReadWholeFile(path), bytes) << "the damaged copy changed";
         // A damaged file is not an error of the run: no code 55.
         EXPECT_TRUE(run.recorder.TextsOf(CB_MDB_ERROR).empty());
@@ -134,4 +126,3 @@ TEST_P(DamagedCorpusTest, EveryDamageEndsCleanlyAndTheIntactRowsComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DamagedCorpusTest, testing::ValuesIn(corpus::CorpusFiles()), corpus::FileParamName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DamagedCorpusTest);

@@ -17,25 +17,13 @@
 
 namespace {
 
-const bool kLocalePinned = (setenv("LC_ALL", "C", 1), true);
-
-// The positions of the Memo columns of a table, from mdb-schema's column lines
-// ("\t[Notes]\t\t\tMemo/Hyperlink (255),").
-std::set<std::size_t> MemoColumns(const std::string &file, const std::string &table)
+// The positions of the Memo columns of a table (mdb-schema's type "Memo/Hyperlink (255)").
+std::set<std::size_t> MemoColumns(const corpus::OracleTable &table)
 {
     std::set<std::size_t> memo;
-    std::istringstream in(corpus::Capture("mdb-schema -T " + corpus::Quote(table) + " " + corpus::Quote(file) +
-                                          " 2>/dev/null"));
-    std::string line;
-    std::size_t column = 0;
-    while (std::getline(in, line)) {
-        if (line.size() < 2 || line[0] != '\t' || line[1] != '[')
-            continue;
-        const std::size_t type = line.find_first_not_of('\t', line.find(']') + 1);
-        if (type != std::string::npos && line.compare(type, 4, "Memo") == 0)
+    for (std::size_t column = 0; column < table.columns.size(); ++column)
+        if (table.columns[column].type.rfind("Memo", 0) == 0)
             memo.insert(column);
-        ++column;
-    }
     return memo;
 }
 
@@ -70,16 +58,13 @@ std::vector<corpus::Row> WithoutColumns(std::vector<corpus::Row> rows, const std
     return rows;
 }
 
-class ShiftedCorpusTest : public testing::TestWithParam<std::string> {};
+class ShiftedCorpusTest : public corpus::CorpusFileTest {};
 
 } // namespace
 
 TEST_P(ShiftedCorpusTest, EveryTableWithRowsComesBackWhole)
 {
-    ASSERT_TRUE(kLocalePinned);
-    if (!corpus::HaveMdbTools())
-        GTEST_SKIP() << "mdbtools is not installed";
-    const std::string file = GetParam();
+    const std::string &file = File();
     const std::vector<corpus::OracleTable> oracle = corpus::ReadOracle(file);
     ASSERT_FALSE(oracle.empty());
 
@@ -88,11 +73,8 @@ TEST_P(ShiftedCorpusTest, EveryTableWithRowsComesBackWhole)
     bytes.insert(bytes.begin(), 100, uint8_t{0});
     testsupport::TempDir tmp;
     const std::string shifted = tmp.Write("shifted.mdb", bytes);
-    testsupport::TempDir work;
-    setenv("TMPDIR", work.Path().c_str(), 1);
     corpus::EngineRun run;
     run.Run(shifted);
-    unsetenv("TMPDIR");
     EXPECT_EQ(run.result, 1);
 
     for (const corpus::OracleTable &table : oracle) {
@@ -104,7 +86,7 @@ TEST_P(ShiftedCorpusTest, EveryTableWithRowsComesBackWhole)
             titles.push_back(column.name);
         if (multiPage.count(titles) != 0)
             continue;
-        const std::set<std::size_t> memo = MemoColumns(file, table.name);
+        const std::set<std::size_t> memo = MemoColumns(table);
         const std::vector<corpus::Row> expected = WithoutColumns(table.rows, memo);
         std::size_t fewestMissing = table.rows.size();
         for (const passtest::ReportedTable &reported : run.tables) {
@@ -120,4 +102,3 @@ TEST_P(ShiftedCorpusTest, EveryTableWithRowsComesBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ShiftedCorpusTest, testing::ValuesIn(corpus::CorpusFiles()), corpus::FileParamName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShiftedCorpusTest);

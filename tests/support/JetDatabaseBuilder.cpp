@@ -2,6 +2,7 @@
 
 #include "JetDataPageWriter.h"
 #include "JetTableDefWriter.h"
+#include "TestText.h"
 
 #include <stdexcept>
 
@@ -27,31 +28,9 @@ uint16_t FixedSize(uint8_t type)
     }
 }
 
-// UTF-8 (characters below U+10000) as UTF-16 code units.
-std::u16string ToUtf16(const std::string &utf8)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            out.push_back(byte);
-            i += 1;
-        } else if ((byte & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            out.push_back(static_cast<char16_t>(((byte & 0x1F) << 6) | (utf8[i + 1] & 0x3F)));
-            i += 2;
-        } else if (i + 2 < utf8.size()) {
-            out.push_back(static_cast<char16_t>(((byte & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F)));
-            i += 3;
-        } else {
-            break;
-        }
-    }
-    return out;
-}
-
 Bytes EncodeText(JetVersion version, const std::string &text)
 {
-    return version == JetVersion::kJet4 ? Utf16Le(ToUtf16(text)) : Ascii(text);
+    return version == JetVersion::kJet4 ? Utf16Le(Utf8ToUtf16(text)) : Ascii(text);
 }
 
 Bytes EncodeFixed(uint8_t type, const std::string &text)

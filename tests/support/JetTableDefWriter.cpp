@@ -1,5 +1,8 @@
 #include "JetTableDefWriter.h"
 
+#include "JetDataPageWriter.h"
+#include "TestText.h"
+
 #include <algorithm>
 
 namespace testsupport {
@@ -21,52 +24,12 @@ const RecordOffsets &RecordsOf(JetVersion version)
     return version == JetVersion::kJet4 ? kJet4Records : kJet3Records;
 }
 
-// UTF-8 to UTF-16LE; malformed sequences are taken byte by byte.
-std::vector<uint8_t> Utf8ToUtf16Le(const std::string &text)
-{
-    std::vector<uint8_t> out;
-    auto unit = [&out](uint32_t u) {
-        out.push_back(static_cast<uint8_t>(u));
-        out.push_back(static_cast<uint8_t>(u >> 8));
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        uint32_t cp = b;
-        std::size_t extra = 0;
-        if (b >= 0xF0) {
-            cp = b & 0x07u;
-            extra = 3;
-        } else if (b >= 0xE0) {
-            cp = b & 0x0Fu;
-            extra = 2;
-        } else if (b >= 0xC0) {
-            cp = b & 0x1Fu;
-            extra = 1;
-        }
-        if (extra != 0 && i + extra >= text.size()) {
-            cp = b;
-            extra = 0;
-        }
-        for (std::size_t k = 1; k <= extra; ++k)
-            cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3Fu);
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            unit(0xD800 + (cp >> 10));
-            unit(0xDC00 + (cp & 0x3FF));
-        } else {
-            unit(cp);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<uint8_t> JetTableDefWriter::EncodeName(const std::string &utf8) const
 {
     const std::vector<uint8_t> text =
-        m_version == JetVersion::kJet4 ? Utf8ToUtf16Le(utf8) : std::vector<uint8_t>(utf8.begin(), utf8.end());
+        m_version == JetVersion::kJet4 ? Utf16Le(Utf8ToUtf16(utf8)) : std::vector<uint8_t>(utf8.begin(), utf8.end());
     const std::size_t lengthSize = Layout().nameLengthSize;
     std::vector<uint8_t> out(lengthSize + text.size(), 0);
     if (lengthSize == 2)
