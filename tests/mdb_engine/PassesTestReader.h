@@ -143,9 +143,9 @@ public:
     std::string ReadName(mdb::CByteReader &) override { return {}; }
     std::string DecodeText(const mdb::ByteArray &, uint32_t) override { return {}; }
     void DecodeBinary(const mdb::ByteArray &, uint32_t, mdb::COleVariant &) override {}
-    bool DecodeRow(mdb::CTableSchema &, const mdb::ByteArray &, mdb::CDaoRecordset *) override { return false; }
-    bool RowFitsSchema(const mdb::CTableSchema &, const mdb::ByteArray &) override { return false; }
-    bool GetVarColumnCount(const mdb::ByteArray &, uint16_t &) override { return false; }
+    bool DecodeRow(mdb::CTableSchema &, mdb::RowBytes, mdb::CDaoRecordset *) override { return false; }
+    bool RowFitsSchema(const mdb::CTableSchema &, mdb::RowBytes) override { return false; }
+    bool GetVarColumnCount(mdb::RowBytes, uint16_t &) override { return false; }
 
     // The key of a group (groups are found by pointer).
     uint64_t KeyOf(const mdb::CPageGroup *group)

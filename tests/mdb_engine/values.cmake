@@ -2,5 +2,5 @@
 suite_add_gtest(mdb_values_tests
   SOURCES VariantTest.cpp ValueFixedTest.cpp ValueTextTest.cpp ValueRobustnessTest.cpp
           VariantNumberTextTest.cpp VariantDateTextTest.cpp VariantLocaleTest.cpp
-          VariantToTextTest.cpp
+          VariantToTextTest.cpp CellTextTest.cpp
   LIBS mdb_values)

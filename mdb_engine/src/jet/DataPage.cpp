@@ -54,6 +54,14 @@ bool CDataPage::CopyRow(uint16_t start, uint16_t end, ByteArray &row) const
     return true;
 }
 
+std::span<const uint8_t> CDataPage::RowBytesOf(uint16_t start, uint16_t end) const
+{
+    const uint32_t last = std::min<uint32_t>(end, m_length);
+    if (!m_loaded || start >= last)
+        return {};
+    return {m_bytes.data() + start, last - start};
+}
+
 const CDataPage *CPageCache::Get(engine::CFile64Ex &file, const JetFormat &format, uint64_t offset,
                                  uint64_t &knownEnd)
 {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     // The bytes from start to end that the page holds, into row (resized to them); false when
     // there are none.
     bool CopyRow(uint16_t start, uint16_t end, ByteArray &row) const;
+    // The same bytes where they lie in the page (valid while the page is); empty when none.
+    std::span<const uint8_t> RowBytesOf(uint16_t start, uint16_t end) const;
 
 private:
     const JetFormat *m_format = nullptr;

@@ -62,7 +62,7 @@ bool ParseJet3VarOffsets(const uint8_t *data, uint32_t length, const uint8_t *&j
     return false;
 }
 
-bool CJet3RowReader::DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoRecordset *recordset)
+bool CJet3RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset)
 {
     if (row.empty())
         return false;
@@ -97,7 +97,7 @@ bool CJet3RowReader::DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoR
     return DecodeRowCells(*this, schema, parts, recordset);
 }
 
-bool CJet3RowReader::RowFitsSchema(const CTableSchema &schema, const ByteArray &row)
+bool CJet3RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
 {
     if (row.empty())
         return true;
@@ -126,7 +126,7 @@ bool CJet3RowReader::RowFitsSchema(const CTableSchema &schema, const ByteArray &
     return ColumnsFitRow(schema, columnCount, bitmap, bitmapLength, fixedLength, varCount);
 }
 
-bool CJet3RowReader::GetVarColumnCount(const ByteArray &row, uint16_t &count)
+bool CJet3RowReader::GetVarColumnCount(RowBytes row, uint16_t &count)
 {
     if (row.empty())
         return false;

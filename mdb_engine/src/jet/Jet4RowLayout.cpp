@@ -33,7 +33,7 @@ uint16_t VarEntry(const uint8_t *table, uint16_t varCount, uint32_t index)
 
 } // namespace
 
-bool CJet4RowReader::DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoRecordset *recordset)
+bool CJet4RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset)
 {
     if (row.size() < kCountSize)
         return false;
@@ -74,7 +74,7 @@ bool CJet4RowReader::DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoR
     return DecodeRowCells(*this, schema, parts, recordset);
 }
 
-bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, const ByteArray &row)
+bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
 {
     if (row.empty())
         return true;
@@ -111,7 +111,7 @@ bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, const ByteArray &
     return ColumnsFitRow(schema, columnCount, bitmap, bitmapLength, fixedLength, varCount);
 }
 
-bool CJet4RowReader::GetVarColumnCount(const ByteArray &row, uint16_t &count)
+bool CJet4RowReader::GetVarColumnCount(RowBytes row, uint16_t &count)
 {
     if (row.size() < kCountSize)
         return false;

@@ -25,9 +25,9 @@ public:
     std::string ReadName(CByteReader &definition) override;
     std::string DecodeText(const ByteArray &bytes, uint32_t maxLength) override;
     void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) override;
-    bool DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoRecordset *recordset) override;
-    bool RowFitsSchema(const CTableSchema &schema, const ByteArray &row) override;
-    bool GetVarColumnCount(const ByteArray &row, uint16_t &count) override;
+    bool DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset) override;
+    bool RowFitsSchema(const CTableSchema &schema, RowBytes row) override;
+    bool GetVarColumnCount(RowBytes row, uint16_t &count) override;
 };
 
 // Jet 4: names are a 2-byte byte length and UCS-2; texts are UTF-16 or, after FF FE, one byte
@@ -39,9 +39,9 @@ public:
     std::string ReadName(CByteReader &definition) override;
     std::string DecodeText(const ByteArray &bytes, uint32_t maxLength) override;
     void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) override;
-    bool DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoRecordset *recordset) override;
-    bool RowFitsSchema(const CTableSchema &schema, const ByteArray &row) override;
-    bool GetVarColumnCount(const ByteArray &row, uint16_t &count) override;
+    bool DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset) override;
+    bool RowFitsSchema(const CTableSchema &schema, RowBytes row) override;
+    bool GetVarColumnCount(RowBytes row, uint16_t &count) override;
 };
 
 } // namespace mdb

@@ -40,7 +40,7 @@ uint32_t CPageScanner::ReadLongValueRow(uint32_t pointer, ByteArray &row, int &d
     return ReadRowOfPage(pageOffset, static_cast<uint16_t>(pointer & 0xFFu), row, deleted);
 }
 
-ByteArray CPageScanner::AssembleLongValue(const ByteArray &columnBytes)
+ByteArray CPageScanner::AssembleLongValue(std::span<const uint8_t> columnBytes)
 {
     ByteArray value;
     if (columnBytes.size() < kReferenceSize)
@@ -73,7 +73,7 @@ ByteArray CPageScanner::AssembleLongValue(const ByteArray &columnBytes)
     return value;
 }
 
-std::string CPageScanner::ReadLongText(const ByteArray &columnBytes)
+std::string CPageScanner::ReadLongText(std::span<const uint8_t> columnBytes)
 {
     return DecodeText(AssembleLongValue(columnBytes), 0);
 }

@@ -18,6 +18,7 @@
 #include "OleVariant.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class CMdbEngine;
 class CTableSchema;
 
 using ByteArray = std::vector<uint8_t>;
+using RowBytes = std::span<const uint8_t>;
 
 class CPageScanner {
 public:
@@ -78,9 +80,10 @@ public:
     // Text value bytes as UTF-8; maxLength 0 = no limit (characters).
     virtual std::string DecodeText(const ByteArray &bytes, uint32_t maxLength) = 0;
     virtual void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) = 0;
-    virtual bool DecodeRow(CTableSchema &schema, const ByteArray &row, CDaoRecordset *recordset) = 0;
-    virtual bool RowFitsSchema(const CTableSchema &schema, const ByteArray &row) = 0;
-    virtual bool GetVarColumnCount(const ByteArray &row, uint16_t &count) = 0;
+    // A row's bytes where they lie (in a page held in memory, or any buffer of the caller's).
+    virtual bool DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset) = 0;
+    virtual bool RowFitsSchema(const CTableSchema &schema, RowBytes row) = 0;
+    virtual bool GetVarColumnCount(RowBytes row, uint16_t &count) = 0;
 
     // --- Single rows and values (one routine for both formats) ------------------------------
     bool IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) const;
@@ -92,14 +95,20 @@ public:
     uint32_t ReadRowOfPage(const uint64_t &pageOffset, uint16_t rowIndex, ByteArray &row, int &deleted);
     uint32_t ReadLongValueRow(uint32_t pointer, ByteArray &row, int &deleted);
     // The bytes of a long value (Memo, OLE object) from the column's bytes in the row.
-    ByteArray AssembleLongValue(const ByteArray &columnBytes);
-    std::string ReadLongText(const ByteArray &columnBytes);
-    bool ValueToVariant(const ByteArray &bytes, const CJetColumn &column, COleVariant &value);
+    ByteArray AssembleLongValue(std::span<const uint8_t> columnBytes);
+    std::string ReadLongText(std::span<const uint8_t> columnBytes);
+    bool ValueToVariant(std::span<const uint8_t> bytes, const CJetColumn &column, COleVariant &value);
+    bool ValueToVariant(const ByteArray &bytes, const CJetColumn &column, COleVariant &value)
+    {
+        return ValueToVariant(std::span<const uint8_t>(bytes), column, value);
+    }
 
     // --- Access ------------------------------------------------------------------------------
     CFoundPages &Pages() { return m_pages; }
     const JetFormat &Format() const { return m_format; }
     CMdbEngine *Engine() const { return m_engine; }
+    // The text of the cell being sent, one string for every cell of a run.
+    std::string &CellText() { return m_cellText; }
     // A data page of a group, read whole once while the group is the one being read.
     const CDataPage *GroupPage(const CPageGroup &group, uint64_t offset)
     {
@@ -115,6 +124,7 @@ protected:
     CPageCache m_longValuePages; // the pages of long-value rows used last
     CGroupPages m_groupPages;    // the pages of the group read last
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
+    std::string m_cellText;
 
 private:
     bool RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,

@@ -5,17 +5,37 @@
 #include "MdbEngine.h"
 #include "RowHelpers.h"
 #include "TableSchema.h"
+#include "CellText.h"
 #include "VariantText.h"
+
+#include <algorithm>
 
 namespace mdb {
 
 namespace {
 
-// The value of one column (steps before the recordset write); may throw. Without a recordset
-// the value only becomes the cell's text, and an OLE object's cell reads "OLE Data" whatever
-// its long value holds: its chain of pages (a picture, often many pages) is not read then.
-void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts &parts, bool forRecordset,
-                  COleVariant &value)
+// The bytes of a present, non-Boolean column: its fixed bytes or its variable extent, cut to
+// the data area (the bytes ExtractBytes would copy, where they lie); empty when it has none.
+std::span<const uint8_t> ColumnBytes(const CJetColumn &column, const RowParts &parts)
+{
+    uint32_t start = 0;
+    uint32_t length = 0;
+    if (column.IsFixed()) {
+        start = column.m_fixedOffset;
+        length = column.m_length;
+    } else {
+        uint32_t end = 0;
+        if (!parts.varExtent || !parts.varExtent(column.m_varIndex, start, end) || end < start)
+            return {};
+        length = end - start;
+    }
+    if (start >= parts.dataLength || length == 0)
+        return {};
+    return {parts.data + start, std::min(length, parts.dataLength - start)};
+}
+
+// The value of one column (steps before the recordset write); may throw.
+void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts &parts, COleVariant &value)
 {
     if (column.m_number >= parts.columnCount || column.m_included == 0)
         return;
@@ -26,27 +46,39 @@ void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts
     }
     if (!present)
         return;
-    uint32_t start = 0;
-    uint32_t length = 0;
-    if (column.IsFixed()) {
-        start = column.m_fixedOffset;
-        length = column.m_length;
-    } else {
-        uint32_t end = 0;
-        if (!parts.varExtent || !parts.varExtent(column.m_varIndex, start, end) || end < start)
-            return;
-        length = end - start;
-    }
-    ByteArray bytes;
-    if (ExtractBytes(parts.data, parts.dataLength, start, length, bytes) == 0)
+    const std::span<const uint8_t> bytes = ColumnBytes(column, parts);
+    // ValueToVariant sets the value only when it has one: otherwise it stays NULL.
+    if (!bytes.empty())
+        reader.ValueToVariant(bytes, column, value);
+}
+
+// The cell of one column when no recordset is written: the text VariantToText gives the value
+// DecodeColumn would make, written without making the value. An OLE object's cell reads
+// "OLE Data" whatever its long value holds, so its chain of pages (a picture, often many
+// pages) is not read.
+void WriteColumnCell(CPageScanner &reader, const CJetColumn &column, const RowParts &parts, const CTextLocale &locale,
+                     std::string &out)
+{
+    out.clear();
+    if (column.m_number >= parts.columnCount || column.m_included == 0)
         return;
-    if (column.m_type == kJetOle && !forRecordset) {
-        value = COleVariant::FromBytes({});
+    const bool present = TestNullBit(parts.bitmap, parts.bitmapLength, column.m_number) != 0;
+    if (column.m_type == kJetBoolean) {
+        out = present ? "-1" : "0";
         return;
     }
-    COleVariant decoded;
-    if (reader.ValueToVariant(bytes, column, decoded))
-        value = std::move(decoded);
+    if (!present)
+        return;
+    const std::span<const uint8_t> bytes = ColumnBytes(column, parts);
+    if (bytes.empty())
+        return;
+    switch (column.m_type) {
+    case kJetOle: out = "OLE Data"; return;
+    case kJetMemo: out = reader.ReadLongText(bytes); return;
+    default: break;
+    }
+    const JetTextForm form = reader.Format().version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
+    WriteColumnText(column.m_type, bytes, column.m_length, form, column.m_scale, locale, out);
 }
 
 } // namespace
@@ -79,25 +111,49 @@ bool ColumnsFitRow(const CTableSchema &schema, uint16_t columnCount, const uint8
 
 bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &parts, CDaoRecordset *recordset)
 {
+    std::string &text = reader.CellText();
+    const CTextLocale *locale = nullptr;
     try {
-        if (recordset)
-            recordset->AddNew();
+        locale = &CTextLocale::User();
+    } catch (...) { // the user's conventions could not be read: every cell is empty
+    }
+    if (!recordset) {
+        // The report road: one text per column, each sent as it is made.
+        for (const std::unique_ptr<CJetColumn> &column : schema.m_columns) {
+            if (!column)
+                continue;
+            try {
+                if (locale)
+                    WriteColumnCell(reader, *column, parts, *locale, text);
+                else
+                    text.clear();
+            } catch (...) { // a column that cannot be decoded is an empty cell
+                text.clear();
+            }
+            reader.Engine()->SendText(CB_REPORT_CELL, text);
+        }
+        return true;
+    }
+    try {
+        recordset->AddNew();
         for (std::size_t position = 0; position < schema.m_columns.size(); ++position) {
             const CJetColumn *column = schema.m_columns[position].get();
             if (!column)
                 continue;
             COleVariant value = COleVariant::Null();
             try {
-                DecodeColumn(reader, *column, parts, recordset != nullptr, value);
-                if (recordset)
-                    recordset->SetFieldValue(static_cast<int>(position), value);
+                DecodeColumn(reader, *column, parts, value);
+                recordset->SetFieldValue(static_cast<int>(position), value);
             } catch (...) {
                 // A column that cannot be decoded or written keeps the value it had reached.
             }
-            reader.Engine()->SendText(CB_REPORT_CELL, VariantToText(value, column->m_type));
+            if (locale)
+                WriteVariantText(value, column->m_type, *locale, text);
+            else
+                text.clear();
+            reader.Engine()->SendText(CB_REPORT_CELL, text);
         }
-        if (recordset)
-            recordset->Update();
+        recordset->Update();
     } catch (...) {
         return false;
     }

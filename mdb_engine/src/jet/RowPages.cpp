@@ -7,8 +7,8 @@ bool IsAcceptedRowCount(const JetFormat &format, uint16_t rowCount)
     return rowCount >= 1 && rowCount <= format.maxRowCount;
 }
 
-void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page, ByteArray &row,
-                      const std::function<bool(const ByteArray &, uint16_t)> &visit)
+void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page,
+                      const std::function<bool(RowBytes, uint16_t)> &visit)
 {
     const uint16_t rowCount = page.RowCount();
     for (uint32_t i = 0; i < rowCount; ++i) {
@@ -23,7 +23,8 @@ void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page, ByteArr
         uint16_t previousFlags = 0;
         if (index > 0 && !reader.RowEndOf(page, static_cast<uint16_t>(index - 1), end, previousFlags))
             continue;
-        if (end < start || !page.CopyRow(start, end, row))
+        const RowBytes row = page.RowBytesOf(start, end);
+        if (end < start || row.empty())
             continue;
         if (!visit(row, static_cast<uint16_t>(entry & kRowFlagsMask)))
             return;

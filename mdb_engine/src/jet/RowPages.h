@@ -36,9 +36,10 @@ constexpr bool IsOverflowPointerRow(uint16_t flags)
 bool IsAcceptedRowCount(const JetFormat &format, uint16_t rowCount);
 
 // Calls visit for each row of the page whose entry can be read and whose extent is valid and
-// not empty, in ascending row index, with the row's bytes and its entry's flag bits (0xE000).
+// not empty, in ascending row index, with the row's bytes (in the page) and its entry's flag
+// bits (0xE000).
 // The page's row count must already be accepted by the caller. visit returns false to stop.
-void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page, ByteArray &row,
-                      const std::function<bool(const ByteArray &row, uint16_t flags)> &visit);
+void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page,
+                      const std::function<bool(RowBytes row, uint16_t flags)> &visit);
 
 } // namespace mdb

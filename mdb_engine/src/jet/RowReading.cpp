@@ -74,7 +74,6 @@ uint32_t CPageScanner::ReadRows(CTableSchema &schema, CPageGroup *group, CDaoRec
     uint32_t decoded = 0;
     if (group != nullptr && !group->done) {
         const bool readDeleted = m_engine->Options().m_recoverDeletedRecords != 0;
-        ByteArray row; // one buffer for every row of the group
         for (const std::unique_ptr<PageEntry> &page : group->entries) {
             if (m_engine->QueryCancel() != 0)
                 break;
@@ -83,7 +82,7 @@ uint32_t CPageScanner::ReadRows(CTableSchema &schema, CPageGroup *group, CDaoRec
             const CDataPage *bytes = GroupPage(*group, page->offset);
             if (!bytes || !IsAcceptedRowCount(m_format, bytes->RowCount()))
                 continue;
-            ForEachRowOfPage(*this, *bytes, row, [&](const ByteArray &rowBytes, uint16_t flags) {
+            ForEachRowOfPage(*this, *bytes, [&](RowBytes rowBytes, uint16_t flags) {
                 if ((flags & kRowDeletedFlag) != 0 && (!readDeleted || IsOverflowPointerRow(flags)))
                     return true;
                 if (DecodeRow(schema, rowBytes, recordset))

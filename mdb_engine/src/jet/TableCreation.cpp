@@ -22,9 +22,8 @@ namespace {
 // largest ends the walk (false) when tooManyRowsFails, else it is skipped. A cancel and a
 // visitRow answering false end the walk with false.
 bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFails,
-                   const std::function<bool(const ByteArray &row)> &visitRow)
+                   const std::function<bool(RowBytes row)> &visitRow)
 {
-    ByteArray row;
     for (const std::unique_ptr<PageEntry> &page : group.entries) {
         if (reader.Engine()->QueryCancel() != 0)
             return false;
@@ -42,7 +41,7 @@ bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFail
             continue;
         }
         bool goOn = true;
-        ForEachRowOfPage(reader, *bytes, row, [&](const ByteArray &rowBytes, uint16_t flags) {
+        ForEachRowOfPage(reader, *bytes, [&](RowBytes rowBytes, uint16_t flags) {
             if (IsOverflowPointerRow(flags))
                 return true; // a pointer to data elsewhere, not a row of the table
             goOn = visitRow(rowBytes);
@@ -123,14 +122,14 @@ bool CPageScanner::GroupFitsTableDef(uint64_t offset, CPageGroup *group)
         return false;
     if (!group)
         return true;
-    return WalkGroupRows(*this, *group, true, [&](const ByteArray &row) { return RowFitsSchema(schema, row); });
+    return WalkGroupRows(*this, *group, true, [&](RowBytes row) { return RowFitsSchema(schema, row); });
 }
 
 bool CPageScanner::MakeGroupSchema(CPageGroup *group, CTableSchema &schema)
 {
     uint16_t most = 0;
     if (group) {
-        const bool walked = WalkGroupRows(*this, *group, false, [&](const ByteArray &row) {
+        const bool walked = WalkGroupRows(*this, *group, false, [&](RowBytes row) {
             uint16_t count = 0;
             if (GetVarColumnCount(row, count) && count >= most)
                 most = count;

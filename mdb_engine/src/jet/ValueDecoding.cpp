@@ -9,19 +9,20 @@
 
 namespace mdb {
 
-bool CPageScanner::ValueToVariant(const ByteArray &bytes, const CJetColumn &column, COleVariant &value)
+bool CPageScanner::ValueToVariant(std::span<const uint8_t> bytes, const CJetColumn &column, COleVariant &value)
 {
     if (bytes.empty())
         return false;
     switch (column.m_type) {
-    case kJetBinary: DecodeBinary(bytes, column.m_length, value); return true;
-    case kJetText: value = COleVariant::FromString(DecodeText(bytes, column.m_length)); return true;
     case kJetOle: value = COleVariant::FromBytes(AssembleLongValue(bytes)); return true;
     case kJetMemo: value = COleVariant::FromString(ReadLongText(bytes)); return true;
     default: break;
     }
+    // Text and Binary decode as the readers' DecodeText and DecodeBinary do, from the bytes
+    // where they lie (no copy of every cell's bytes).
     const JetTextForm form = m_format.version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
-    std::optional<COleVariant> decoded = DecodeColumnValue(column.m_type, bytes, column.m_length, form, column.m_scale);
+    std::optional<COleVariant> decoded =
+        DecodeColumnValue(column.m_type, bytes, column.m_length, form, column.m_scale);
     if (!decoded)
         return false;
     value = std::move(*decoded);

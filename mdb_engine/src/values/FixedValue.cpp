@@ -3,41 +3,22 @@
 #include "DecimalValue.h"
 #include "GuidText.h"
 #include "JetTypeNumbers.h"
+#include "LittleEndian.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <new>
 
 namespace mdb {
 namespace {
 
-using FixedBuffer = std::array<uint8_t, 16>;
-
-// The column's first 16 bytes (fewer when it has fewer) over a zeroed buffer.
-FixedBuffer FillFixedBuffer(std::span<const uint8_t> bytes)
-{
-    FixedBuffer buffer{};
-    for (std::size_t i = 0; i < buffer.size() && i < bytes.size(); ++i)
-        buffer[i] = bytes[i];
-    return buffer;
-}
-
-uint64_t ReadLittleEndian(const FixedBuffer &buffer, std::size_t size)
-{
-    uint64_t value = 0;
-    for (std::size_t i = size; i > 0; --i)
-        value = (value << 8) | buffer[i - 1];
-    return value;
-}
-
-int16_t ReadI16(const FixedBuffer &b) { return static_cast<int16_t>(ReadLittleEndian(b, 2)); }
-int32_t ReadI32(const FixedBuffer &b) { return static_cast<int32_t>(ReadLittleEndian(b, 4)); }
-int64_t ReadI64(const FixedBuffer &b) { return static_cast<int64_t>(ReadLittleEndian(b, 8)); }
-float ReadFloat(const FixedBuffer &b)
-{
-    return std::bit_cast<float>(static_cast<uint32_t>(ReadLittleEndian(b, 4)));
-}
-double ReadDouble(const FixedBuffer &b) { return std::bit_cast<double>(ReadLittleEndian(b, 8)); }
+int16_t ReadI16(const FixedBuffer &b) { return static_cast<int16_t>(engine::ReadU16Le(b.data())); }
+int32_t ReadI32(const FixedBuffer &b) { return static_cast<int32_t>(engine::ReadU32Le(b.data())); }
+int64_t ReadI64(const FixedBuffer &b) { return static_cast<int64_t>(engine::ReadU64Le(b.data())); }
+float ReadFloat(const FixedBuffer &b) { return std::bit_cast<float>(engine::ReadU32Le(b.data())); }
+double ReadDouble(const FixedBuffer &b) { return std::bit_cast<double>(engine::ReadU64Le(b.data())); }
 
 std::optional<COleVariant> ValueOfBuffer(unsigned jetType, const FixedBuffer &buffer)
 {
@@ -59,6 +40,13 @@ std::optional<COleVariant> ValueOfBuffer(unsigned jetType, const FixedBuffer &bu
 }
 
 } // namespace
+
+FixedBuffer FillFixedBuffer(std::span<const uint8_t> bytes) noexcept
+{
+    FixedBuffer buffer{};
+    std::memcpy(buffer.data(), bytes.data(), std::min(bytes.size(), buffer.size()));
+    return buffer;
+}
 
 std::optional<COleVariant> DecodeFixedValue(unsigned jetType, std::span<const uint8_t> bytes, uint8_t scale) noexcept
 {

@@ -21,11 +21,16 @@
 
 #include "OleVariant.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace mdb {
+
+// The buffer a fixed-size value is read from: the column's first 16 bytes over zeros.
+using FixedBuffer = std::array<uint8_t, 16>;
+FixedBuffer FillFixedBuffer(std::span<const uint8_t> bytes) noexcept;
 
 // The value of a column of one of the types above. No value (nullopt) when the bytes are
 // empty (a column without bytes is NULL) and for every other type: Boolean is decided from

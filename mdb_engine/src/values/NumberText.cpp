@@ -62,6 +62,13 @@ std::string MagnitudeDigits(std::array<uint32_t, 4> words)
 
 std::string IntegerText(int64_t value) { return std::to_string(value); }
 
+void WriteIntegerText(int64_t value, std::string &out)
+{
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.assign(digits.data(), result.ptr);
+}
+
 std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator)
 {
     // The magnitude in unsigned arithmetic, so that INT64_MIN has one too.

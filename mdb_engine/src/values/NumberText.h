@@ -22,6 +22,8 @@
 namespace mdb {
 
 std::string IntegerText(int64_t value);
+// The same text, written into out (what out held is replaced).
+void WriteIntegerText(int64_t value, std::string &out);
 std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator);
 std::string SingleText(float value, const std::string &decimalSeparator);
 std::string DoubleText(double value, const std::string &decimalSeparator);

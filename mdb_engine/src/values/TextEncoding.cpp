@@ -31,38 +31,82 @@ void AppendUtf8(std::string &out, char32_t cp)
     }
 }
 
-std::string Windows1252ToUtf8(std::string_view bytes)
+namespace {
+
+// The UTF-8 form of a code point below 0x10000 at out; returns the position after it.
+char *PutUtf8(char *out, char32_t cp)
 {
-    std::string out;
-    out.reserve(bytes.size());
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
+
+// Both conversions write into a string sized for the longest form (3 bytes per Windows-1252
+// byte or UTF-16 unit, a surrogate pair of two units 4) and cut it to what was written: every
+// cell of a text column passes through them.
+void Windows1252ToUtf8(std::string_view bytes, std::string &out)
+{
+    out.resize(3 * bytes.size());
+    char *at = out.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80)
-            out += c;
-        else if (b < 0xA0)
-            AppendUtf8(out, kHighControls[b - 0x80]);
+            *at++ = c;
         else
-            AppendUtf8(out, b);
+            at = PutUtf8(at, b < 0xA0 ? char32_t{kHighControls[b - 0x80]} : char32_t{b});
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    Windows1252ToUtf8(bytes, out);
     return out;
+}
+
+void Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount, std::string &out)
+{
+    out.resize(3 * unitCount);
+    char *at = out.data();
+    for (std::size_t i = 0; i < unitCount; ++i) {
+        const char32_t unit = static_cast<char32_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        if (unit < 0x80) {
+            *at++ = static_cast<char>(unit);
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < unitCount) {
+            const char32_t next = static_cast<char32_t>(data[2 * i + 2] | (data[2 * i + 3] << 8));
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                at = PutUtf8(at, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        at = PutUtf8(at, (unit >= 0xD800 && unit <= 0xDFFF) ? char32_t{0xFFFD} : unit);
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount)
 {
     std::string out;
-    out.reserve(unitCount);
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        const char32_t unit = static_cast<char32_t>(data[2 * i] | (data[2 * i + 1] << 8));
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < unitCount) {
-            const char32_t next = static_cast<char32_t>(data[2 * i + 2] | (data[2 * i + 3] << 8));
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? char32_t{0xFFFD} : unit);
-    }
+    Utf16LeToUtf8(data, unitCount, out);
     return out;
 }
 

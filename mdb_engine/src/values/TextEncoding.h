@@ -18,9 +18,12 @@ void AppendUtf8(std::string &out, char32_t codePoint);
 // Windows-1252 bytes to UTF-8 (the five bytes that code page leaves undefined map to the C1
 // controls of the same value, as Windows itself does).
 std::string Windows1252ToUtf8(std::string_view bytes);
+// The same, written into out (what out held is replaced).
+void Windows1252ToUtf8(std::string_view bytes, std::string &out);
 
 // count UTF-16LE code units at data to UTF-8.
 std::string Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount);
+void Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount, std::string &out);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

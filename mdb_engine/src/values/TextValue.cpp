@@ -18,54 +18,70 @@ std::size_t CutToMaximum(std::size_t count, uint32_t maxLength)
 }
 
 // Windows-1252 bytes up to the first zero byte, as UTF-8.
-std::string SingleByteText(std::span<const uint8_t> bytes)
+void SingleByteText(std::span<const uint8_t> bytes, std::string &out)
 {
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     const std::string_view text(reinterpret_cast<const char *>(bytes.data()),
                                 static_cast<std::size_t>(end - bytes.begin()));
-    return Windows1252ToUtf8(text);
+    Windows1252ToUtf8(text, out);
 }
 
 // UTF-16LE units up to the first zero unit, as UTF-8. bytes holds at least 2 * unitCount.
-std::string Utf16Text(std::span<const uint8_t> bytes, std::size_t unitCount)
+void Utf16Text(std::span<const uint8_t> bytes, std::size_t unitCount, std::string &out)
 {
     std::size_t length = 0;
     while (length < unitCount && (bytes[2 * length] != 0 || bytes[2 * length + 1] != 0))
         ++length;
-    return Utf16LeToUtf8(bytes.data(), length);
+    Utf16LeToUtf8(bytes.data(), length, out);
 }
 
-std::string Jet4Text(std::span<const uint8_t> bytes, uint32_t maxLength)
+void Jet4Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out)
 {
-    if (bytes.empty())
-        return {};
+    if (bytes.empty()) {
+        out.clear();
+        return;
+    }
     if (bytes.size() == 1)
-        return SingleByteText(bytes);
+        return SingleByteText(bytes, out);
     if (bytes[0] == kOneByteMarker[0] && bytes[1] == kOneByteMarker[1]) {
         const auto characters = bytes.subspan(2);
-        return SingleByteText(characters.first(CutToMaximum(characters.size(), maxLength)));
+        return SingleByteText(characters.first(CutToMaximum(characters.size(), maxLength)), out);
     }
-    return Utf16Text(bytes, CutToMaximum(bytes.size() / 2, maxLength));
+    Utf16Text(bytes, CutToMaximum(bytes.size() / 2, maxLength), out);
 }
 
 } // namespace
 
-std::string DecodeJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept
+void WriteJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept
 {
     try {
-        return Jet4Text(bytes, maxLength);
+        Jet4Text(bytes, maxLength, out);
     } catch (const std::bad_alloc &) {
-        return {};
+        out.clear();
     }
+}
+
+void WriteJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept
+{
+    try {
+        SingleByteText(bytes.first(CutToMaximum(bytes.size(), maxLength)), out);
+    } catch (const std::bad_alloc &) {
+        out.clear();
+    }
+}
+
+std::string DecodeJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept
+{
+    std::string text;
+    WriteJet4Text(bytes, maxLength, text);
+    return text;
 }
 
 std::string DecodeJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept
 {
-    try {
-        return SingleByteText(bytes.first(CutToMaximum(bytes.size(), maxLength)));
-    } catch (const std::bad_alloc &) {
-        return {};
-    }
+    std::string text;
+    WriteJet3Text(bytes, maxLength, text);
+    return text;
 }
 
 } // namespace mdb

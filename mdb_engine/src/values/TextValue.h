@@ -24,5 +24,8 @@ namespace mdb {
 
 std::string DecodeJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept;
 std::string DecodeJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept;
+// The same texts, written into out (what out held is replaced; empty when no memory).
+void WriteJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept;
+void WriteJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept;
 
 } // namespace mdb

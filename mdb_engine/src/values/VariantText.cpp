@@ -5,6 +5,8 @@
 #include "NumberText.h"
 #include "TextEncoding.h"
 
+#include <string_view>
+
 namespace mdb {
 namespace {
 
@@ -19,40 +21,56 @@ std::string BytesAsUtf16Text(const std::vector<uint8_t> &bytes)
     return Utf16LeToUtf8(bytes.data(), length);
 }
 
-std::string StringUpToZero(const std::string &text) { return text.substr(0, text.find('\0')); }
+std::string_view UpToZero(const std::string &text)
+{
+    return std::string_view(text).substr(0, text.find('\0'));
+}
 
-std::string ConvertedText(const COleVariant &value, const CTextLocale &locale)
+void WriteConvertedText(const COleVariant &value, const CTextLocale &locale, std::string &out)
 {
     using Kind = COleVariant::Kind;
     const std::string &separator = locale.decimalSeparator();
     switch (value.kind()) {
     case Kind::Empty:
-    case Kind::Null: return {};
-    case Kind::Bool: return value.boolValue() ? "-1" : "0";
-    case Kind::UI1: return IntegerText(value.ui1());
-    case Kind::I2: return IntegerText(value.i2());
-    case Kind::I4: return IntegerText(value.i4());
-    case Kind::Currency: return CurrencyText(value.currency(), separator);
-    case Kind::R4: return SingleText(value.r4(), separator);
-    case Kind::R8: return DoubleText(value.r8(), separator);
-    case Kind::Date: return DateText(value.date(), locale);
-    case Kind::Decimal: return DecimalText(value.decimal(), separator);
-    case Kind::String: return StringUpToZero(value.str());
-    case Kind::Bytes: return BytesAsUtf16Text(value.bytes());
+    case Kind::Null: out.clear(); return;
+    case Kind::Bool: out = value.boolValue() ? "-1" : "0"; return;
+    case Kind::UI1: out = IntegerText(value.ui1()); return;
+    case Kind::I2: out = IntegerText(value.i2()); return;
+    case Kind::I4: out = IntegerText(value.i4()); return;
+    case Kind::Currency: out = CurrencyText(value.currency(), separator); return;
+    case Kind::R4: out = SingleText(value.r4(), separator); return;
+    case Kind::R8: out = DoubleText(value.r8(), separator); return;
+    case Kind::Date: out = DateText(value.date(), locale); return;
+    case Kind::Decimal: out = DecimalText(value.decimal(), separator); return;
+    case Kind::String: out.assign(UpToZero(value.str())); return;
+    case Kind::Bytes: out = BytesAsUtf16Text(value.bytes()); return;
     }
-    return {};
+    out.clear();
 }
 
 } // namespace
+
+void WriteVariantText(const COleVariant &value, unsigned jetType, const CTextLocale &locale,
+                      std::string &out) noexcept
+{
+    try {
+        if (!value.isNull() && jetType == jettype::kOleObject)
+            out = kOleObjectText;
+        else
+            WriteConvertedText(value, locale, out);
+    } catch (...) { // a text that cannot be made is an empty cell
+        out.clear();
+    }
+}
 
 std::string VariantToText(const COleVariant &value, unsigned jetType,
                           const CTextLocale &locale) noexcept
 {
     try {
-        if (!value.isNull() && jetType == jettype::kOleObject)
-            return kOleObjectText;
-        return ConvertedText(value, locale);
-    } catch (...) { // a text that cannot be made is an empty cell
+        std::string text;
+        WriteVariantText(value, jetType, locale, text);
+        return text;
+    } catch (...) { // no memory for the text
         return {};
     }
 }

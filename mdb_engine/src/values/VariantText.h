@@ -24,5 +24,9 @@ namespace mdb {
 std::string VariantToText(const COleVariant &value, unsigned jetType) noexcept;
 std::string VariantToText(const COleVariant &value, unsigned jetType,
                           const CTextLocale &locale) noexcept;
+// The same text, written into out (what out held is replaced): the cell path keeps one string
+// for every cell instead of making one each.
+void WriteVariantText(const COleVariant &value, unsigned jetType, const CTextLocale &locale,
+                      std::string &out) noexcept;
 
 } // namespace mdb
