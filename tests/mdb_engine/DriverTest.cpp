@@ -9,6 +9,7 @@
 #include "File64Ex.h"
 #include "JetDatabaseBuilder.h"
 #include "PassesTestReader.h"
+#include "OpenedSource.h"
 #include "TempDir.h"
 #include "mrv.h"
 
@@ -29,17 +30,7 @@ namespace {
 
 constexpr uint32_t kAllOptions = 0x1F;
 
-// A file of the given bytes opened as the engine opens its source.
-struct OpenFile {
-    TempDir dir;
-    engine::CFile64Ex file{4096};
-    explicit OpenFile(const std::vector<uint8_t> &bytes)
-    {
-        const std::string path = dir.Write("source.mdb", bytes);
-        if (!file.Open(path, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite))
-            throw std::runtime_error("cannot open the test file");
-    }
-};
+using OpenFile = testsupport::OpenedSource;
 
 std::vector<uint8_t> Header(uint8_t byte0, uint8_t byte20, std::size_t size = 4096)
 {
@@ -158,7 +149,7 @@ TEST(ChooseJetVersion, TheReaderThatFoundMorePagesWins)
         for (int i = 0; i < jet4Pages; ++i)
             jet4.AddDefinitionPage(static_cast<uint64_t>(i) * 4096);
         jet4.tableTypes[8192] = 'S';
-        EXPECT_EQ(mdb::CMdbEngine::ChooseJetVersion(source.file, jet3, jet4), expected);
+        EXPECT_EQ(mdb::CMdbEngine::ChooseJetVersion(source.File(), jet3, jet4), expected);
     }
 }
 
@@ -188,7 +179,7 @@ TEST(ChooseJetVersion, OnATieTheOneSystemTableAtPage2Wins)
         jet4.AddDefinitionPage(8192);
         jet3.tableTypes[4096] = cases[i].jet3Type;
         jet4.tableTypes[8192] = cases[i].jet4Type;
-        EXPECT_EQ(mdb::CMdbEngine::ChooseJetVersion(source.file, jet3, jet4), cases[i].expected) << "case " << i;
+        EXPECT_EQ(mdb::CMdbEngine::ChooseJetVersion(source.File(), jet3, jet4), cases[i].expected) << "case " << i;
     }
 }
 
@@ -227,7 +218,7 @@ TEST(DriverPages, DeletedTableDefinitionsAndTheirPagesAreDropped)
     reader.AddDataPage(9 * 4096, 2 * 4096);
     reader.AddDataPage(10 * 4096, 3 * 4096);
     reader.Pages().TableDef(2).done = true;
-    mdb::CMdbEngine::DropDeletedTables(source.file, reader);
+    mdb::CMdbEngine::DropDeletedTables(source.File(), reader);
     EXPECT_FALSE(reader.DefinitionDone(2 * 4096));
     EXPECT_FALSE(reader.GroupDone(2 * 4096));
     EXPECT_TRUE(reader.DefinitionDone(3 * 4096));

@@ -6,7 +6,7 @@
 #include "JetPageBuilder.h"
 #include "JetReaders.h"
 #include "MdbEngine.h"
-#include "TempDir.h"
+#include "OpenedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -54,26 +54,20 @@ inline std::unique_ptr<mdb::CPageScanner> MakeReader(JetVersion version, mdb::CM
 class ReaderHarness {
 public:
     ReaderHarness(JetVersion version, const std::vector<uint8_t> &bytes, bool withCallback = true)
-        : m_engine(withCallback ? &ScanCallback::Callback : nullptr, callback.UserData())
+        : m_source(bytes), m_engine(withCallback ? &ScanCallback::Callback : nullptr, callback.UserData())
     {
-        m_path = m_dir.Write("source.mdb", bytes);
-        if (!m_file.Open(m_path, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite |
-                                     engine::CFile64::typeBinary))
-            throw std::runtime_error("cannot open the test file");
-        m_reader = MakeReader(version, &m_engine, &m_file);
+        m_reader = MakeReader(version, &m_engine, &m_source.File());
     }
 
     mdb::CPageScanner &Reader() { return *m_reader; }
     mdb::CMdbEngine &Engine() { return m_engine; }
-    engine::CFile64Ex &File() { return m_file; }
-    const std::string &Path() const { return m_path; }
+    engine::CFile64Ex &File() { return m_source.File(); }
+    const std::string &Path() const { return m_source.Path(); }
 
     ScanCallback callback;
 
 private:
-    testsupport::TempDir m_dir;
-    std::string m_path;
-    engine::CFile64Ex m_file{4096};
+    testsupport::OpenedSource m_source;
     mdb::CMdbEngine m_engine;
     std::unique_ptr<mdb::CPageScanner> m_reader;
 };

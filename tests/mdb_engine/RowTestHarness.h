@@ -9,7 +9,7 @@
 #include "JetReaders.h"
 #include "MdbEngine.h"
 #include "TableSchema.h"
-#include "TempDir.h"
+#include "OpenedSource.h"
 #include "mrv.h"
 
 #include <gtest/gtest.h>
@@ -39,18 +39,14 @@ class Harness {
 public:
     // options: the Access option word the engine runs with.
     Harness(JetVersion version, const Bytes &fileBytes, uint32_t options = 0)
-        : m_engine(&testsupport::CallbackRecorder::Callback, recorder.UserData())
+        : m_source(fileBytes), m_engine(&testsupport::CallbackRecorder::Callback, recorder.UserData())
     {
         PinCLocale();
         SetOptions(options);
-        m_path = m_dir.Write("source.mdb", fileBytes);
-        if (!m_file.Open(m_path, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite |
-                                     engine::CFile64::typeBinary))
-            throw std::runtime_error("cannot open the test file");
         if (version == JetVersion::kJet4)
-            m_reader = std::make_unique<mdb::CJet4RowReader>(&m_engine, &m_file);
+            m_reader = std::make_unique<mdb::CJet4RowReader>(&m_engine, &m_source.File());
         else
-            m_reader = std::make_unique<mdb::CJet3RowReader>(&m_engine, &m_file);
+            m_reader = std::make_unique<mdb::CJet3RowReader>(&m_engine, &m_source.File());
     }
 
     // The engine takes its options from the argument block of a run; a test sets them here.
@@ -61,7 +57,7 @@ public:
 
     mdb::CPageScanner &Reader() { return *m_reader; }
     mdb::CMdbEngine &Engine() { return m_engine; }
-    const testsupport::TempDir &Dir() const { return m_dir; }
+    const testsupport::TempDir &Dir() const { return m_source.Dir(); }
 
     std::vector<std::string> Cells() const { return recorder.TextsOf(CB_REPORT_CELL); }
     std::vector<std::string> LogLines() const { return recorder.TextsOf(CB_LOG_LINE); }
@@ -74,9 +70,7 @@ public:
     testsupport::CallbackRecorder recorder;
 
 private:
-    testsupport::TempDir m_dir;
-    std::string m_path;
-    engine::CFile64Ex m_file{4096};
+    testsupport::OpenedSource m_source;
     mdb::CMdbEngine m_engine;
     std::unique_ptr<mdb::CPageScanner> m_reader;
 };
