@@ -3,6 +3,7 @@
 // pages a table's rows lead to again and again are read once. A page cut by the end of the
 // file gives exactly the bytes the file holds.
 #include "DataPage.h"
+#include "NumberedName.h"
 #include "ReadFaultSeam.h"
 #include "RowTestHarness.h"
 
@@ -68,7 +69,7 @@ protected:
         for (uint32_t p = 1; p <= count; ++p) {
             JetDataPageWriter page(Version(), 9);
             for (uint32_t r = 0; r < rowsPerPage; ++r)
-                page.AddRow(Row(100 * p + r, "n" + std::to_string(r)));
+                page.AddRow(Row(100 * p + r, testsupport::Numbered("n", r)));
             image.SetPage(p, page.Build());
         }
         return image.Bytes();
