@@ -2,6 +2,7 @@
 
 #include "BatchRepair.h"
 #include "DragEdit.h"
+#include "FormControls.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "MsgFrm.h"
@@ -27,6 +28,7 @@
 
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
+using FormControls::NewCheckBox;
 
 // The pictures of the program's library; outside any namespace, as Qt's macro asks.
 static void InitHvnResources() { Q_INIT_RESOURCE(hvn); }
@@ -54,13 +56,6 @@ TRepairProgramTraits HvnTraits()
     traits.engine = &AnalyzeTable;
     traits.engineMask = HVN_BLOCK_MASK;
     return traits;
-}
-
-QCheckBox *NewCheckBox(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
 }
 
 bool IsVisualFoxProFamily(uint8_t versionByte)
@@ -129,8 +124,7 @@ void TMainForm::BuildRepairControls()
     SourceButtonsLayout()->addWidget(btnSrcSearch);
     connect(btnSrcSearch, &QToolButton::clicked, this, &TMainForm::btnSrcSearchClick);
 
-    Label2 = new QLabel(QStringLiteral("Version:"), tsRepair);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = FormControls::NewLabel(QStringLiteral("Label2"), QStringLiteral("Version:"), tsRepair);
     cmbDBFVersion = new QComboBox(tsRepair);
     cmbDBFVersion->setObjectName(QStringLiteral("cmbDBFVersion"));
     cmbDBFVersion->addItems(DbfVersionNames());
@@ -148,8 +142,7 @@ void TMainForm::BuildRepairControls()
 
 void TMainForm::BuildBatchControls()
 {
-    btnSearchFiles = new QPushButton(QStringLiteral("&Search Files"), tsBatch);
-    btnSearchFiles->setObjectName(QStringLiteral("btnSearchFiles"));
+    btnSearchFiles = FormControls::NewButton(QStringLiteral("btnSearchFiles"), QStringLiteral("&Search Files"), tsBatch);
     btnSearchFiles->setMinimumWidth(91);
     BatchButtonsLayout()->insertWidget(BatchButtonsLayout()->indexOf(btnAddFiles) + 1, btnSearchFiles);
     setTabOrder(btnAddFiles, btnSearchFiles);
@@ -172,8 +165,7 @@ void TMainForm::BuildOptionsControls()
     txtMaxFieldCount = udMaxFieldCount->findChild<QLineEdit *>();
     txtMaxFieldCount->setObjectName(QStringLiteral("txtMaxFieldCount"));
     InstallDigitFilter(udMaxFieldCount);
-    labFields = new QLabel(QStringLiteral("fields"), tsOptions);
-    labFields->setObjectName(QStringLiteral("labFields"));
+    labFields = FormControls::NewLabel(QStringLiteral("labFields"), QStringLiteral("fields"), tsOptions);
     chkReadSrcMemoFile =
         NewCheckBox(QStringLiteral("chkReadSrcMemoFile"),
                     QStringLiteral("Read source DBT/FPT file for the memo or binary data fields "), tsOptions);

@@ -2,6 +2,7 @@
 
 #include "Animate.h"
 #include "DragEdit.h"
+#include "FormControls.h"
 #include "HelpFrm.h"
 #include "KestroInfo.h"
 #include "KestroTypes.h"
@@ -40,6 +41,9 @@
 #include <algorithm>
 #include <exception>
 
+using FormControls::MakeLink;
+using FormControls::NewButton;
+using FormControls::NewLabel;
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
 
@@ -50,39 +54,12 @@ const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame
 constexpr int kAnimationStopFrame = 16;
 constexpr int kAnimateGap = 8; // pixels between Animate and the start button below it
 
-QLabel *NewLabel(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton *NewButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 // A "..." button beside an edit: as high as the edit, about square.
 QPushButton *NewMoreButton(const QString &name, QWidget *parent)
 {
     QPushButton *button = NewButton(name, QStringLiteral("..."), parent);
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
     return button;
-}
-
-// The link labels of the About page: blue, underlined, the hand cursor.
-void MakeLink(QLabel *label)
-{
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(palette);
-    label->setCursor(Qt::PointingHandCursor);
 }
 
 } // namespace
@@ -334,10 +311,7 @@ void TRepairMainForm::BuildAboutPage()
     imgIcon->setPixmap(QPixmap(m_traits.iconPicture));
     imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     labTitle = NewLabel(QStringLiteral("labTitle"), QString(), tsAbout);
-    QFont titleFont = labTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    labTitle->setFont(titleFont);
+    FormControls::MakeTitle(labTitle);
     Label6 = NewLabel(QStringLiteral("Label6"), QStringLiteral("Version:"), tsAbout);
     labVersion = NewLabel(QStringLiteral("labVersion"), QString(), tsAbout);
     labCopyright = NewLabel(QStringLiteral("labCopyright"), QString(), tsAbout);
@@ -350,19 +324,15 @@ void TRepairMainForm::BuildAboutPage()
         link->installEventFilter(this);
     }
 
-    grid->addWidget(imgIcon, 0, 0, 6, 1);
-    grid->addWidget(labTitle, 0, 1, 1, 2);
-    grid->addWidget(Label6, 1, 1);
-    grid->addWidget(labVersion, 1, 2);
-    grid->addWidget(labCopyright, 2, 1, 1, 2);
-    grid->addWidget(Label1, 3, 1);
-    grid->addWidget(labHomepage, 3, 2);
-    grid->addWidget(Label7, 4, 1);
-    grid->addWidget(labEmail, 4, 2);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(5, 1);
-    grid->setColumnMinimumWidth(0, 64);
-    grid->setHorizontalSpacing(12);
+    FormControls::LayOutAboutPage(grid, {.icon = imgIcon,
+                                         .title = labTitle,
+                                         .versionCaption = Label6,
+                                         .version = labVersion,
+                                         .maker = labCopyright,
+                                         .homepageCaption = Label1,
+                                         .homepage = labHomepage,
+                                         .emailCaption = Label7,
+                                         .email = labEmail});
 
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }

@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "Dialogs.h"
+#include "FormControls.h"
 #include "HelpFrm.h"
 #include "KestroInfo.h"
 #include "KestroTypes.h"
@@ -29,6 +30,9 @@
 // The pictures live in a static library; its resources must be registered by name, outside
 // any namespace.
 static void InitLauncherResources() { Q_INIT_RESOURCE(launcher); }
+
+using FormControls::MakeLink;
+using FormControls::NewLabel;
 
 namespace {
 
@@ -98,26 +102,6 @@ QSize StartButtonSize(const QFontMetrics &metrics)
     }
     size.setHeight(std::max(size.height(), 3 * metrics.lineSpacing() + 12));
     return size;
-}
-
-QLabel *NewLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// Blue, underlined, with the hand cursor: a label that opens its address when clicked.
-void MakeLink(QLabel *label)
-{
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(palette);
-    label->setCursor(Qt::PointingHandCursor);
 }
 
 } // namespace
@@ -212,10 +196,7 @@ void TMainForm::BuildAboutPage()
     imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     imgIcon->setMinimumSize(48, 42);
     labTitle = NewLabel(QStringLiteral("labTitle"), QString(), tsAbout);
-    QFont titleFont = labTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    labTitle->setFont(titleFont);
+    FormControls::MakeTitle(labTitle);
     labVersionCaption = NewLabel(QStringLiteral("labVersionCaption"), QStringLiteral("Version:"), tsAbout);
     labVersion = NewLabel(QStringLiteral("labVersion"), QString(), tsAbout);
     labMaker = NewLabel(QStringLiteral("labMaker"), QString(), tsAbout);
@@ -228,19 +209,15 @@ void TMainForm::BuildAboutPage()
         link->installEventFilter(this);
     }
 
-    grid->addWidget(imgIcon, 0, 0, 6, 1);
-    grid->addWidget(labTitle, 0, 1, 1, 2);
-    grid->addWidget(labVersionCaption, 1, 1);
-    grid->addWidget(labVersion, 1, 2);
-    grid->addWidget(labMaker, 2, 1, 1, 2);
-    grid->addWidget(labHomepageCaption, 3, 1);
-    grid->addWidget(labHomepage, 3, 2);
-    grid->addWidget(labEmailCaption, 4, 1);
-    grid->addWidget(labEmail, 4, 2);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(5, 1);
-    grid->setColumnMinimumWidth(0, 64);
-    grid->setHorizontalSpacing(12);
+    FormControls::LayOutAboutPage(grid, {.icon = imgIcon,
+                                         .title = labTitle,
+                                         .versionCaption = labVersionCaption,
+                                         .version = labVersion,
+                                         .maker = labMaker,
+                                         .homepageCaption = labHomepageCaption,
+                                         .homepage = labHomepage,
+                                         .emailCaption = labEmailCaption,
+                                         .email = labEmail});
     grid->setVerticalSpacing(8);
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }

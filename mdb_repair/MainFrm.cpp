@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "BatchRepair.h"
+#include "FormControls.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "MsgFrm.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 
 namespace Texts = KestroTypes;
+using FormControls::NewCheckBox;
 
 // The pictures of the program's library; outside any namespace, as Qt's macro asks.
 static void InitMrvResources() { Q_INIT_RESOURCE(mrv); }
@@ -49,13 +51,6 @@ TRepairProgramTraits MrvTraits()
     traits.engine = &RepairDatabase;
     traits.engineMask = MRV_BLOCK_MASK;
     return traits;
-}
-
-QCheckBox *NewCheckBox(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
 }
 
 QString PayloadText(const void *payload)
