@@ -1,0 +1,100 @@
+#pragma once
+
+// The load and save of a program's settings record, driven by a table of its fields.
+//
+// Each field names its value in the section, the member of the record it fills, and for
+// numbers optionally the range a loaded value is clamped to. A value that is missing or
+// cannot be read (a value of a foreign type makes the store's read throw) takes the field's
+// default and the load goes on; when the key itself cannot be opened every field takes its
+// default. A save writes the fields in the table's order; a key or section that cannot be
+// made throws RegistryError, and the values written before it stay written.
+
+#include "platform/RegistryStore.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+
+template <typename Record>
+struct TSettingField {
+    using Member = std::variant<bool Record::*, int32_t Record::*, QString Record::*>;
+
+    QString name;
+    Member member;
+    // For an integer: the values it may take; a stored number outside is brought to the
+    // nearest end, so the controls can always show it.
+    std::optional<std::pair<int32_t, int32_t>> range = std::nullopt;
+};
+
+namespace SettingFieldsDetail {
+
+template <typename Read, typename Value>
+Value ReadOrDefault(Read read, const Value &defaultValue)
+{
+    try {
+        return read();
+    } catch (const RegistryError &) {
+        return defaultValue;
+    }
+}
+
+template <typename Record>
+void LoadFrom(const RegistryIniFile &store, const QString &section,
+              std::span<const TSettingField<Record>> fields, const Record &defaults, Record &settings)
+{
+    for (const TSettingField<Record> &field : fields) {
+        if (const auto *boolean = std::get_if<bool Record::*>(&field.member)) {
+            const bool defaultValue = defaults.**boolean;
+            settings.**boolean = ReadOrDefault(
+                [&] { return store.ReadBool(section, field.name, defaultValue); }, defaultValue);
+        } else if (const auto *integer = std::get_if<int32_t Record::*>(&field.member)) {
+            const int32_t defaultValue = defaults.**integer;
+            int32_t value = ReadOrDefault(
+                [&] { return store.ReadInteger(section, field.name, defaultValue); }, defaultValue);
+            if (field.range)
+                value = std::clamp(value, field.range->first, field.range->second);
+            settings.**integer = value;
+        } else if (const auto *text = std::get_if<QString Record::*>(&field.member)) {
+            const QString &defaultValue = defaults.**text;
+            settings.**text = ReadOrDefault(
+                [&] { return store.ReadString(section, field.name, defaultValue); }, defaultValue);
+        }
+    }
+}
+
+} // namespace SettingFieldsDetail
+
+// Fills every field of settings from the program's key (ProgramSettingsKey()).
+template <typename Record>
+void LoadSettingFields(const QString &section, std::span<const TSettingField<Record>> fields,
+                       const Record &defaults, Record &settings)
+{
+    try {
+        SettingFieldsDetail::LoadFrom(RegistryIniFile(ProgramSettingsKey()), section, fields, defaults,
+                                      settings);
+    } catch (const RegistryError &) {
+        // The key's folder cannot be made: the program starts with the defaults.
+        settings = defaults;
+    }
+}
+
+// Writes every field of settings to the program's key, in the table's order.
+template <typename Record>
+void SaveSettingFields(const QString &section, std::span<const TSettingField<Record>> fields,
+                       const Record &settings)
+{
+    RegistryIniFile store(ProgramSettingsKey());
+    for (const TSettingField<Record> &field : fields) {
+        if (const auto *boolean = std::get_if<bool Record::*>(&field.member))
+            store.WriteBool(section, field.name, settings.**boolean);
+        else if (const auto *integer = std::get_if<int32_t Record::*>(&field.member))
+            store.WriteInteger(section, field.name, settings.**integer);
+        else if (const auto *text = std::get_if<QString Record::*>(&field.member))
+            store.WriteString(section, field.name, settings.**text);
+    }
+}
