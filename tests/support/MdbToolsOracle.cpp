@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 extern char **environ;
 
@@ -319,23 +320,15 @@ std::vector<uint8_t> Base64Decode(const std::string &text)
 
 ColumnKind KindOfSchemaType(const std::string &type)
 {
-    auto starts = [&type](const char *prefix) { return type.rfind(prefix, 0) == 0; };
-    if (starts("Text") || starts("Memo"))
-        return ColumnKind::kText;
-    if (starts("Boolean"))
-        return ColumnKind::kBoolean;
-    if (starts("DateTime"))
-        return ColumnKind::kDate;
-    if (starts("OLE"))
-        return ColumnKind::kOle;
-    if (starts("Binary"))
-        return ColumnKind::kBinary;
-    if (starts("Replication"))
-        return ColumnKind::kGuid;
-    if (starts("Single"))
-        return ColumnKind::kSingle;
-    if (starts("Unknown"))
-        return ColumnKind::kSkipped;
+    // mdb-schema's type names by their first word; every other type holds a number.
+    constexpr std::pair<const char *, ColumnKind> kKinds[] = {
+        {"Text", ColumnKind::kText},     {"Memo", ColumnKind::kText},     {"Boolean", ColumnKind::kBoolean},
+        {"DateTime", ColumnKind::kDate}, {"OLE", ColumnKind::kOle},       {"Binary", ColumnKind::kBinary},
+        {"Replication", ColumnKind::kGuid}, {"Single", ColumnKind::kSingle}, {"Unknown", ColumnKind::kSkipped},
+    };
+    for (const auto &[prefix, kind] : kKinds)
+        if (type.rfind(prefix, 0) == 0)
+            return kind;
     return ColumnKind::kNumber;
 }
 
