@@ -150,6 +150,15 @@ bool HasFoxProBlock(const Outcome &sound)
     return sound.analysis.areas.at(0).firstRecord == 32 + 32 * sound.analysis.descriptors.size() + 1 + 263;
 }
 
+// Where the records of a damaged copy must be found: right after the terminator, or, in a
+// table of the Visual FoxPro layout, after its 263-byte block, where the sound table has them.
+RecordArea ExpectedArea(const std::vector<uint8_t> &bytes, const Outcome &sound)
+{
+    if (HasFoxProBlock(sound))
+        return sound.analysis.areas.at(0);
+    return AreaAfterStopAt(bytes, sound.analysis, sound.analysis.descriptors.size());
+}
+
 TEST_F(DamagedCorpus, TheRecordCountIsNeverRead)
 {
     ForEachTable([](std::vector<uint8_t> &bytes, const CorpusCopy &) { testsupport::PutLE32(bytes, 4, 0); },
@@ -168,15 +177,12 @@ TEST_F(DamagedCorpus, AZeroedHeaderLeavesTheTerminatorToEndTheScan)
                  [](const CorpusCopy &, const std::vector<uint8_t> &bytes, const Outcome &sound,
                     const Outcome &damaged) {
                      EXPECT_EQ(damaged.analysis.descriptors, sound.analysis.descriptors);
-                     const std::size_t n = sound.analysis.descriptors.size();
-                     const RecordArea area = AreaAfterStopAt(bytes, sound.analysis, n);
+                     const RecordArea area = ExpectedArea(bytes, sound);
                      EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{area});
-                     if (!HasFoxProBlock(sound)) {
-                         // Without a header length nothing explains the 263-byte block; other
-                         // tables read exactly as before.
-                         EXPECT_EQ(area, sound.analysis.areas[0]);
-                         EXPECT_EQ(ShownValues(damaged.records), ShownValues(sound.records));
-                     }
+                     // Every table reads as before: the terminator ends the scan, and a Visual
+                     // FoxPro table's layout puts its records after the 263-byte block.
+                     EXPECT_EQ(area, sound.analysis.areas[0]);
+                     EXPECT_EQ(ShownValues(damaged.records), ShownValues(sound.records));
                  });
 }
 
@@ -190,8 +196,7 @@ TEST_F(DamagedCorpus, AWrongHeaderOrRecordLengthIsOutvotedByTheOtherRules)
         },
         [](const CorpusCopy &, const std::vector<uint8_t> &bytes, const Outcome &sound, const Outcome &damaged) {
             EXPECT_EQ(damaged.analysis.descriptors, sound.analysis.descriptors);
-            EXPECT_EQ(damaged.analysis.areas,
-                      std::vector<RecordArea>{AreaAfterStopAt(bytes, sound.analysis, sound.analysis.descriptors.size())});
+            EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{ExpectedArea(bytes, sound)});
             if (!HasFoxProBlock(sound))
                 ExpectSameAsSound(sound, damaged);
         });
@@ -205,8 +210,7 @@ TEST_F(DamagedCorpus, AWrongHeaderOrRecordLengthIsOutvotedByTheOtherRules)
                  [](const CorpusCopy &, const std::vector<uint8_t> &bytes, const Outcome &sound,
                     const Outcome &damaged) {
                      EXPECT_EQ(damaged.analysis.descriptors, sound.analysis.descriptors);
-                     EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{AreaAfterStopAt(
-                                                           bytes, sound.analysis, sound.analysis.descriptors.size())});
+                     EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{ExpectedArea(bytes, sound)});
                      if (!HasFoxProBlock(sound))
                          ExpectSameAsSound(sound, damaged);
                  });
