@@ -25,7 +25,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/launcher/resources/icon-128.png
         DESTINATION share/icons/hicolor/128x128/apps RENAME sondrake.png)
 
 # The desktop entry names the installed launcher, so it is written at install time, when the
-# prefix is known. The Exec key is a quoted command line (Desktop Entry Specification): inside
+# prefix is known. The Exec key is a quoted command line (freedesktop.org desktop entries): inside
 # the quotes '\', '"', '`' and '$' take a backslash, '%' is doubled, and then the key's own
 # string escapes double every backslash.
 set(SUITE_DESKTOP_TEMPLATE ${PROJECT_SOURCE_DIR}/launcher/sondrake.desktop.in)
