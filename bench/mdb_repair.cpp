@@ -25,6 +25,7 @@
 #include "mrv.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,6 +229,7 @@ RepairRun Repair(const std::string &path)
     block.callback = reinterpret_cast<uintptr_t>(&CountingCallback);
     block.userData = reinterpret_cast<uintptr_t>(&run.counts);
     EngineMaskBlock(&block, MRV_BLOCK_MASK);
+    ::malloc_trim(0); // what an earlier run freed goes back to the system first
     ResetPeakMemory();
     const uint64_t before = StatusKiB("VmRSS");
     const auto start = Clock::now();

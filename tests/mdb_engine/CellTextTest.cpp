@@ -3,11 +3,13 @@
 // scale, and locales with either decimal separator.
 #include "CellText.h"
 #include "ColumnValue.h"
+#include "NumberText.h"
 #include "VariantText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -73,6 +75,16 @@ TEST(CellText, IsTheTextOfTheDecodedValue)
         }
     }
     EXPECT_GT(compared, 100000u);
+}
+
+TEST(CellText, IntegersOfEveryWidth)
+{
+    for (const int64_t value : {int64_t{0}, int64_t{-1}, int64_t{7}, int64_t{-32768}, int64_t{2147483647},
+                                std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
+        std::string text = "left over";
+        mdb::WriteIntegerText(value, text);
+        EXPECT_EQ(text, std::to_string(value));
+    }
 }
 
 } // namespace

@@ -87,7 +87,7 @@ private:
 // and kept, up to kPages of them; the pages beyond are read again at each walk.
 class CGroupPages {
 public:
-    static constexpr std::size_t kPages = 256; // 1 MiB of 4096-byte pages
+    static constexpr std::size_t kPages = 1024; // 4 MiB of 4096-byte pages
 
     // The page at offset of the pages of group; null when not even its header came. Valid until
     // the next call; a call for another group forgets the pages of the one before.

@@ -30,6 +30,21 @@ bool FindVarTable(const uint8_t *area, uint32_t areaLength, Jet3VarTable &found)
     return ParseJet3VarOffsets(area, areaLength, found.jumps, found.jumpCount, found.table, found.varCount);
 }
 
+// The extent of a variable column by the full offsets of its entry and the next one.
+bool VarExtentOf(const void *table, uint16_t varIndex, uint32_t &start, uint32_t &end)
+{
+    const auto &found = *static_cast<const Jet3VarTable *>(table);
+    if (found.table == nullptr || varIndex >= found.varCount)
+        return false;
+    start = found.Entry(varIndex);
+    end = found.Entry(varIndex + 1u);
+    if (start < kCountSize || end < kCountSize)
+        return false;
+    start -= kCountSize;
+    end -= kCountSize;
+    return true;
+}
+
 } // namespace
 
 uint32_t Jet3FullOffset(uint8_t entry, const uint8_t *jumps, uint32_t jumpCount, uint32_t varIndex)
@@ -83,17 +98,8 @@ bool CJet3RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset
         else
             found = Jet3VarTable{}; // the table never adds up: every variable column is NULL
     }
-    parts.varExtent = [found](uint16_t varIndex, uint32_t &start, uint32_t &end) {
-        if (found.table == nullptr || varIndex >= found.varCount)
-            return false;
-        start = found.Entry(varIndex);
-        end = found.Entry(varIndex + 1u);
-        if (start < kCountSize || end < kCountSize)
-            return false;
-        start -= kCountSize;
-        end -= kCountSize;
-        return true;
-    };
+    parts.varExtent = &VarExtentOf;
+    parts.varTable = &found;
     return DecodeRowCells(*this, schema, parts, recordset);
 }
 

@@ -31,6 +31,25 @@ uint16_t VarEntry(const uint8_t *table, uint16_t varCount, uint32_t index)
     return U16(table + 2u * (varCount - index));
 }
 
+struct Jet4VarTable {
+    const uint8_t *table = nullptr; // vc + 1 entries, EOD first
+    uint16_t varCount = 0;
+};
+
+bool VarExtentOf(const void *varTable, uint16_t varIndex, uint32_t &start, uint32_t &end)
+{
+    const auto &found = *static_cast<const Jet4VarTable *>(varTable);
+    if (found.table == nullptr || varIndex >= found.varCount)
+        return false;
+    start = VarEntry(found.table, found.varCount, varIndex);
+    end = VarEntry(found.table, found.varCount, varIndex + 1u);
+    if (start < kCountSize || end < kCountSize)
+        return false;
+    start -= kCountSize;
+    end -= kCountSize;
+    return true;
+}
+
 } // namespace
 
 bool CJet4RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset)
@@ -60,17 +79,9 @@ bool CJet4RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset
         }
     }
     parts.dataLength = dataLength;
-    parts.varExtent = [table, varCount](uint16_t varIndex, uint32_t &start, uint32_t &end) {
-        if (table == nullptr || varIndex >= varCount)
-            return false;
-        start = VarEntry(table, varCount, varIndex);
-        end = VarEntry(table, varCount, varIndex + 1u);
-        if (start < kCountSize || end < kCountSize)
-            return false;
-        start -= kCountSize;
-        end -= kCountSize;
-        return true;
-    };
+    const Jet4VarTable found{table, varCount};
+    parts.varExtent = &VarExtentOf;
+    parts.varTable = &found;
     return DecodeRowCells(*this, schema, parts, recordset);
 }
 

@@ -14,12 +14,14 @@
 
 #include "DataPage.h"
 #include "FoundPages.h"
+#include "JetColumn.h"
 #include "JetFormat.h"
 #include "OleVariant.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -59,6 +61,9 @@ public:
     // --- Table definitions -----------------------------------------------------------------
     // Replaces the schema's columns and indexes; true when at least one column was read.
     virtual bool ParseTableDef(uint64_t offset, CTableSchema &schema);
+    // The columns ParseTableDef reads, in its order, without their names (no generated name is
+    // drawn) and without the indexes: all the row-fit test needs. True when it gives a column.
+    bool ParseColumnLayout(uint64_t offset, ColumnList &columns);
 
     // --- Tables --------------------------------------------------------------------------
     // 0 when DAO rejected the table before it was appended, else 1 + rows decoded.
@@ -125,6 +130,20 @@ protected:
     CGroupPages m_groupPages;    // the pages of the group read last
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
     std::string m_cellText;
+
+    // The column layout of each definition the matching tested groups against (empty: it does
+    // not parse), parsed once: the matching tests every group against every definition.
+    struct FitColumn {
+        uint16_t type;
+        uint16_t number;
+        uint16_t fixedOffset;
+        uint16_t varIndex;
+        uint16_t length;
+        bool fixed;
+    };
+    std::unordered_map<uint64_t, std::vector<FitColumn>> m_fitLayouts;
+    // The schema the row-fit test reads for the definition at offset; false when it does not parse.
+    bool FitSchema(uint64_t offset, CTableSchema &schema);
 
 private:
     bool RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,

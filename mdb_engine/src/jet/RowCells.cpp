@@ -25,7 +25,7 @@ std::span<const uint8_t> ColumnBytes(const CJetColumn &column, const RowParts &p
         length = column.m_length;
     } else {
         uint32_t end = 0;
-        if (!parts.varExtent || !parts.varExtent(column.m_varIndex, start, end) || end < start)
+        if (!parts.VarExtent(column.m_varIndex, start, end) || end < start)
             return {};
         length = end - start;
     }

@@ -6,7 +6,6 @@
 #include "PageScanner.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace mdb {
 
@@ -18,7 +17,14 @@ struct RowParts {
     const uint8_t *data = nullptr;      // data area: fixed offsets count from its first byte
     uint32_t dataLength = 0;            // ends before the variable-offset table when one was found
     // The extent of variable column varIndex as data-area offsets [start, end); false: NULL.
-    std::function<bool(uint16_t varIndex, uint32_t &start, uint32_t &end)> varExtent;
+    // The row layout gives the function and the table it reads (one call per variable cell).
+    bool (*varExtent)(const void *table, uint16_t varIndex, uint32_t &start, uint32_t &end) = nullptr;
+    const void *varTable = nullptr;
+
+    bool VarExtent(uint16_t varIndex, uint32_t &start, uint32_t &end) const
+    {
+        return varExtent != nullptr && varExtent(varTable, varIndex, start, end);
+    }
 };
 
 // Whether any non-fixed column of the schema is numbered below the row's column count.

@@ -4,13 +4,6 @@
 
 namespace mdb {
 
-int TestNullBit(const uint8_t *bitmap, uint32_t bitmapLength, uint32_t bitNumber)
-{
-    if (bitmap == nullptr || bitNumber / 8 >= bitmapLength)
-        return 0;
-    return (bitmap[bitNumber / 8] >> (bitNumber % 8)) & 1;
-}
-
 uint32_t ExtractBytes(const uint8_t *source, uint32_t sourceLength, uint32_t position, uint32_t length,
                       std::vector<uint8_t> &out)
 {

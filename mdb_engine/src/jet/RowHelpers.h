@@ -10,8 +10,13 @@
 namespace mdb {
 
 // Bit (bitNumber mod 8) of byte (bitNumber div 8), bit 0 the least significant: 0 or 1. A bit
-// past the end of the bitmap reads as 0.
-int TestNullBit(const uint8_t *bitmap, uint32_t bitmapLength, uint32_t bitNumber);
+// past the end of the bitmap reads as 0. (Inline: it is asked for every cell.)
+inline int TestNullBit(const uint8_t *bitmap, uint32_t bitmapLength, uint32_t bitNumber)
+{
+    if (bitmap == nullptr || bitNumber / 8 >= bitmapLength)
+        return 0;
+    return (bitmap[bitNumber / 8] >> (bitNumber % 8)) & 1;
+}
 
 // Empties out; when position < sourceLength and length > 0 copies
 // min(length, sourceLength - position) bytes from position. Returns the number copied.

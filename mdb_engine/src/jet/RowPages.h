@@ -15,7 +15,6 @@
 #include "PageScanner.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace mdb {
 
@@ -35,11 +34,32 @@ constexpr bool IsOverflowPointerRow(uint16_t flags)
 // Whether a row count is one a page may hold (1..2041 [1..1019]).
 bool IsAcceptedRowCount(const JetFormat &format, uint16_t rowCount);
 
-// Calls visit for each row of the page whose entry can be read and whose extent is valid and
-// not empty, in ascending row index, with the row's bytes (in the page) and its entry's flag
-// bits (0xE000).
-// The page's row count must already be accepted by the caller. visit returns false to stop.
-void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page,
-                      const std::function<bool(RowBytes row, uint16_t flags)> &visit);
+// Calls visit(RowBytes row, uint16_t flags) for each row of the page whose entry can be read
+// and whose extent is valid and not empty, in ascending row index, with the row's bytes (in the
+// page) and its entry's flag bits (0xE000). The page's row count must already be accepted by
+// the caller. visit returns false to stop. (A template: it runs for every row of a group.)
+template <typename Visit>
+void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page, Visit &&visit)
+{
+    const uint16_t rowCount = page.RowCount();
+    for (uint32_t i = 0; i < rowCount; ++i) {
+        const auto index = static_cast<uint16_t>(i);
+        uint16_t entry = 0;
+        if (!page.Entry(index, entry))
+            continue;
+        const auto start = static_cast<uint16_t>(entry & kRowOffsetMask);
+        if (!reader.IsRowOffsetValid(page.Header(), start))
+            continue;
+        auto end = static_cast<uint16_t>(reader.Format().pageSize);
+        uint16_t previousFlags = 0;
+        if (index > 0 && !reader.RowEndOf(page, static_cast<uint16_t>(index - 1), end, previousFlags))
+            continue;
+        const RowBytes row = page.RowBytesOf(start, end);
+        if (end < start || row.empty())
+            continue;
+        if (!visit(row, static_cast<uint16_t>(entry & kRowFlagsMask)))
+            return;
+    }
+}
 
 } // namespace mdb

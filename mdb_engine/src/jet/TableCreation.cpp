@@ -11,7 +11,6 @@
 #include "RowPages.h"
 #include "TableSchema.h"
 
-#include <functional>
 
 namespace mdb {
 
@@ -21,8 +20,8 @@ namespace {
 // included, overflow pointer rows left out. A page whose row count is above the format's
 // largest ends the walk (false) when tooManyRowsFails, else it is skipped. A cancel and a
 // visitRow answering false end the walk with false.
-bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFails,
-                   const std::function<bool(RowBytes row)> &visitRow)
+template <typename VisitRow>
+bool WalkGroupRows(CPageScanner &reader, CPageGroup &group, bool tooManyRowsFails, VisitRow &&visitRow)
 {
     for (const std::unique_ptr<PageEntry> &page : group.entries) {
         if (reader.Engine()->QueryCancel() != 0)
@@ -115,10 +114,40 @@ int CPageScanner::RecoverTable(uint64_t offset, const std::string &name, CPageGr
     return result;
 }
 
+bool CPageScanner::FitSchema(uint64_t offset, CTableSchema &schema)
+{
+    auto it = m_fitLayouts.find(offset);
+    if (it == m_fitLayouts.end()) {
+        ColumnList columns;
+        ParseColumnLayout(offset, columns);
+        std::vector<FitColumn> layout;
+        layout.reserve(columns.size());
+        for (const auto &c : columns)
+            layout.push_back({c->m_type, c->m_number, c->m_fixedOffset, c->m_varIndex, c->m_length, c->IsFixed()});
+        it = m_fitLayouts.emplace(offset, std::move(layout)).first;
+    }
+    if (it->second.empty())
+        return false;
+    schema.m_columns.clear();
+    for (const FitColumn &f : it->second) {
+        auto column = std::make_unique<CJetColumn>();
+        column->m_type = f.type;
+        column->m_number = f.number;
+        column->m_fixed = f.fixed ? kColumnFixedFlag : 0;
+        column->m_fixedOffset = f.fixedOffset;
+        column->m_varIndex = f.varIndex;
+        column->m_length = f.length;
+        schema.m_columns.push_back(std::move(column));
+    }
+    return true;
+}
+
+// The layout of the definition is all the test reads, parsed once per definition: the matching
+// pass tests every group against every definition.
 bool CPageScanner::GroupFitsTableDef(uint64_t offset, CPageGroup *group)
 {
     CTableSchema schema;
-    if (!ParseTableDef(offset, schema))
+    if (!FitSchema(offset, schema))
         return false;
     if (!group)
         return true;

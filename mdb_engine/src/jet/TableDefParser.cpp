@@ -179,40 +179,73 @@ void ReadIndexes(CPageScanner &reader, CByteReader &definition, uint32_t realCou
 
 } // namespace
 
+namespace {
+
+// The definition's header counts and columns (as ReadColumns reads them), from the assembled
+// definition; false when the header is short or its counts are impossible.
+bool ReadHeaderAndColumns(const JetFormat &format, CByteReader &definition, DefinitionCounts &counts,
+                          uint64_t &firstColumn, ColumnList &columns)
+{
+    std::array<uint8_t, kJet4Format.definitionHeaderSize> header{};
+    static_assert(kJet3Format.definitionHeaderSize <= header.size());
+    if (definition.Read(header.data(), format.definitionHeaderSize) < format.definitionHeaderSize)
+        return false;
+    counts.columns = HeaderU16(header.data(), format.columnCountOffset);
+    counts.realIndexes = HeaderU32(header.data(), format.realIndexCountOffset);
+    counts.logicalIndexes = HeaderU32(header.data(), format.logicalIndexCountOffset);
+    if (counts.columns == 0 || counts.columns > JetFormat::kMaxColumnCount ||
+        counts.realIndexes > JetFormat::kMaxColumnCount)
+        return false;
+    firstColumn = format.definitionHeaderSize + uint64_t{format.realIndexEntrySize} * counts.realIndexes;
+    ReadColumns(format, definition, firstColumn, counts.columns, columns);
+    return true;
+}
+
+void SortByNumber(ColumnList &columns)
+{
+    std::stable_sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) { return a->m_number < b->m_number; });
+}
+
+} // namespace
+
 bool CPageScanner::ParseTableDef(uint64_t offset, CTableSchema &schema)
 {
     const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, offset);
     if (bytes.empty())
         return false;
     CByteReader definition(bytes);
-
-    std::array<uint8_t, kJet4Format.definitionHeaderSize> header{};
-    static_assert(kJet3Format.definitionHeaderSize <= header.size());
-    if (definition.Read(header.data(), m_format.definitionHeaderSize) < m_format.definitionHeaderSize)
-        return false;
     DefinitionCounts counts;
-    counts.columns = HeaderU16(header.data(), m_format.columnCountOffset);
-    counts.realIndexes = HeaderU32(header.data(), m_format.realIndexCountOffset);
-    counts.logicalIndexes = HeaderU32(header.data(), m_format.logicalIndexCountOffset);
-    if (counts.columns == 0 || counts.columns > JetFormat::kMaxColumnCount ||
-        counts.realIndexes > JetFormat::kMaxColumnCount)
+    uint64_t firstColumn = 0;
+    ColumnList columns;
+    if (!ReadHeaderAndColumns(m_format, definition, counts, firstColumn, columns))
         return false;
-
-    const uint64_t firstColumn =
-        m_format.definitionHeaderSize + uint64_t{m_format.realIndexEntrySize} * counts.realIndexes;
-    ReadColumns(m_format, definition, firstColumn, counts.columns, schema.m_columns);
+    schema.m_columns = std::move(columns);
 
     // Names follow the records as the header counts them; only accepted columns take one.
     definition.Seek(firstColumn + uint64_t{m_format.columnRecordSize} * counts.columns);
     for (auto &column : schema.m_columns)
         column->m_name = SanitizeFieldName(ReadName(definition));
-    std::stable_sort(schema.m_columns.begin(), schema.m_columns.end(),
-                     [](const auto &a, const auto &b) { return a->m_number < b->m_number; });
+    SortByNumber(schema.m_columns);
 
     schema.m_indexes.clear();
     if (m_engine && m_engine->Options().m_recoverIndexes)
         ReadIndexes(*this, definition, counts.realIndexes, counts.logicalIndexes, schema.m_indexes);
     return !schema.m_columns.empty();
+}
+
+bool CPageScanner::ParseColumnLayout(uint64_t offset, ColumnList &columns)
+{
+    columns.clear();
+    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, offset);
+    if (bytes.empty())
+        return false;
+    CByteReader definition(bytes);
+    DefinitionCounts counts;
+    uint64_t firstColumn = 0;
+    if (!ReadHeaderAndColumns(m_format, definition, counts, firstColumn, columns))
+        return false;
+    SortByNumber(columns);
+    return !columns.empty();
 }
 
 } // namespace mdb

@@ -26,6 +26,17 @@ void BinaryText(std::span<const uint8_t> bytes, uint32_t columnLength, std::stri
     Utf16LeToUtf8(bytes.data(), length, out);
 }
 
+// The first bytes of a value as DecodeFixedValue reads them: from the column's bytes when it
+// has them all, else from the zeroed buffer (zeros in place of the bytes the column lacks).
+template <typename Unsigned>
+Unsigned FixedBits(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() >= sizeof(Unsigned))
+        return engine::ReadLittleEndian<Unsigned>(bytes.data());
+    const FixedBuffer buffer = FillFixedBuffer(bytes);
+    return engine::ReadLittleEndian<Unsigned>(buffer.data());
+}
+
 } // namespace
 
 bool WriteColumnText(unsigned jetType, std::span<const uint8_t> bytes, uint32_t columnLength, JetTextForm textForm,
@@ -57,19 +68,16 @@ bool WriteColumnText(unsigned jetType, std::span<const uint8_t> bytes, uint32_t 
         case jettype::kCurrency:
         case jettype::kSingle:
         case jettype::kDouble:
-        case jettype::kDateTime: {
-            const FixedBuffer buffer = FillFixedBuffer(bytes);
-            const uint8_t *b = buffer.data();
+        case jettype::kDateTime:
             switch (jetType) {
-            case jettype::kInteger: WriteIntegerText(static_cast<int16_t>(engine::ReadU16Le(b)), out); break;
-            case jettype::kLong: WriteIntegerText(static_cast<int32_t>(engine::ReadU32Le(b)), out); break;
-            case jettype::kCurrency: out = CurrencyText(static_cast<int64_t>(engine::ReadU64Le(b)), separator); break;
-            case jettype::kSingle: out = SingleText(std::bit_cast<float>(engine::ReadU32Le(b)), separator); break;
-            case jettype::kDouble: out = DoubleText(std::bit_cast<double>(engine::ReadU64Le(b)), separator); break;
-            default: out = DateText(std::bit_cast<double>(engine::ReadU64Le(b)), locale); break;
+            case jettype::kInteger: WriteIntegerText(static_cast<int16_t>(FixedBits<uint16_t>(bytes)), out); break;
+            case jettype::kLong: WriteIntegerText(static_cast<int32_t>(FixedBits<uint32_t>(bytes)), out); break;
+            case jettype::kCurrency: out = CurrencyText(static_cast<int64_t>(FixedBits<uint64_t>(bytes)), separator); break;
+            case jettype::kSingle: out = SingleText(std::bit_cast<float>(FixedBits<uint32_t>(bytes)), separator); break;
+            case jettype::kDouble: out = DoubleText(std::bit_cast<double>(FixedBits<uint64_t>(bytes)), separator); break;
+            default: out = DateText(std::bit_cast<double>(FixedBits<uint64_t>(bytes)), locale); break;
             }
             return true;
-        }
         default: break;
         }
         // GUIDs, decimals and the newer types: their value is made and written.

@@ -64,9 +64,18 @@ std::string IntegerText(int64_t value) { return std::to_string(value); }
 
 void WriteIntegerText(int64_t value, std::string &out)
 {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.assign(digits.data(), result.ptr);
+    // Digits from the last; the magnitude in unsigned arithmetic, so that INT64_MIN has one too.
+    std::array<char, 24> digits; // 19 digits and the sign at most
+    char *const end = digits.data() + digits.size();
+    char *at = end;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--at = '-';
+    out.assign(at, end);
 }
 
 std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator)

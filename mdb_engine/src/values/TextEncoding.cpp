@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include <algorithm>
+
 namespace mdb {
 namespace {
 
@@ -61,6 +63,12 @@ char *PutUtf8(char *out, char32_t cp)
 // cell of a text column passes through them.
 void Windows1252ToUtf8(std::string_view bytes, std::string &out)
 {
+    // Most texts are ASCII, which is its own UTF-8: copied as it is.
+    const auto firstHigh = std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (firstHigh == bytes.end()) {
+        out.assign(bytes);
+        return;
+    }
     out.resize(3 * bytes.size());
     char *at = out.data();
     for (const char c : bytes) {
