@@ -14,6 +14,8 @@
 // block (the database container path) after the terminator.
 #pragma once
 
+#include "LittleEndian.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +32,12 @@ inline uint8_t HeaderVersion(const DbfHeader &header) { return header[0]; }
 
 inline uint16_t HeaderLength(const DbfHeader &header)
 {
-    return static_cast<uint16_t>(header[8] | header[9] << 8);
+    return engine::ReadU16Le(header.data() + 8);
 }
 
 inline uint16_t HeaderRecordLength(const DbfHeader &header)
 {
-    return static_cast<uint16_t>(header[10] | header[11] << 8);
+    return engine::ReadU16Le(header.data() + 10);
 }
 
 } // namespace dbf

@@ -1,5 +1,7 @@
 #include "MemoFile.h"
 
+#include "LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,18 +14,6 @@ constexpr uint8_t kDbase3EndMark = 0x1A;
 constexpr std::size_t kGatherStep = 1u << 20; // dBASE III text is gathered 1 MB at a time
 constexpr uint32_t kHeaderReadSize = 512;
 
-uint32_t LittleEndian32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint32_t BigEndian32(uint8_t *p)
-{
-    ReverseByteOrder(p, 4);
-    return LittleEndian32(p);
-}
-
 } // namespace
 
 std::string GetExtension(const std::string &path)
@@ -32,11 +22,6 @@ std::string GetExtension(const std::string &path)
     if (at == std::string::npos || path[at] != '.')
         return {};
     return path.substr(at);
-}
-
-void ReverseByteOrder(uint8_t *bytes, std::size_t count)
-{
-    std::reverse(bytes, bytes + count);
 }
 
 bool CMemoFile::IsDbt() const
@@ -56,11 +41,11 @@ void CMemoFile::ReadMemoHeader()
     uint8_t header[kHeaderReadSize] = {};
     const uint32_t got = Read(header, sizeof header);
     if (dbt && got >= 22) {
-        const uint32_t size = static_cast<uint32_t>(header[20] | header[21] << 8);
+        const uint32_t size = engine::ReadU16Le(header + 20);
         if (size != 0)
             m_blockSize = size;
     } else if (!dbt && got >= 8) {
-        const uint32_t size = static_cast<uint32_t>(header[6] << 8 | header[7]);
+        const uint32_t size = engine::ReadU16Be(header + 6);
         if (size != 0)
             m_blockSize = size;
     }
@@ -81,7 +66,7 @@ uint32_t CMemoFile::ReadMemoBlock(uint32_t block, std::vector<uint8_t> &out, uin
         if (got == 4 && std::memcmp(head, kDbase4Marker, 4) == 0) {
             if (Read(head, 4) != 4)
                 return 0;
-            const uint32_t stated = LittleEndian32(head);
+            const uint32_t stated = engine::ReadU32Le(head);
             if (stated <= kDbase4HeadSize)
                 return 0;
             ReadStatedLength(stated - kDbase4HeadSize, out, limit);
@@ -94,10 +79,10 @@ uint32_t CMemoFile::ReadMemoBlock(uint32_t block, std::vector<uint8_t> &out, uin
             type = kMemoText;
             return 0;
         }
-        type = BigEndian32(head);
+        type = engine::ReadU32Be(head);
         if (Read(head, 4) != 4)
             return 0;
-        const uint32_t stated = BigEndian32(head);
+        const uint32_t stated = engine::ReadU32Be(head);
         if (stated == 0)
             return 0;
         ReadStatedLength(stated, out, limit);

@@ -38,9 +38,6 @@ enum MemoBlockType : uint32_t { kMemoPicture = 0, kMemoText = 1, kMemoObject = 2
 // The extension of a path with its dot (".FPT"), or "" when its final name has none.
 std::string GetExtension(const std::string &path);
 
-// Reverses the bytes in place: turns a big-endian number into the machine's order.
-void ReverseByteOrder(uint8_t *bytes, std::size_t count);
-
 class CMemoFile : public engine::CFile64Ex {
 public:
     explicit CMemoFile(uint32_t bufferSize) : CFile64Ex(bufferSize) {}

@@ -4,6 +4,7 @@
 #include "FieldDescriptor.h"
 #include "FieldValueRepair.h"
 #include "HvnStrings.h"
+#include "LittleEndian.h"
 #include "MemoFile.h"
 
 #include <sys/stat.h>
@@ -73,9 +74,7 @@ bool ParseMemoBlockNumber(const char *field, std::size_t length, uint32_t &block
     const bool decimalText =
         std::all_of(field, field + length, [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
     if (!decimalText && length == 4) {
-        const auto *b = reinterpret_cast<const uint8_t *>(field);
-        block = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        block = engine::ReadU32Le(reinterpret_cast<const uint8_t *>(field));
         return true;
     }
     return engine::ParseULong(GetFieldString(field, length), block, 10);

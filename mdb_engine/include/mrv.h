@@ -6,6 +6,16 @@
  * It returns 1 when something was recovered, else 0. The source is opened read-only and no
  * file is written.
  *
+ * What a caller must know:
+ *  - One call at a time per process. The engine's table store keeps process-wide state for
+ *    the length of a run; a second RepairDatabase started while one runs (from another thread,
+ *    or from inside a callback) returns 0 at once, with no callback: it recovers nothing.
+ *  - The callback must be cheap. Both page scans test every byte offset of the file, and at
+ *    each offset they ask whether to stop (CB_QUERY_CANCEL) and report progress (CB_PROGRESS):
+ *    two calls per byte, some two billion for a 1 GiB file. A callback that does real work at
+ *    each call (reads a clock, repaints, takes a lock) multiplies the run time; answer the stop
+ *    query from a flag and act on progress only when its value changes.
+ *
  * This header compiles as C and as C++.
  */
 #ifndef MRV_H

@@ -131,3 +131,32 @@ TEST(RepairDatabase, EveryMessageStandsAtItsNumber)
     EXPECT_EQ(mdb::FormatMrvString(mdb::IDS_CREATE_TABLE, std::string("Orders")), "Create table 'Orders'.");
     EXPECT_EQ(mdb::FormatMrvString(mdb::IDS_ADD_RECORDS, 12ul), "Add 12 records.");
 }
+
+TEST(RepairDatabase, ACallWhileAnotherRunsIsRefusedAndTheRunGoesOn)
+{
+    TempDir dir;
+    const std::string path = dir.Write("zeros.mdb", std::vector<uint8_t>(8192, 0));
+    CallbackRecorder inner;
+    int32_t innerResult = -1;
+    CallbackRecorder outer;
+    outer.cancelAnswer = [&](uint64_t queryIndex) {
+        if (queryIndex == 0) {
+            EngineArgumentBlock nested = MaskedBlock(path.c_str(), 0x1F, &inner);
+            innerResult = RepairDatabase(&nested);
+        }
+        return 0;
+    };
+    EngineArgumentBlock block = MaskedBlock(path.c_str(), 0x1F, &outer);
+    RepairDatabase(&block);
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_TRUE(inner.events.empty());
+    ASSERT_FALSE(outer.Progress().empty());
+    EXPECT_EQ(outer.Progress().back(), 100);
+
+    // Once the run is over, the next call runs as usual.
+    CallbackRecorder after;
+    EngineArgumentBlock again = MaskedBlock(path.c_str(), 0x1F, &after);
+    RepairDatabase(&again);
+    ASSERT_FALSE(after.Progress().empty());
+    EXPECT_EQ(after.Progress().back(), 100);
+}
