@@ -17,8 +17,8 @@
 // and the peak memory of the repair (VmHWM, reset before it) per page the two scans find. The
 // generated file lives in a private temporary folder that is removed at the end.
 //
-//   mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [MiB ...]
-//   (default: shifted 1024)
+//   mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [--no-loop] [MiB ...]
+//   (default: shifted 1024; --no-loop leaves out the scan loop and the page count, for profiles)
 #include "File64Ex.h"
 #include "JetReaders.h"
 #include "MdbEngine.h"
@@ -249,6 +249,7 @@ int main(int argc, char **argv)
     Layout layout = Layout::kShifted;
     uint32_t leadPages = 1;
     int repeats = 1;
+    bool withLoop = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--source" && i + 1 < argc)
@@ -259,8 +260,11 @@ int main(int argc, char **argv)
             leadPages = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--repeat" && i + 1 < argc)
             repeats = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--no-loop")
+            withLoop = false;
         else if (arg == "--help") {
-            std::printf("mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [MiB ...]\n");
+            std::printf("mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [--no-loop] "
+                        "[MiB ...]\n");
             return 0;
         } else
             sizes.push_back(std::strtoull(arg.c_str(), nullptr, 10));
@@ -282,12 +286,12 @@ int main(int argc, char **argv)
     for (const uint64_t mebibytes : sizes) {
         const uint64_t size = mebibytes * 1024 * 1024;
         Generate(path, source, size, layout, leadPages);
-        const uint64_t pages = PagesFound(path);
+        const uint64_t pages = withLoop ? PagesFound(path) : 0;
         double loopSeconds = 0;
         RepairRun best;
         for (int run = 0; run < repeats; ++run) {
             uint64_t checksum = 0;
-            const double loop = MinimalScanLoop(path, checksum);
+            const double loop = withLoop ? MinimalScanLoop(path, checksum) : 0.0;
             if (run == 0 || loop < loopSeconds)
                 loopSeconds = loop;
             const RepairRun repair = Repair(path);
@@ -296,7 +300,7 @@ int main(int argc, char **argv)
         }
         const double peakMiB = static_cast<double>(best.peakGrowthKiB) / 1024.0;
         std::printf("%8llu %10.2f %10.2f %7.2f %12llu %10.1f %12llu %9.1f %10llu %9.1f%s\n",
-                    static_cast<unsigned long long>(mebibytes), best.seconds, loopSeconds, best.seconds / loopSeconds,
+                    static_cast<unsigned long long>(mebibytes), best.seconds, loopSeconds, loopSeconds > 0 ? best.seconds / loopSeconds : 0.0,
                     static_cast<unsigned long long>(best.counts.cells),
                     best.counts.cells ? best.seconds * 1e9 / static_cast<double>(best.counts.cells) : 0.0,
                     static_cast<unsigned long long>(best.counts.calls), peakMiB, static_cast<unsigned long long>(pages),

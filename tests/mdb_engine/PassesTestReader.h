@@ -144,7 +144,7 @@ public:
     std::string DecodeText(const mdb::ByteArray &, uint32_t) override { return {}; }
     void DecodeBinary(const mdb::ByteArray &, uint32_t, mdb::COleVariant &) override {}
     bool DecodeRow(mdb::CTableSchema &, mdb::RowBytes, mdb::CDaoRecordset *) override { return false; }
-    bool RowFitsSchema(const mdb::CTableSchema &, mdb::RowBytes) override { return false; }
+    bool RowFits(const mdb::CRowFitColumns &, mdb::RowBytes) override { return false; }
     bool GetVarColumnCount(mdb::RowBytes, uint16_t &) override { return false; }
 
     // The key of a group (groups are found by pointer).

@@ -2,9 +2,13 @@
 // dates before 1899 and the range limits.
 #include "DateText.h"
 
+#include "TestRandom.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -127,6 +131,44 @@ TEST(DateTextTest, PatternsOfOtherConventions)
     const CTextLocale iso = CTextLocale::Make(".", "%a %d %b %Y", "%T");
     EXPECT_EQ(DateText(36526.5, iso), "Sat 01 Jan 2000 12:00:00");
     EXPECT_EQ(DateText(-1.0, iso), "Fri 29 Dec 1899");
+}
+
+// The date and time texts of the cells are written without strftime when the pattern has only
+// numbers and ASCII text: they must be the texts strftime writes with the same pattern, for
+// every moment of the date range and for patterns of both kinds.
+TEST(DateTextTest, NumericPatternsWriteWhatStrftimeWrites)
+{
+    const char *const patterns[] = {
+        "%m/%d/%y", "%d.%m.%Y", "%Y-%m-%d", "%d/%m/%C%y", "%D", "%H:%M:%S", "%T", "%R", "%H.%M",
+        "%Hh%Mm%Ss", "100%% %d", "", "%I:%M:%S %p", "%e/%m/%Y", "%a %d %b %Y", "%_d.%m.%Y", "%-m/%d/%Y",
+        "%d%m%3Y", "%m/%d/%Ey", "[%d]",
+    };
+    testsupport::TestRandom random(20261216);
+    for (const char *pattern : patterns) {
+        const CTextLocale locale = CTextLocale::Make(".", pattern, pattern);
+        for (int i = 0; i < 400; ++i) {
+            // Moments over the whole variant range, with times to the second.
+            const double days = -657434.0 + static_cast<double>(random.Below(2958466 + 657434)) +
+                                static_cast<double>(random.Below(86400)) * kSecond;
+            const auto parts = SplitOleDate(days);
+            ASSERT_TRUE(parts.has_value()) << days;
+            std::tm moment{};
+            moment.tm_year = parts->year - 1900;
+            moment.tm_mon = parts->month - 1;
+            moment.tm_mday = parts->day;
+            moment.tm_hour = parts->hour;
+            moment.tm_min = parts->minute;
+            moment.tm_sec = parts->second;
+            moment.tm_wday = parts->weekday;
+            moment.tm_yday = parts->yearDay;
+            std::string date = "kept ";
+            locale.AppendDate(moment, date);
+            EXPECT_EQ(date, "kept " + locale.FormatMoment(locale.datePattern(), moment)) << pattern << " " << days;
+            std::string time;
+            locale.AppendTime(moment, time);
+            EXPECT_EQ(time, locale.FormatMoment(locale.timePattern(), moment)) << pattern << " " << days;
+        }
+    }
 }
 
 } // namespace

@@ -35,6 +35,8 @@ TEST(NumberTextTest, CurrencyHasAtMostFourDecimalsWithoutTrailingZeros)
         {15000, "1.5", "1,5"},
         {12345678, "1234.5678", "1234,5678"},
         {1230, "0.123", "0,123"},
+        {10050, "1.005", "1,005"},
+        {-120034, "-12.0034", "-12,0034"},
         {100, "0.01", "0,01"},
         {1, "0.0001", "0,0001"},
         {-1, "-0.0001", "-0,0001"},
@@ -47,6 +49,10 @@ TEST(NumberTextTest, CurrencyHasAtMostFourDecimalsWithoutTrailingZeros)
     for (const Case &c : cases) {
         EXPECT_EQ(CurrencyText(c.tenThousandths, "."), c.point) << c.tenThousandths;
         EXPECT_EQ(CurrencyText(c.tenThousandths, ","), c.comma) << c.tenThousandths;
+        // The form that writes into a string replaces what it held.
+        std::string text = "stale text longer than any amount";
+        mdb::WriteCurrencyText(c.tenThousandths, ".", text);
+        EXPECT_EQ(text, c.point) << c.tenThousandths;
     }
 }
 

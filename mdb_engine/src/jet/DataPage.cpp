@@ -27,22 +27,6 @@ bool CDataPage::Load(engine::CFile64Ex &file, const JetFormat &format, uint64_t 
     return m_loaded;
 }
 
-uint16_t CDataPage::RowCount() const
-{
-    return m_loaded ? engine::ReadU16Le(m_bytes.data() + m_format->rowCountOffset) : 0;
-}
-
-bool CDataPage::Entry(uint16_t rowIndex, uint16_t &entry) const
-{
-    if (!m_loaded)
-        return false;
-    const uint32_t at = m_format->dataHeaderSize + JetFormat::kRowOffsetEntrySize * uint32_t{rowIndex};
-    if (at + JetFormat::kRowOffsetEntrySize > m_length)
-        return false;
-    entry = engine::ReadU16Le(m_bytes.data() + at);
-    return true;
-}
-
 bool CDataPage::CopyRow(uint16_t start, uint16_t end, ByteArray &row) const
 {
     const uint32_t last = std::min<uint32_t>(end, m_length);
@@ -52,14 +36,6 @@ bool CDataPage::CopyRow(uint16_t start, uint16_t end, ByteArray &row) const
     }
     row.assign(m_bytes.begin() + start, m_bytes.begin() + last);
     return true;
-}
-
-std::span<const uint8_t> CDataPage::RowBytesOf(uint16_t start, uint16_t end) const
-{
-    const uint32_t last = std::min<uint32_t>(end, m_length);
-    if (!m_loaded || start >= last)
-        return {};
-    return {m_bytes.data() + start, last - start};
 }
 
 const CDataPage *CPageCache::Get(engine::CFile64Ex &file, const JetFormat &format, uint64_t offset,

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "JetFormat.h"
+#include "LittleEndian.h"
 
 #include <array>
 #include <cstdint>
@@ -43,15 +44,33 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // The header bytes (the format's data-page header size of them); valid once loaded.
     const uint8_t *Header() const { return m_bytes.data(); }
-    uint16_t RowCount() const;
+    // The bytes the file held (none before the page is loaded). (The accessors are inline:
+    // they run for every row of every walk.)
+    std::span<const uint8_t> Bytes() const { return {m_bytes.data(), m_loaded ? m_length : 0u}; }
+    uint16_t RowCount() const { return m_loaded ? engine::ReadU16Le(m_bytes.data() + m_format->rowCountOffset) : 0; }
 
     // The raw row offset entry of a row; false when the page's bytes end before it.
-    bool Entry(uint16_t rowIndex, uint16_t &entry) const;
+    bool Entry(uint16_t rowIndex, uint16_t &entry) const
+    {
+        if (!m_loaded)
+            return false;
+        const uint32_t at = m_format->dataHeaderSize + JetFormat::kRowOffsetEntrySize * uint32_t{rowIndex};
+        if (at + JetFormat::kRowOffsetEntrySize > m_length)
+            return false;
+        entry = engine::ReadU16Le(m_bytes.data() + at);
+        return true;
+    }
     // The bytes from start to end that the page holds, into row (resized to them); false when
     // there are none.
     bool CopyRow(uint16_t start, uint16_t end, ByteArray &row) const;
     // The same bytes where they lie in the page (valid while the page is); empty when none.
-    std::span<const uint8_t> RowBytesOf(uint16_t start, uint16_t end) const;
+    std::span<const uint8_t> RowBytesOf(uint32_t start, uint32_t end) const
+    {
+        const uint32_t last = end < m_length ? end : m_length;
+        if (!m_loaded || start >= last)
+            return {};
+        return {m_bytes.data() + start, last - start};
+    }
 
 private:
     const JetFormat *m_format = nullptr;

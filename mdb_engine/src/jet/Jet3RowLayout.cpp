@@ -3,6 +3,7 @@
 #include "JetColumn.h"
 #include "JetReaders.h"
 #include "RowCells.h"
+#include "RowFitColumns.h"
 #include "RowHelpers.h"
 #include "TableSchema.h"
 
@@ -103,7 +104,7 @@ bool CJet3RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset
     return DecodeRowCells(*this, schema, parts, recordset);
 }
 
-bool CJet3RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
+bool CJet3RowReader::RowFits(const CRowFitColumns &columns, RowBytes row)
 {
     if (row.empty())
         return true;
@@ -117,7 +118,7 @@ bool CJet3RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
 
     uint16_t varCount = 0;
     uint32_t fixedLength = areaLength;
-    if (HasVarColumnBelow(schema, columnCount)) {
+    if (columns.HasVarColumnBelow(columnCount)) {
         Jet3VarTable found;
         if (!FindVarTable(row.data() + kCountSize, areaLength, found) || found.varCount == 0 ||
             found.varCount > columnCount)
@@ -129,7 +130,7 @@ bool CJet3RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
         fixedLength = firstStart - kCountSize;
     }
 
-    return ColumnsFitRow(schema, columnCount, bitmap, bitmapLength, fixedLength, varCount);
+    return columns.FitRow(columnCount, bitmap, bitmapLength, fixedLength, varCount);
 }
 
 bool CJet3RowReader::GetVarColumnCount(RowBytes row, uint16_t &count)

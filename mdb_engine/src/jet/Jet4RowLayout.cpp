@@ -12,6 +12,7 @@
 #include "JetColumn.h"
 #include "JetReaders.h"
 #include "RowCells.h"
+#include "RowFitColumns.h"
 #include "RowHelpers.h"
 #include "TableSchema.h"
 
@@ -85,7 +86,7 @@ bool CJet4RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset
     return DecodeRowCells(*this, schema, parts, recordset);
 }
 
-bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
+bool CJet4RowReader::RowFits(const CRowFitColumns &columns, RowBytes row)
 {
     if (row.empty())
         return true;
@@ -102,7 +103,7 @@ bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
 
     uint16_t varCount = 0;
     uint32_t fixedLength = areaLength;
-    if (HasVarColumnBelow(schema, columnCount)) {
+    if (columns.HasVarColumnBelow(columnCount)) {
         if (areaLength < 2)
             return false;
         varCount = U16(area + areaLength - 2);
@@ -119,7 +120,7 @@ bool CJet4RowReader::RowFitsSchema(const CTableSchema &schema, RowBytes row)
         fixedLength = firstStart - kCountSize;
     }
 
-    return ColumnsFitRow(schema, columnCount, bitmap, bitmapLength, fixedLength, varCount);
+    return columns.FitRow(columnCount, bitmap, bitmapLength, fixedLength, varCount);
 }
 
 bool CJet4RowReader::GetVarColumnCount(RowBytes row, uint16_t &count)

@@ -26,7 +26,7 @@ public:
     std::string DecodeText(const ByteArray &bytes, uint32_t maxLength) override;
     void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) override;
     bool DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset) override;
-    bool RowFitsSchema(const CTableSchema &schema, RowBytes row) override;
+    bool RowFits(const CRowFitColumns &columns, RowBytes row) override;
     bool GetVarColumnCount(RowBytes row, uint16_t &count) override;
 };
 
@@ -40,7 +40,7 @@ public:
     std::string DecodeText(const ByteArray &bytes, uint32_t maxLength) override;
     void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) override;
     bool DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset) override;
-    bool RowFitsSchema(const CTableSchema &schema, RowBytes row) override;
+    bool RowFits(const CRowFitColumns &columns, RowBytes row) override;
     bool GetVarColumnCount(RowBytes row, uint16_t &count) override;
 };
 

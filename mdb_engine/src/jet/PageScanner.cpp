@@ -134,7 +134,7 @@ uint32_t CPageScanner::ScanPages(uint8_t start, uint8_t divisor)
 {
     assert(m_engine && m_source);
     m_pages.RemoveAll();
-    m_fitLayouts.clear();
+    m_fitColumns.clear();
     // The scan is the engine's hot loop: with the format known at compile time its constants
     // fold into the tests.
     if (&m_format == &kJet4Format)

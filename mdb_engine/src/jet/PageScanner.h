@@ -17,6 +17,7 @@
 #include "JetColumn.h"
 #include "JetFormat.h"
 #include "OleVariant.h"
+#include "RowFitColumns.h"
 
 #include <cstdint>
 #include <span>
@@ -87,7 +88,9 @@ public:
     virtual void DecodeBinary(const ByteArray &bytes, uint32_t length, COleVariant &value) = 0;
     // A row's bytes where they lie (in a page held in memory, or any buffer of the caller's).
     virtual bool DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset *recordset) = 0;
-    virtual bool RowFitsSchema(const CTableSchema &schema, RowBytes row) = 0;
+    // Whether the row may be one of a table with these columns (the matching's row test).
+    virtual bool RowFits(const CRowFitColumns &columns, RowBytes row) = 0;
+    bool RowFitsSchema(const CTableSchema &schema, RowBytes row);
     virtual bool GetVarColumnCount(RowBytes row, uint16_t &count) = 0;
 
     // --- Single rows and values (one routine for both formats) ------------------------------
@@ -131,19 +134,11 @@ protected:
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
     std::string m_cellText;
 
-    // The column layout of each definition the matching tested groups against (empty: it does
-    // not parse), parsed once: the matching tests every group against every definition.
-    struct FitColumn {
-        uint16_t type;
-        uint16_t number;
-        uint16_t fixedOffset;
-        uint16_t varIndex;
-        uint16_t length;
-        bool fixed;
-    };
-    std::unordered_map<uint64_t, std::vector<FitColumn>> m_fitLayouts;
-    // The schema the row-fit test reads for the definition at offset; false when it does not parse.
-    bool FitSchema(uint64_t offset, CTableSchema &schema);
+    // The columns of each definition the matching tested groups against (empty: it does not
+    // parse), parsed once: the matching tests every group against every definition.
+    std::unordered_map<uint64_t, CRowFitColumns> m_fitColumns;
+    // The columns the row-fit test reads for the definition at offset; null when it does not parse.
+    const CRowFitColumns *FitColumns(uint64_t offset);
 
 private:
     bool RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,

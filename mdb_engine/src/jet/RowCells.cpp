@@ -91,24 +91,6 @@ bool HasVarColumnBelow(const CTableSchema &schema, uint16_t columnCount)
     return false;
 }
 
-bool ColumnsFitRow(const CTableSchema &schema, uint16_t columnCount, const uint8_t *bitmap, uint32_t bitmapLength,
-                   uint32_t fixedLength, uint16_t varCount)
-{
-    for (const std::unique_ptr<CJetColumn> &column : schema.m_columns) {
-        if (!column || column->m_number >= columnCount || column->m_type == kJetBoolean ||
-            TestNullBit(bitmap, bitmapLength, column->m_number) == 0)
-            continue;
-        if (column->IsFixed()) {
-            if (column->m_fixedOffset >= fixedLength ||
-                static_cast<uint32_t>(column->m_fixedOffset) + column->m_length > fixedLength)
-                return false;
-        } else if (column->m_varIndex >= varCount) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &parts, CDaoRecordset *recordset)
 {
     std::string &text = reader.CellText();

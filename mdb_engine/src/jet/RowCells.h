@@ -30,11 +30,6 @@ struct RowParts {
 // Whether any non-fixed column of the schema is numbered below the row's column count.
 bool HasVarColumnBelow(const CTableSchema &schema, uint16_t columnCount);
 
-// Whether every column with a value in the row (numbered below N, not Boolean, its bitmap bit
-// set) lies in the row: a fixed column inside the fixed area, a variable one below vc.
-bool ColumnsFitRow(const CTableSchema &schema, uint16_t columnCount, const uint8_t *bitmap, uint32_t bitmapLength,
-                   uint32_t fixedLength, uint16_t varCount);
-
 // Steps after the row checks: AddNew, every column's value and cell, Update. TRUE when the
 // row was added (always without a recordset); an exception of AddNew or Update gives FALSE.
 bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &parts, CDaoRecordset *recordset);

@@ -14,6 +14,7 @@
 #include "DataPage.h"
 #include "PageScanner.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace mdb {
@@ -41,24 +42,28 @@ bool IsAcceptedRowCount(const JetFormat &format, uint16_t rowCount);
 template <typename Visit>
 void ForEachRowOfPage(const CPageScanner &reader, const CDataPage &page, Visit &&visit)
 {
-    const uint16_t rowCount = page.RowCount();
-    for (uint32_t i = 0; i < rowCount; ++i) {
-        const auto index = static_cast<uint16_t>(i);
-        uint16_t entry = 0;
-        if (!page.Entry(index, entry))
-            continue;
-        const auto start = static_cast<uint16_t>(entry & kRowOffsetMask);
-        if (!reader.IsRowOffsetValid(page.Header(), start))
-            continue;
-        auto end = static_cast<uint16_t>(reader.Format().pageSize);
-        uint16_t previousFlags = 0;
-        if (index > 0 && !reader.RowEndOf(page, static_cast<uint16_t>(index - 1), end, previousFlags))
-            continue;
-        const RowBytes row = page.RowBytesOf(start, end);
-        if (end < start || row.empty())
-            continue;
-        if (!visit(row, static_cast<uint16_t>(entry & kRowFlagsMask)))
-            return;
+    const JetFormat &format = reader.Format();
+    const uint32_t rowCount = page.RowCount();
+    const std::span<const uint8_t> bytes = page.Bytes();
+    // The entries that lie in the bytes the page holds; those after them cannot be read.
+    const std::size_t entryBytes = bytes.size() > format.dataHeaderSize ? bytes.size() - format.dataHeaderSize : 0;
+    const uint32_t readable = static_cast<uint32_t>(std::min<std::size_t>(rowCount, entryBytes / 2));
+    const uint32_t tableEnd = format.dataHeaderSize + JetFormat::kRowOffsetEntrySize * rowCount;
+    // Row 0 ends at the page's end, every later row where the row before it starts, when that
+    // row's start is a valid one.
+    uint32_t end = format.pageSize;
+    bool endValid = true;
+    for (uint32_t i = 0; i < readable; ++i) {
+        const uint16_t entry = engine::ReadU16Le(bytes.data() + format.dataHeaderSize + JetFormat::kRowOffsetEntrySize * i);
+        const uint32_t start = entry & kRowOffsetMask;
+        const bool startValid = start >= tableEnd && start <= format.pageSize;
+        if (startValid && endValid && end >= start) {
+            const RowBytes row = page.RowBytesOf(start, end);
+            if (!row.empty() && !visit(row, static_cast<uint16_t>(entry & kRowFlagsMask)))
+                return;
+        }
+        end = start;
+        endValid = startValid;
     }
 }
 

@@ -114,44 +114,32 @@ int CPageScanner::RecoverTable(uint64_t offset, const std::string &name, CPageGr
     return result;
 }
 
-bool CPageScanner::FitSchema(uint64_t offset, CTableSchema &schema)
+const CRowFitColumns *CPageScanner::FitColumns(uint64_t offset)
 {
-    auto it = m_fitLayouts.find(offset);
-    if (it == m_fitLayouts.end()) {
+    auto it = m_fitColumns.find(offset);
+    if (it == m_fitColumns.end()) {
         ColumnList columns;
         ParseColumnLayout(offset, columns);
-        std::vector<FitColumn> layout;
-        layout.reserve(columns.size());
-        for (const auto &c : columns)
-            layout.push_back({c->m_type, c->m_number, c->m_fixedOffset, c->m_varIndex, c->m_length, c->IsFixed()});
-        it = m_fitLayouts.emplace(offset, std::move(layout)).first;
+        it = m_fitColumns.emplace(offset, CRowFitColumns(columns)).first;
     }
-    if (it->second.empty())
-        return false;
-    schema.m_columns.clear();
-    for (const FitColumn &f : it->second) {
-        auto column = std::make_unique<CJetColumn>();
-        column->m_type = f.type;
-        column->m_number = f.number;
-        column->m_fixed = f.fixed ? kColumnFixedFlag : 0;
-        column->m_fixedOffset = f.fixedOffset;
-        column->m_varIndex = f.varIndex;
-        column->m_length = f.length;
-        schema.m_columns.push_back(std::move(column));
-    }
-    return true;
+    return it->second.Empty() ? nullptr : &it->second;
 }
 
-// The layout of the definition is all the test reads, parsed once per definition: the matching
-// pass tests every group against every definition.
+bool CPageScanner::RowFitsSchema(const CTableSchema &schema, RowBytes row)
+{
+    return RowFits(CRowFitColumns(schema.m_columns), row);
+}
+
+// The columns of the definition are all the test reads, taken once per definition: the
+// matching pass tests every group against every definition.
 bool CPageScanner::GroupFitsTableDef(uint64_t offset, CPageGroup *group)
 {
-    CTableSchema schema;
-    if (!FitSchema(offset, schema))
+    const CRowFitColumns *columns = FitColumns(offset);
+    if (!columns)
         return false;
     if (!group)
         return true;
-    return WalkGroupRows(*this, *group, true, [&](RowBytes row) { return RowFitsSchema(schema, row); });
+    return WalkGroupRows(*this, *group, true, [&](RowBytes row) { return RowFits(*columns, row); });
 }
 
 bool CPageScanner::MakeGroupSchema(CPageGroup *group, CTableSchema &schema)

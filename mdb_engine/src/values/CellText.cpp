@@ -72,10 +72,12 @@ bool WriteColumnText(unsigned jetType, std::span<const uint8_t> bytes, uint32_t 
             switch (jetType) {
             case jettype::kInteger: WriteIntegerText(static_cast<int16_t>(FixedBits<uint16_t>(bytes)), out); break;
             case jettype::kLong: WriteIntegerText(static_cast<int32_t>(FixedBits<uint32_t>(bytes)), out); break;
-            case jettype::kCurrency: out = CurrencyText(static_cast<int64_t>(FixedBits<uint64_t>(bytes)), separator); break;
+            case jettype::kCurrency:
+                WriteCurrencyText(static_cast<int64_t>(FixedBits<uint64_t>(bytes)), separator, out);
+                break;
             case jettype::kSingle: out = SingleText(std::bit_cast<float>(FixedBits<uint32_t>(bytes)), separator); break;
             case jettype::kDouble: out = DoubleText(std::bit_cast<double>(FixedBits<uint64_t>(bytes)), separator); break;
-            default: out = DateText(std::bit_cast<double>(FixedBits<uint64_t>(bytes)), locale); break;
+            default: WriteDateText(std::bit_cast<double>(FixedBits<uint64_t>(bytes)), locale, out); break;
             }
             return true;
         default: break;

@@ -90,18 +90,29 @@ std::optional<OleDateParts> SplitOleDate(double days)
     return parts;
 }
 
-std::string DateText(double days, const CTextLocale &locale)
+void WriteDateText(double days, const CTextLocale &locale, std::string &out)
 {
+    out.clear();
     const std::optional<OleDateParts> parts = SplitOleDate(days);
     if (!parts)
-        return {};
+        return;
     const std::tm moment = MomentOf(*parts);
-    if (parts->dayNumber == 0)
-        return locale.FormatMoment(locale.timePattern(), moment);
-    const std::string date = locale.FormatMoment(locale.datePattern(), moment);
+    if (parts->dayNumber == 0) {
+        locale.AppendTime(moment, out);
+        return;
+    }
+    locale.AppendDate(moment, out);
     if (parts->hour == 0 && parts->minute == 0 && parts->second == 0)
-        return date;
-    return date + " " + locale.FormatMoment(locale.timePattern(), moment);
+        return;
+    out += ' ';
+    locale.AppendTime(moment, out);
+}
+
+std::string DateText(double days, const CTextLocale &locale)
+{
+    std::string text;
+    WriteDateText(days, locale, text);
+    return text;
 }
 
 } // namespace mdb

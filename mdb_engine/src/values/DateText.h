@@ -37,5 +37,7 @@ std::optional<OleDateParts> SplitOleDate(double days);
 
 // The cell text of a Date value; "" when it has none.
 std::string DateText(double days, const CTextLocale &locale);
+// The same text, written into out (what out held is replaced).
+void WriteDateText(double days, const CTextLocale &locale, std::string &out);
 
 } // namespace mdb

@@ -64,39 +64,45 @@ std::string IntegerText(int64_t value) { return std::to_string(value); }
 
 void WriteIntegerText(int64_t value, std::string &out)
 {
-    // Digits from the last; the magnitude in unsigned arithmetic, so that INT64_MIN has one too.
     std::array<char, 24> digits; // 19 digits and the sign at most
-    char *const end = digits.data() + digits.size();
-    char *at = end;
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--at = '-';
-    out.assign(at, end);
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.assign(digits.data(), written.ptr);
 }
 
-std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator)
+void WriteCurrencyText(int64_t tenThousandths, const std::string &decimalSeparator, std::string &out)
 {
     // The magnitude in unsigned arithmetic, so that INT64_MIN has one too.
     const uint64_t magnitude = tenThousandths < 0 ? 0 - static_cast<uint64_t>(tenThousandths)
                                                   : static_cast<uint64_t>(tenThousandths);
-    std::string text = tenThousandths < 0 ? "-" : "";
-    text += std::to_string(magnitude / kCurrencyScale);
+    std::array<char, 24> whole; // 15 digits and the sign at most
+    char *at = whole.data();
+    if (tenThousandths < 0)
+        *at++ = '-';
+    at = std::to_chars(at, whole.data() + whole.size(), magnitude / kCurrencyScale).ptr;
+    out.assign(whole.data(), at);
     uint64_t fraction = magnitude % kCurrencyScale;
     if (fraction == 0)
-        return text;
+        return;
+    // At most four decimals, the trailing zeros dropped, the leading ones kept.
     int decimals = 4;
     while (fraction % 10 == 0) {
         fraction /= 10;
         --decimals;
     }
-    std::string digits = std::to_string(fraction);
-    text += decimalSeparator;
-    text.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
-    return text + digits;
+    std::array<char, 4> digits{'0', '0', '0', '0'};
+    for (int i = decimals - 1; i >= 0; --i) {
+        digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    out += decimalSeparator;
+    out.append(digits.data(), static_cast<std::size_t>(decimals));
+}
+
+std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator)
+{
+    std::string text;
+    WriteCurrencyText(tenThousandths, decimalSeparator, text);
+    return text;
 }
 
 std::string SingleText(float value, const std::string &decimalSeparator)

@@ -25,6 +25,8 @@ std::string IntegerText(int64_t value);
 // The same text, written into out (what out held is replaced).
 void WriteIntegerText(int64_t value, std::string &out);
 std::string CurrencyText(int64_t tenThousandths, const std::string &decimalSeparator);
+// The same text, written into out (what out held is replaced).
+void WriteCurrencyText(int64_t tenThousandths, const std::string &decimalSeparator, std::string &out);
 std::string SingleText(float value, const std::string &decimalSeparator);
 std::string DoubleText(double value, const std::string &decimalSeparator);
 std::string DecimalText(const CDecimal &value, const std::string &decimalSeparator);

@@ -3,6 +3,7 @@
 #include "TextEncoding.h"
 
 #include <array>
+#include <string_view>
 #include <clocale>
 #include <langinfo.h>
 #include <locale.h>
@@ -103,8 +104,8 @@ CTextLocale CTextLocale::FromEnvironment()
     }
     if (const locale_t time = newlocale(LC_TIME_MASK, "", locale_t{})) {
         result.m_timeLocale = std::make_shared<LocaleHandle>(time);
-        result.m_datePattern = WithFourDigitYear(LanginfoText(D_FMT, time, kFallbackDatePattern));
-        result.m_timePattern = WithFourDigitYear(LanginfoText(T_FMT, time, kFallbackTimePattern));
+        result.SetPatterns(LanginfoText(D_FMT, time, kFallbackDatePattern),
+                           LanginfoText(T_FMT, time, kFallbackTimePattern));
     }
     return result;
 }
@@ -120,9 +121,93 @@ CTextLocale CTextLocale::Make(std::string decimalSeparator, const std::string &d
 {
     CTextLocale result;
     result.m_decimalSeparator = std::move(decimalSeparator);
-    result.m_datePattern = WithFourDigitYear(datePattern);
-    result.m_timePattern = WithFourDigitYear(timePattern);
+    result.SetPatterns(datePattern, timePattern);
     return result;
+}
+
+void CTextLocale::SetPatterns(const std::string &datePattern, const std::string &timePattern)
+{
+    m_datePattern = WithFourDigitYear(datePattern);
+    m_timePattern = WithFourDigitYear(timePattern);
+    m_dateForm = NumericForm(m_datePattern);
+    m_timeForm = NumericForm(m_timePattern);
+}
+
+std::string CTextLocale::NumericForm(const std::string &pattern)
+{
+    std::string form;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if ((static_cast<unsigned char>(c) & 0x80) != 0)
+            return {}; // text in the locale's encoding: strftime and AsUtf8 write it
+        if (c != '%') {
+            form += c;
+            continue;
+        }
+        const std::string_view rest = std::string_view(pattern).substr(i + 1);
+        if (rest.starts_with("4Y")) { // what WithFourDigitYear makes of every year
+            form += "%Y";
+            i += 2;
+        } else if (!rest.empty() && std::string_view("dmHMS%").find(rest[0]) != std::string_view::npos) {
+            form += '%';
+            form += rest[0];
+            i += 1;
+        } else if (rest.starts_with("T")) {
+            form += "%H:%M:%S";
+            i += 1;
+        } else if (rest.starts_with("R")) {
+            form += "%H:%M";
+            i += 1;
+        } else {
+            return {};
+        }
+    }
+    // A pattern that writes nothing goes through strftime too (which gives "" for it).
+    return form;
+}
+
+void CTextLocale::AppendNumeric(const std::string &form, const std::tm &moment, std::string &out)
+{
+    auto twoDigits = [&out](int value) {
+        out += static_cast<char>('0' + value / 10 % 10);
+        out += static_cast<char>('0' + value % 10);
+    };
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] != '%' || i + 1 == form.size()) {
+            out += form[i];
+            continue;
+        }
+        switch (form[++i]) {
+        case 'd': twoDigits(moment.tm_mday); break;
+        case 'm': twoDigits(moment.tm_mon + 1); break;
+        case 'H': twoDigits(moment.tm_hour); break;
+        case 'M': twoDigits(moment.tm_min); break;
+        case 'S': twoDigits(moment.tm_sec); break;
+        case 'Y': {
+            const int year = moment.tm_year + 1900; // 100..9999 for a date value
+            twoDigits(year / 100);
+            twoDigits(year % 100);
+            break;
+        }
+        default: out += form[i]; break; // "%%"
+        }
+    }
+}
+
+void CTextLocale::AppendDate(const std::tm &moment, std::string &out) const
+{
+    if (!m_dateForm.empty() && moment.tm_year >= 100 - 1900 && moment.tm_year <= 9999 - 1900)
+        AppendNumeric(m_dateForm, moment, out);
+    else
+        out += FormatMoment(m_datePattern, moment);
+}
+
+void CTextLocale::AppendTime(const std::tm &moment, std::string &out) const
+{
+    if (!m_timeForm.empty() && moment.tm_year >= 100 - 1900 && moment.tm_year <= 9999 - 1900)
+        AppendNumeric(m_timeForm, moment, out);
+    else
+        out += FormatMoment(m_timePattern, moment);
 }
 
 std::string CTextLocale::FormatMoment(const std::string &pattern, const std::tm &moment) const

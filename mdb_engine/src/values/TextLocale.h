@@ -35,13 +35,29 @@ public:
 
     // The moment written by one of the patterns, in UTF-8; "" when it cannot be written.
     std::string FormatMoment(const std::string &pattern, const std::tm &moment) const;
+    // The moment written by the date or the time pattern, appended to out. The same text as
+    // FormatMoment with that pattern; a pattern of numbers and ASCII text alone (the usual
+    // short date and time forms) is written without strftime, the cells of a report being
+    // many.
+    void AppendDate(const std::tm &moment, std::string &out) const;
+    void AppendTime(const std::tm &moment, std::string &out) const;
 
 private:
     struct LocaleHandle;
 
+    // A strftime pattern made only of two-digit day, month, hour, minute and second, the
+    // four-digit year, "%%" and ASCII text, in a form of its own: each conversion one '%' and
+    // its letter (d m H M S Y %), every other byte written as it is. Empty: the pattern has
+    // something else (names, AM/PM, other widths or flags) and goes through strftime.
+    static std::string NumericForm(const std::string &pattern);
+    static void AppendNumeric(const std::string &form, const std::tm &moment, std::string &out);
+    void SetPatterns(const std::string &datePattern, const std::string &timePattern);
+
     std::string m_decimalSeparator = ".";
     std::string m_datePattern = "%m/%d/%4Y";
     std::string m_timePattern = "%H:%M:%S";
+    std::string m_dateForm = "%m/%d/%Y"; // NumericForm of each pattern
+    std::string m_timeForm = "%H:%M:%S";
     std::shared_ptr<LocaleHandle> m_timeLocale; // names for the patterns; null: the "C" names
 };
 

@@ -1,0 +1,38 @@
+#include "RowFitColumns.h"
+
+#include "RowHelpers.h"
+
+#include <algorithm>
+
+namespace mdb {
+
+CRowFitColumns::CRowFitColumns(const ColumnList &columns)
+{
+    m_columns.reserve(columns.size());
+    for (const std::unique_ptr<CJetColumn> &column : columns) {
+        if (!column)
+            continue;
+        m_columns.push_back({column->m_number, column->m_fixedOffset, column->m_varIndex, column->m_length,
+                             column->IsFixed(), column->m_type == kJetBoolean});
+        if (!column->IsFixed())
+            m_lowestVarNumber = std::min<uint32_t>(m_lowestVarNumber, column->m_number);
+    }
+}
+
+bool CRowFitColumns::FitRow(uint16_t columnCount, const uint8_t *bitmap, uint32_t bitmapLength, uint32_t fixedLength,
+                            uint16_t varCount) const
+{
+    for (const Column &column : m_columns) {
+        if (column.number >= columnCount || column.boolean || TestNullBit(bitmap, bitmapLength, column.number) == 0)
+            continue;
+        if (column.fixed) {
+            if (column.fixedOffset >= fixedLength || uint32_t{column.fixedOffset} + column.length > fixedLength)
+                return false;
+        } else if (column.varIndex >= varCount) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace mdb
