@@ -272,7 +272,8 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
         AddSeparatorLine();
         return false;
     case CB_MESSAGE_BOX:
-        // Blocks the engine until the user closes the box.
+        // Blocks the engine until the user closes the box; the log behind it is complete.
+        ShowHeldLogLines();
         Dialogs::Information(this, payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload))
                                                        : QString());
         return false;

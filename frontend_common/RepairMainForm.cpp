@@ -70,6 +70,7 @@ TRepairMainForm::TRepairMainForm(const TRepairProgramTraits &traits, TRepairMain
 {
     Q_INIT_RESOURCE(frontend_common);
     m_engineEntry = m_hooks.engine ? m_hooks.engine : m_traits.engine;
+    SetBusy(false);
 
     auto *windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(0, 0, 0, 6);
@@ -380,7 +381,7 @@ void TRepairMainForm::FormCreate(const QStringList &arguments)
     labTitle->setText(m_traits.productName);
     labVersion->setText(KestroInfo::GetFileVersionText(programFile, 2));
 
-    m_busy = false;
+    SetBusy(false);
     LoadSettings();
     txtSrcFile->AcceptFiles(true);
     pcMainChange(pcMain->currentIndex());
@@ -435,7 +436,10 @@ int TRepairMainForm::ExitStatusOf(RepairOutcome outcome)
 void TRepairMainForm::AddLogLine(const QString &line)
 {
     m_logLines.append(line);
-    txtRepairLog->appendPlainText(line);
+    if (m_engineCallDepth > 0)
+        m_heldLogLines.append(line);
+    else
+        txtRepairLog->appendPlainText(line);
 }
 
 void TRepairMainForm::AddSeparatorLine() { AddLogLine(Texts::SSeparatorLine); }
@@ -443,7 +447,17 @@ void TRepairMainForm::AddSeparatorLine() { AddLogLine(Texts::SSeparatorLine); }
 void TRepairMainForm::ClearLog()
 {
     m_logLines.clear();
+    m_heldLogLines.clear();
     txtRepairLog->clear();
+}
+
+void TRepairMainForm::ShowHeldLogLines()
+{
+    if (m_heldLogLines.isEmpty())
+        return;
+    // One paragraph per line, laid out and scrolled once.
+    txtRepairLog->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
+    m_heldLogLines.clear();
 }
 
 // --- The engine ---------------------------------------------------------------------------
@@ -456,16 +470,36 @@ int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, con
     // The engine gets the address of this variable; it lives until the call returns.
     TEngineListener *listener = this;
     m_callsPerClockRead = 1;
-    m_callsSinceClockRead = 0;
     m_shownPercent = Gauge->value();
+    TEngineFastPath &fast = FastPath();
+    fast.quietPercent = -1;
+    fast.quietProgressCalls = 0;
+    // The log lines of the callbacks are held while the engine runs and shown when it returns,
+    // also when a callback's exception comes out of the call.
+    struct HeldLog {
+        TRepairMainForm &form;
+        explicit HeldLog(TRepairMainForm &f) : form(f) { ++form.m_engineCallDepth; }
+        ~HeldLog()
+        {
+            if (--form.m_engineCallDepth == 0)
+                form.ShowHeldLogLines();
+        }
+        HeldLog(const HeldLog &) = delete;
+        HeldLog &operator=(const HeldLog &) = delete;
+    } heldLog(*this);
     return Ulvane::RunEngine(m_engineEntry, m_traits.engineMask, sourceBytes.constData(), 0, options,
                              targetBytes.constData(), &Ulvane::EngineCallback, &listener);
 }
 
+void TRepairMainForm::SetBusy(bool busy)
+{
+    m_busy = busy;
+    // The stop query's answer, which the binding gives without calling OnMessage.
+    SetStopAnswer(busy ? StopAnswer::GoOn : StopAnswer::Stop);
+}
+
 bool TRepairMainForm::OnMessage(int32_t code, const void *payload)
 {
-    // The stop query and the progress come at every record of a table, so they go first and
-    // cost next to nothing.
     if (code == CB_QUERY_CANCEL)
         return !m_busy;
     if (code == CB_PROGRESS) {
@@ -488,25 +522,37 @@ void TRepairMainForm::ShowProgress(unsigned char progress)
     const int percent = progress > 100 ? 100 : progress;
     if (percent != m_shownPercent) {
         m_shownPercent = percent;
+        // QProgressBar::setValue paints the bar at once whenever its text changes, a whole
+        // round of painting per percent. The bar is painted with the other pending window
+        // messages instead (at most every 15 ms, and at 100 %): its value is set while its
+        // updates are held, and enabling them again queues one paint.
+        Gauge->setUpdatesEnabled(false);
         Gauge->setValue(percent);
+        Gauge->setUpdatesEnabled(true);
     }
-    if (percent != 100 && ++m_callsSinceClockRead < m_callsPerClockRead)
+    TEngineFastPath &fast = FastPath();
+    // Repeats of this percentage need nothing until the clock is due; 100 always pumps.
+    fast.quietPercent = percent < 100 ? percent : -1;
+    if (percent != 100 && fast.quietProgressCalls > 0) {
+        --fast.quietProgressCalls; // a new percentage within the count: it counts as one call
         return;
+    }
     PumpMessages(percent == 100);
+    fast.quietProgressCalls = m_callsPerClockRead - 1;
 }
 
 void TRepairMainForm::PumpMessages(bool force)
 {
-    // An engine may report progress at every record, tens of millions of times a run; even a
-    // steady clock costs more to read than such a callback. So the clock is read only every
-    // m_callsPerClockRead calls (ShowProgress counts them), a number that follows the callbacks' pace so that a read comes
-    // about every kClockReadNs; pending messages run when the clock says that 15 ms have
-    // passed since the last round. A sudden slow-down delays the next read once, by the time
-    // of that many slow callbacks; the count then falls at once.
+    // An engine may report progress at every record or byte, hundreds of millions of times a
+    // run; even a steady clock costs more to read than such a callback. So the clock is read
+    // only every m_callsPerClockRead progress calls (the binding's fast path counts the calls in
+    // between), a number that follows the callbacks' pace so that a read comes about every
+    // kClockReadNs; pending messages run when the clock says that 15 ms have passed since the
+    // last round. A sudden slow-down delays the next read once, by the time of that many slow
+    // callbacks; the count then falls at once.
     constexpr qint64 kClockReadNs = 250000;
     constexpr qint64 kPumpIntervalNs = TMessagePump::kIntervalMs * 1000000;
     constexpr uint32_t kMostCallsPerRead = 1u << 16;
-    m_callsSinceClockRead = 0;
     if (!m_pumpClock.isValid())
         m_pumpClock.start();
     const qint64 now = m_pumpClock.nsecsElapsed();
@@ -520,6 +566,7 @@ void TRepairMainForm::PumpMessages(bool force)
     if (!force && now - m_lastPumpNs < kPumpIntervalNs)
         return;
     m_lastPumpNs = now;
+    ShowHeldLogLines();
     m_pump.Pump(true);
 }
 
@@ -563,7 +610,7 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
     const QString target = txtDstFile->text();
     const uint32_t options = GetRepairOptions();
 
-    m_busy = true;
+    SetBusy(true);
     btnRepair->setText(Texts::SStopRepair);
     UpdateRepairButton();
     ClearLog();
@@ -626,7 +673,7 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
 
 void TRepairMainForm::EndRoad()
 {
-    m_busy = false;
+    SetBusy(false);
     btnRepair->setText(Texts::SStartRepair);
     Animate->SetActive(false);
     EndSingleRepair();

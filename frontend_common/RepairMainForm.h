@@ -108,16 +108,22 @@ public:
 
     // --- State the roads share ----------------------------------------------------------
     bool Busy() const { return m_busy; }
-    void SetBusy(bool busy) { m_busy = busy; }
+    void SetBusy(bool busy);
     // A stop request: clears Busy; the running engine stops at its next stop query.
-    void RequestStop() { m_busy = false; }
+    void RequestStop() { SetBusy(false); }
 
     // --- The log --------------------------------------------------------------------------
-    // One line; it is shown at once. The lines are kept as given, for saving.
+    // One line. The lines are kept as given, for saving. Outside an engine call a line is shown
+    // at once; the lines of an engine's callbacks are held and shown together when pending
+    // window messages run (the only moments the log can be painted), before a box is shown,
+    // and when the engine call returns, so that an engine that logs thousands of lines does not
+    // lay out and scroll the log box once per line.
     void AddLogLine(const QString &line);
     void AddSeparatorLine();
     void ClearLog();
     const QStringList &LogLines() const { return m_logLines; }
+    // Shows the held lines now (before a box that waits for the user).
+    void ShowHeldLogLines();
 
     // --- The engine -----------------------------------------------------------------------
     // One engine call with this window as the listener; the arguments are taken as they are.
@@ -126,9 +132,13 @@ public:
     int32_t CallEngine(const QString &source, uint32_t options, const QString &target);
     // The program's option word from the controls, read anew for every engine call.
     virtual uint32_t GetRepairOptions() const = 0;
-    // Every engine callback. The base handles 0 (progress, then pending messages run), 44 (a log
-    // line; "-" is the separator line) and 51 (true once a stop was requested); a program
-    // handles its own codes and hands the rest to the base. Unknown codes give false.
+    // Every engine callback that the binding's fast path does not answer. The base handles 0
+    // (progress, then pending messages run), 44 (a log line; "-" is the separator line) and 51
+    // (true once a stop was requested); a program handles its own codes and hands the rest to
+    // the base. Unknown codes give false.
+    // The fast path (Ulvane.h) answers the stop query from Busy and skips progress calls that
+    // repeat the percentage the gauge shows until the clock is due to be read again, so neither
+    // reaches OnMessage during a run; a program must not give code 51 another meaning.
     bool OnMessage(int32_t code, const void *payload) override;
 
     // --- Hooks ------------------------------------------------------------------------------
@@ -308,9 +318,10 @@ private:
     qint64 m_lastClockReadNs = 0;
     qint64 m_lastPumpNs = 0;        // the last round of pending messages
     uint32_t m_callsPerClockRead = 1;
-    uint32_t m_callsSinceClockRead = 0;
     int m_shownPercent = -1;        // what Gauge shows, to skip repeated values
     QStringList m_logLines;
+    QStringList m_heldLogLines;     // logged during an engine call, not yet in txtRepairLog
+    int m_engineCallDepth = 0;      // engine calls running (they nest)
     QString m_helpFile;
     QString m_proposedTarget; // the target the window proposed last
     bool m_busy = false;

@@ -18,18 +18,6 @@ struct EngineCallRecord {
 
 thread_local EngineCallRecord *t_innermostCall = nullptr;
 
-class EngineCallScope {
-public:
-    EngineCallScope() : m_record{nullptr, t_innermostCall} { t_innermostCall = &m_record; }
-    ~EngineCallScope() { t_innermostCall = m_record.outer; }
-    EngineCallScope(const EngineCallScope &) = delete;
-    EngineCallScope &operator=(const EngineCallScope &) = delete;
-    std::exception_ptr FirstException() const { return m_record.firstException; }
-
-private:
-    EngineCallRecord m_record;
-};
-
 constexpr int32_t kFalse = 0;
 constexpr int32_t kTrue = -1; // all bits set
 
@@ -39,7 +27,63 @@ uintptr_t Word(T *pointer)
     return reinterpret_cast<uintptr_t>(pointer);
 }
 
+TEngineListener *ListenerOf(uintptr_t userData)
+{
+    return userData != 0 ? *reinterpret_cast<TEngineListener **>(userData) : nullptr;
+}
+
 } // namespace
+
+// One RunEngine call: its record on the thread's stack of calls, and the failure state of its
+// listener, which starts clean and is given back to the outer call when this one ends.
+class EngineCallScope {
+public:
+    explicit EngineCallScope(TEngineListener *listener)
+        : m_record{nullptr, t_innermostCall}, m_listener(listener),
+          m_outerFailed(listener != nullptr && listener->m_callFailed)
+    {
+        t_innermostCall = &m_record;
+        if (m_listener != nullptr)
+            m_listener->SetCallFailed(false);
+    }
+    ~EngineCallScope()
+    {
+        t_innermostCall = m_record.outer;
+        if (m_listener != nullptr)
+            m_listener->SetCallFailed(m_outerFailed);
+    }
+    EngineCallScope(const EngineCallScope &) = delete;
+    EngineCallScope &operator=(const EngineCallScope &) = delete;
+    std::exception_ptr FirstException() const { return m_record.firstException; }
+
+    // Everything the fast path did not answer: OnMessage, with the exception rule around it.
+    [[gnu::noinline]] static int32_t CallListener(int32_t code, const void *data, TEngineListener &listener)
+    {
+        EngineCallRecord *call = t_innermostCall;
+        bool answer = false;
+        try {
+            answer = listener.OnMessage(code, data);
+        } catch (...) {
+            // Nothing may unwind through the engine. The first exception waits for RunEngine;
+            // later ones of the same call are dropped. Outside a RunEngine call there is nobody
+            // to hand it to, and no run to stop.
+            if (call != nullptr) {
+                if (!call->firstException)
+                    call->firstException = std::current_exception();
+                listener.SetCallFailed(true);
+            }
+        }
+        // After a failure the run is stopped at the engine's next stop query.
+        if (code == CB_QUERY_CANCEL && listener.m_callFailed)
+            answer = true;
+        return answer ? kTrue : kFalse;
+    }
+
+private:
+    EngineCallRecord m_record;
+    TEngineListener *m_listener;
+    bool m_outerFailed;
+};
 
 int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uintptr_t reserved,
                   uint32_t options, const char *target, ::EngineCallback callback, void *userData)
@@ -53,10 +97,12 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
     block.userData = Word(userData);
     EngineMaskBlock(&block, mask);
 
+    // Only EngineCallback reads userData as the address of a listener variable.
+    TEngineListener *listener = callback == &EngineCallback ? ListenerOf(Word(userData)) : nullptr;
     int32_t result = 0;
     std::exception_ptr caught;
     {
-        EngineCallScope scope;
+        EngineCallScope scope(listener);
         result = entry(&block);
         caught = scope.FirstException();
     }
@@ -67,22 +113,23 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
 
 int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData)
 {
-    EngineCallRecord *call = t_innermostCall;
-    bool answer = false;
-    try {
-        auto *listener = userData ? *reinterpret_cast<TEngineListener **>(userData) : nullptr;
-        if (listener)
-            answer = listener->OnMessage(code, data);
-    } catch (...) {
-        // Nothing may unwind through the engine. The first exception waits for RunEngine;
-        // later ones of the same call are dropped.
-        if (call && !call->firstException)
-            call->firstException = std::current_exception();
+    TEngineListener *listener = ListenerOf(userData);
+    if (listener == nullptr) [[unlikely]]
+        return kFalse;
+    // The two callbacks that come at every record or byte offset: answered from the listener's
+    // fast-path state, without a virtual call, when nothing has to happen.
+    if (code == CB_QUERY_CANCEL) {
+        const int32_t reply = listener->m_stopReply;
+        if (reply != TEngineListener::kAskReply) [[likely]]
+            return reply;
+    } else if (code == CB_PROGRESS && data != nullptr) {
+        TEngineFastPath &fast = listener->m_fastPath;
+        if (fast.quietProgressCalls != 0 && *static_cast<const unsigned char *>(data) == fast.quietPercent) {
+            --fast.quietProgressCalls;
+            return kFalse;
+        }
     }
-    // After a failure the run is stopped at the engine's next stop query.
-    if (code == CB_QUERY_CANCEL && call && call->firstException)
-        answer = true;
-    return answer ? kTrue : kFalse;
+    return EngineCallScope::CallListener(code, data, *listener);
 }
 
 } // namespace Ulvane

@@ -4,13 +4,20 @@
 // byte with the engine's mask and calls the engine's export; the result is the engine's.
 // EngineCallback is the function the engine calls back: userData is the address of a variable
 // of the caller that holds the listening window (a TEngineListener *), which must stay valid
-// for the whole call. It hands every callback to TEngineListener::OnMessage and answers 0 for
+// for the whole call. It hands the callbacks to TEngineListener::OnMessage and answers 0 for
 // false and all bits set for true (the engines read the answer of CB_QUERY_CANCEL only).
+//
+// The engines call back twice per record (HVN) or twice per byte offset of a page scan (MRV):
+// a stop query and a progress whose percentage rarely changes, hundreds of millions of times a
+// run. A listener therefore keeps a small fast-path state (TEngineFastPath) that EngineCallback
+// reads before any virtual dispatch: the answer to the stop query, and a percentage with a count
+// of progress calls that need nothing. Only a callback that must do something reaches OnMessage.
 //
 // No exception unwinds through the engine: EngineCallback catches whatever OnMessage throws,
 // keeps the first one and answers "stop" to every later stop query of that call; RunEngine
 // rethrows it once the engine has returned, so it reaches the caller's handler as if the
-// window had thrown it.
+// window had thrown it. Calls nest (a window may run an engine from inside a callback): each
+// call keeps its own failure.
 #pragma once
 
 #include "engine_api.h"
@@ -19,11 +26,63 @@
 
 #include <cstdint>
 
+namespace Ulvane {
+int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData);
+class EngineCallScope;
+} // namespace Ulvane
+
+// What EngineCallback may answer without calling OnMessage. The listener keeps it up to date.
+struct TEngineFastPath {
+    // CB_PROGRESS with exactly this percentage (-1: none) is answered at once while
+    // quietProgressCalls is above 0; each such call counts it down by one. A different
+    // percentage, or the count at 0, calls OnMessage.
+    int32_t quietPercent = -1;
+    uint32_t quietProgressCalls = 0;
+};
+
 class TEngineListener {
 public:
+    // How CB_QUERY_CANCEL is answered: by OnMessage (Ask), or at once.
+    enum class StopAnswer : uint8_t { Ask, GoOn, Stop };
+
     virtual ~TEngineListener() = default;
-    // One engine callback. The data belongs to the engine and is valid only during the call.
+    // One engine callback that the fast path did not answer. The data belongs to the engine and
+    // is valid only during the call.
     virtual bool OnMessage(int32_t code, const void *data) = 0;
+
+protected:
+    TEngineFastPath &FastPath() { return m_fastPath; }
+    const TEngineFastPath &FastPath() const { return m_fastPath; }
+    void SetStopAnswer(StopAnswer answer)
+    {
+        m_stopAnswer = answer;
+        UpdateStopReply();
+    }
+
+private:
+    friend int32_t Ulvane::EngineCallback(int32_t, const void *, uintptr_t);
+    friend class Ulvane::EngineCallScope;
+
+    // The reply of the fast path to a stop query: 0 (go on), -1 (stop), or kAskReply.
+    static constexpr int32_t kAskReply = 1;
+    void SetCallFailed(bool failed)
+    {
+        m_callFailed = failed;
+        UpdateStopReply();
+    }
+    void UpdateStopReply()
+    {
+        m_stopReply = m_callFailed || m_stopAnswer == StopAnswer::Stop ? -1
+                      : m_stopAnswer == StopAnswer::GoOn             ? 0
+                                                                     : kAskReply;
+    }
+
+    TEngineFastPath m_fastPath;
+    int32_t m_stopReply = kAskReply;
+    StopAnswer m_stopAnswer = StopAnswer::Ask;
+    // A callback of the running call threw: its stop queries answer "stop". RunEngine keeps it
+    // per call (an inner call starts clean, the outer call's state comes back after it).
+    bool m_callFailed = false;
 };
 
 namespace Ulvane {
@@ -33,8 +92,6 @@ using EngineEntry = int32_t (*)(const EngineArgumentBlock *maskedBlock);
 
 int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uintptr_t reserved,
                   uint32_t options, const char *target, ::EngineCallback callback, void *userData);
-
-int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData);
 
 } // namespace Ulvane
 
