@@ -6,3 +6,7 @@ target_link_libraries(mdb_scan PRIVATE mdb_engine_core)
 add_executable(mdb_repair mdb_repair.cpp)
 target_link_libraries(mdb_repair PRIVATE mdb_engine_core)
 target_compile_definitions(mdb_repair PRIVATE SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# One whole RepairDatabase of a given file, for counting its system calls (mdb_reads FILE).
+add_executable(mdb_reads mdb_reads.cpp)
+target_link_libraries(mdb_reads PRIVATE mdb_engine_core)

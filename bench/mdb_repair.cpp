@@ -14,11 +14,19 @@
 // every byte offset, twice (the two scans), one Seek and one-byte Read through CFile64Ex and the
 // two callbacks a scan makes (cancel query and progress). Each measurement is repeated
 // (--repeat) and the fastest kept, the machine being shared. Prints the time per reported cell
-// and the peak memory of the repair (VmHWM, reset before it) per page the two scans find. The
-// generated file lives in a private temporary folder that is removed at the end.
+// and the memory the repair holds at its peak: the peak resident size during the run (VmHWM,
+// reset to the resident size just before it) less the resident size before it. The source database is repaired once first, so that what every run needs once (the
+// program's and libraries' code, the locale, SQLite's first work database) is resident already
+// and not counted. Of that peak, the rows in flight are the pages of the largest group (kept
+// whole while the group is read, up to CGroupPages::kPages of them) and the long-value pages
+// kept ("rows MiB", an upper bound); what is left beyond them, per page the two scans find
+// ("B/page"), is what grows with the file: the notes of the pages found, their groups, the
+// definitions' columns. The generated file lives in a private temporary folder that is removed
+// at the end.
 //
 //   mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [--no-loop] [MiB ...]
 //   (default: shifted 1024; --no-loop leaves out the scan loop and the page count, for profiles)
+#include "DataPage.h"
 #include "File64Ex.h"
 #include "JetReaders.h"
 #include "MdbEngine.h"
@@ -181,16 +189,30 @@ double MinimalScanLoop(const std::string &path, uint64_t &checksum)
     return Seconds(start);
 }
 
-// The pages both readers find: what a repair run keeps in memory through the passes.
-uint64_t PagesFound(const std::string &path)
+// The pages both readers find (what a repair run keeps a note of through the passes), and the
+// most pages of one group that the reader keeps in memory while it reads the group.
+struct FoundPageCounts {
+    uint64_t pages = 0;
+    uint64_t largestGroupKept = 0;
+};
+
+FoundPageCounts PagesFound(const std::string &path)
 {
+    FoundPageCounts counts;
     engine::CFile64Ex file(4096);
     if (!file.Open(path, kOpenFlags))
-        return 0;
+        return counts;
     mdb::CMdbEngine engine(nullptr, 0);
     mdb::CJet3RowReader jet3(&engine, &file);
     mdb::CJet4RowReader jet4(&engine, &file);
-    return uint64_t{jet3.ScanPages(0, 3)} + jet4.ScanPages(33, 3);
+    counts.pages = uint64_t{jet3.ScanPages(0, 3)} + jet4.ScanPages(33, 3);
+    for (mdb::CPageScanner *reader : {static_cast<mdb::CPageScanner *>(&jet3), static_cast<mdb::CPageScanner *>(&jet4)})
+        for (const auto &[key, group] : reader->Pages().GroupsInOrder()) {
+            (void)key;
+            counts.largestGroupKept =
+                std::max<uint64_t>(counts.largestGroupKept, std::min(group->entries.size(), mdb::CGroupPages::kPages));
+        }
+    return counts;
 }
 
 // A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), or 0.
@@ -278,15 +300,22 @@ int main(int argc, char **argv)
     }
     const ScratchFolder folder;
     const std::string path = folder.Path() + "/generated.mdb";
+    // The warm-up run over the source database alone (see the top of this file).
+    Generate(path, source, source.size(), Layout::kShifted, 0);
+    (void)Repair(path);
     std::printf("layout: %s\n", layout == Layout::kGrid
                                     ? "copies of the database on the page grid after a leading page"
                                     : "the database on the grid, then copies shifted off the grid");
-    std::printf("%8s %10s %10s %7s %12s %10s %12s %9s %10s %9s\n", "MiB", "repair s", "loop s", "ratio", "cells",
-                "ns/cell", "callbacks", "peak MiB", "pages", "B/page");
+    std::printf("%8s %10s %10s %7s %12s %10s %12s %9s %10s %9s %9s\n", "MiB", "repair s", "loop s", "ratio", "cells",
+                "ns/cell", "callbacks", "peak MiB", "pages", "rows MiB", "B/page");
     for (const uint64_t mebibytes : sizes) {
         const uint64_t size = mebibytes * 1024 * 1024;
         Generate(path, source, size, layout, leadPages);
-        const uint64_t pages = withLoop ? PagesFound(path) : 0;
+        const FoundPageCounts found = withLoop ? PagesFound(path) : FoundPageCounts{};
+        const uint64_t pages = found.pages;
+        // The rows in flight: the pages of the largest group, kept while it is read, and the
+        // long-value pages kept, 4096 bytes each (and the vectors that hold them).
+        const uint64_t inFlightBytes = (found.largestGroupKept + mdb::CPageCache::kPages) * (4096 + 64);
         double loopSeconds = 0;
         RepairRun best;
         for (int run = 0; run < repeats; ++run) {
@@ -299,12 +328,16 @@ int main(int argc, char **argv)
                 best = repair;
         }
         const double peakMiB = static_cast<double>(best.peakGrowthKiB) / 1024.0;
-        std::printf("%8llu %10.2f %10.2f %7.2f %12llu %10.1f %12llu %9.1f %10llu %9.1f%s\n",
+        // B/page: what the run held at its peak beyond the rows in flight, per page found.
+        const double peakBytes = static_cast<double>(best.peakGrowthKiB) * 1024.0;
+        const double heldPerPage =
+            pages ? std::max(0.0, peakBytes - static_cast<double>(inFlightBytes)) / static_cast<double>(pages) : 0.0;
+        std::printf("%8llu %10.2f %10.2f %7.2f %12llu %10.1f %12llu %9.1f %10llu %9.1f %9.1f%s\n",
                     static_cast<unsigned long long>(mebibytes), best.seconds, loopSeconds, loopSeconds > 0 ? best.seconds / loopSeconds : 0.0,
                     static_cast<unsigned long long>(best.counts.cells),
                     best.counts.cells ? best.seconds * 1e9 / static_cast<double>(best.counts.cells) : 0.0,
                     static_cast<unsigned long long>(best.counts.calls), peakMiB, static_cast<unsigned long long>(pages),
-                    pages ? static_cast<double>(best.peakGrowthKiB) * 1024.0 / static_cast<double>(pages) : 0.0,
+                    static_cast<double>(inFlightBytes) / 1048576.0, heldPerPage,
                     best.result == 1 && best.counts.errors == 0 && best.counts.lastProgress == 100 ? ""
                                                                                                 : "  (run failed)");
         std::fflush(stdout);

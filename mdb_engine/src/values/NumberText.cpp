@@ -58,15 +58,53 @@ std::string MagnitudeDigits(std::array<uint32_t, 4> words)
     return std::string(reversed.rbegin(), reversed.rend());
 }
 
+// "00" to "99": the digits of a number are written two at a time (the cells of integer columns
+// are the most numerous of a report).
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The decimal digits of value written to end at the place before end; returns their first.
+template <typename Unsigned>
+char *DigitsBefore(char *end, Unsigned value)
+{
+    while (value >= 100) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        end -= 2;
+        end[0] = kDigitPairs[pair];
+        end[1] = kDigitPairs[pair + 1];
+    }
+    if (value >= 10) {
+        const auto pair = static_cast<std::size_t>(value) * 2;
+        end -= 2;
+        end[0] = kDigitPairs[pair];
+        end[1] = kDigitPairs[pair + 1];
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
 } // namespace
 
 std::string IntegerText(int64_t value) { return std::to_string(value); }
 
 void WriteIntegerText(int64_t value, std::string &out)
 {
+    // Digits from the last; the magnitude in unsigned arithmetic, so that INT64_MIN has one too.
     std::array<char, 24> digits; // 19 digits and the sign at most
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.assign(digits.data(), written.ptr);
+    char *const end = digits.data() + digits.size();
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char *at = magnitude <= UINT32_MAX ? DigitsBefore(end, static_cast<uint32_t>(magnitude)) : DigitsBefore(end, magnitude);
+    if (value < 0)
+        *--at = '-';
+    out.assign(at, end);
 }
 
 void WriteCurrencyText(int64_t tenThousandths, const std::string &decimalSeparator, std::string &out)
@@ -75,11 +113,11 @@ void WriteCurrencyText(int64_t tenThousandths, const std::string &decimalSeparat
     const uint64_t magnitude = tenThousandths < 0 ? 0 - static_cast<uint64_t>(tenThousandths)
                                                   : static_cast<uint64_t>(tenThousandths);
     std::array<char, 24> whole; // 15 digits and the sign at most
-    char *at = whole.data();
+    char *const end = whole.data() + whole.size();
+    char *at = DigitsBefore(end, magnitude / kCurrencyScale);
     if (tenThousandths < 0)
-        *at++ = '-';
-    at = std::to_chars(at, whole.data() + whole.size(), magnitude / kCurrencyScale).ptr;
-    out.assign(whole.data(), at);
+        *--at = '-';
+    out.assign(at, end);
     uint64_t fraction = magnitude % kCurrencyScale;
     if (fraction == 0)
         return;

@@ -3,6 +3,7 @@
 #include "TextEncoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -17,13 +18,37 @@ std::size_t CutToMaximum(std::size_t count, uint32_t maxLength)
     return (maxLength != 0 && count >= maxLength) ? maxLength : count;
 }
 
+// The length of the bytes before the first zero byte, and whether one of them is 0x80 or
+// above. Eight bytes at a time: every cell of a compressed text column passes here.
+std::size_t TextLength(std::span<const uint8_t> bytes, bool &hasHighByte)
+{
+    constexpr uint64_t kLowBits = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t length = 0;
+    uint64_t seen = 0;
+    for (; length + 8 <= bytes.size(); length += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + length, sizeof word);
+        if (((word - kLowBits) & ~word & kHighBits) != 0)
+            break; // a zero byte among the eight: found below
+        seen |= word;
+    }
+    for (; length < bytes.size() && bytes[length] != 0; ++length)
+        seen |= bytes[length];
+    hasHighByte = (seen & kHighBits) != 0;
+    return length;
+}
+
 // Windows-1252 bytes up to the first zero byte, as UTF-8.
 void SingleByteText(std::span<const uint8_t> bytes, std::string &out)
 {
-    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-    const std::string_view text(reinterpret_cast<const char *>(bytes.data()),
-                                static_cast<std::size_t>(end - bytes.begin()));
-    Windows1252ToUtf8(text, out);
+    bool hasHighByte = false;
+    const std::size_t length = TextLength(bytes, hasHighByte);
+    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), length);
+    if (hasHighByte)
+        Windows1252ToUtf8(text, out);
+    else
+        out.assign(text); // ASCII is its own UTF-8
 }
 
 // UTF-16LE units up to the first zero unit, as UTF-8. bytes holds at least 2 * unitCount.
