@@ -22,10 +22,12 @@ namespace {
 
 // What the fake engine does: its source word is the address of its script (a test may hand any
 // address to an engine it wrote itself). It unmasks its own copy of the block, calls back once
-// per code of the script, keeps the answers and returns the script's result.
+// per code of the script, keeps the answers and returns the script's result. A progress code
+// points at the next byte of percents while there is one, else at no data.
 struct FakeScript {
     unsigned char mask = 0;
     std::vector<int32_t> codes;
+    std::vector<unsigned char> percents;
     int32_t result = 1;
     // Filled by the engine.
     std::array<unsigned char, sizeof(EngineArgumentBlock)> maskedBytes{};
@@ -47,8 +49,13 @@ int32_t FakeEngine(const EngineArgumentBlock *maskedBlock)
     script->maskedBytes = bytes;
     script->unmasked = block;
     auto callback = reinterpret_cast<EngineCallback>(block.callback);
-    for (int32_t code : script->codes)
-        script->answers.push_back(callback ? callback(code, nullptr, block.userData) : 0);
+    std::size_t nextPercent = 0;
+    for (int32_t code : script->codes) {
+        const void *data = nullptr;
+        if (code == CB_PROGRESS && nextPercent < script->percents.size())
+            data = &script->percents[nextPercent++];
+        script->answers.push_back(callback ? callback(code, data, block.userData) : 0);
+    }
     script->returned = true;
     return script->result;
 }
@@ -71,6 +78,33 @@ public:
         return onMessage ? onMessage(code) : false;
     }
 };
+
+// A listener that sets the binding's fast-path state: the stop answer, and a percentage with a
+// count of progress calls that need nothing. OnMessage sees only what the fast path left.
+class FastListener : public TEngineListener {
+public:
+    std::function<bool(int32_t, const void *)> onMessage;
+    std::vector<int32_t> seen;
+    std::vector<int> seenPercents; // the byte of each progress that reached OnMessage, -1 for none
+    void Answer(StopAnswer answer) { SetStopAnswer(answer); }
+    void Quiet(int percent, uint32_t calls)
+    {
+        FastPath().quietPercent = percent;
+        FastPath().quietProgressCalls = calls;
+    }
+    uint32_t QuietCallsLeft() const { return FastPath().quietProgressCalls; }
+    bool OnMessage(int32_t code, const void *data) override
+    {
+        seen.push_back(code);
+        if (code == CB_PROGRESS)
+            seenPercents.push_back(data ? *static_cast<const unsigned char *>(data) : -1);
+        return onMessage ? onMessage(code, data) : false;
+    }
+};
+
+using Codes = std::vector<int32_t>;
+using Bytes = std::vector<unsigned char>;
+using Ints = std::vector<int>;
 
 class CountingObject : public QObject {
 public:
@@ -225,6 +259,128 @@ private slots:
         QCOMPARE(inner.answers, (std::vector<int32_t>{0, -1, 0, -1})); // two inner runs, each stopped
         QCOMPARE(outer.answers, (std::vector<int32_t>{0, 0, 0, 0, -1}));
         QCOMPARE(caught, QStringLiteral("inner failure"));
+    }
+
+    // What the fast path answers by itself, and what still reaches OnMessage.
+    void fastPathAnswers_data()
+    {
+        QTest::addColumn<int>("stopAnswer"); // TEngineListener::StopAnswer
+        QTest::addColumn<int>("quietPercent");
+        QTest::addColumn<uint>("quietCalls");
+        QTest::addColumn<Codes>("codes");
+        QTest::addColumn<Bytes>("percents");
+        QTest::addColumn<Codes>("answers");
+        QTest::addColumn<Codes>("seen");
+        QTest::addColumn<Ints>("seenPercents");
+        QTest::addColumn<uint>("quietCallsLeft");
+        const int ask = static_cast<int>(TEngineListener::StopAnswer::Ask);
+        const int goOn = static_cast<int>(TEngineListener::StopAnswer::GoOn);
+        const int stop = static_cast<int>(TEngineListener::StopAnswer::Stop);
+        const int32_t q = CB_QUERY_CANCEL;
+        const int32_t p = CB_PROGRESS;
+        // The listener answers "stop" to every query it is asked (OnMessage gives true for 51).
+        QTest::newRow("stop queries asked") << ask << -1 << 0u << Codes{q, q} << Bytes{} << Codes{-1, -1}
+                                            << Codes{q, q} << Ints{} << 0u;
+        QTest::newRow("go on answered at once") << goOn << -1 << 0u << Codes{q, CB_LOG_LINE, q} << Bytes{}
+                                                << Codes{0, 0, 0} << Codes{CB_LOG_LINE} << Ints{} << 0u;
+        QTest::newRow("stop answered at once") << stop << -1 << 0u << Codes{q, q} << Bytes{} << Codes{-1, -1}
+                                               << Codes{} << Ints{} << 0u;
+        QTest::newRow("repeats within the count") << goOn << 7 << 2u << Codes{p, q, p, q, p} << Bytes{7, 7, 7}
+                                                  << Codes{0, 0, 0, 0, 0} << Codes{p} << Ints{7} << 0u;
+        QTest::newRow("a new percentage") << goOn << 7 << 5u << Codes{p, p, p} << Bytes{7, 8, 7}
+                                          << Codes{0, 0, 0} << Codes{p} << Ints{8} << 3u;
+        QTest::newRow("no count, no skip") << goOn << 7 << 0u << Codes{p, p} << Bytes{7, 7} << Codes{0, 0}
+                                           << Codes{p, p} << Ints{7, 7} << 0u;
+        QTest::newRow("progress without data") << goOn << 7 << 5u << Codes{p} << Bytes{} << Codes{0}
+                                               << Codes{p} << Ints{-1} << 5u;
+        QTest::newRow("no quiet percentage") << goOn << -1 << 5u << Codes{p, p} << Bytes{0, 100} << Codes{0, 0}
+                                             << Codes{p, p} << Ints{0, 100} << 5u;
+        QTest::newRow("other codes always reach the window")
+            << stop << 7 << 5u << Codes{CB_LOG_LINE, 11, 99} << Bytes{} << Codes{0, 0, 0}
+            << Codes{CB_LOG_LINE, 11, 99} << Ints{} << 5u;
+    }
+    void fastPathAnswers()
+    {
+        QFETCH(int, stopAnswer);
+        QFETCH(int, quietPercent);
+        QFETCH(uint, quietCalls);
+        QFETCH(Codes, codes);
+        QFETCH(Bytes, percents);
+        QFETCH(Codes, answers);
+        QFETCH(Codes, seen);
+        QFETCH(Ints, seenPercents);
+        QFETCH(uint, quietCallsLeft);
+        FakeScript script;
+        script.mask = 0x29;
+        script.codes = codes;
+        script.percents = percents;
+        FastListener window;
+        window.Answer(static_cast<TEngineListener::StopAnswer>(stopAnswer));
+        window.Quiet(quietPercent, quietCalls);
+        window.onMessage = [](int32_t code, const void *) { return code == CB_QUERY_CANCEL; };
+        TEngineListener *listener = &window;
+        Run(script, &listener);
+        QCOMPARE(script.answers, answers);
+        QCOMPARE(window.seen, seen);
+        QCOMPARE(window.seenPercents, seenPercents);
+        QCOMPARE(window.QuietCallsLeft(), quietCallsLeft);
+    }
+
+    // A failure overrides the fast path's "go on" for the rest of its own call only: the next
+    // call, and an outer call of the same listener that handles the inner failure, go on.
+    void failureStopsTheFastPathForItsOwnCall_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("one call after another") << false;
+        QTest::newRow("inner call of the same listener") << true;
+    }
+    void failureStopsTheFastPathForItsOwnCall()
+    {
+        QFETCH(bool, nested);
+        FakeScript inner;
+        inner.mask = 0x5E;
+        inner.codes = {CB_QUERY_CANCEL, CB_LOG_LINE, CB_QUERY_CANCEL, CB_PROGRESS, CB_QUERY_CANCEL};
+        inner.percents = {3};
+        FastListener window;
+        window.Answer(TEngineListener::StopAnswer::GoOn);
+        window.Quiet(3, 10);
+        bool innerRunning = false;
+        bool handled = false;
+        TEngineListener *listener = &window;
+        FakeScript outer;
+        outer.mask = 0xA1;
+        outer.codes = {CB_QUERY_CANCEL, 99, CB_QUERY_CANCEL};
+        window.onMessage = [&](int32_t code, const void *) -> bool {
+            if (code == CB_LOG_LINE && innerRunning)
+                throw std::runtime_error("inner failure");
+            if (code == 99 && nested) {
+                innerRunning = true;
+                try {
+                    Run(inner, &listener);
+                } catch (const std::runtime_error &) {
+                    handled = true;
+                }
+                innerRunning = false;
+            }
+            return false;
+        };
+        if (nested) {
+            Run(outer, &listener);
+            QVERIFY(handled);
+            QCOMPARE(outer.answers, (Codes{0, 0, 0})); // the outer call goes on
+        } else {
+            innerRunning = true;
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Run(inner, &listener));
+            innerRunning = false;
+            FakeScript next;
+            next.codes = {CB_QUERY_CANCEL, CB_PROGRESS};
+            next.percents = {3};
+            Run(next, &listener);
+            QCOMPARE(next.answers, (Codes{0, 0}));
+        }
+        // The quiet progress of the failed call is still skipped; its stop queries said "stop".
+        QCOMPARE(inner.answers, (Codes{0, 0, -1, 0, -1}));
+        QVERIFY(inner.returned);
     }
 
     void pumpReadsTheClockFirst()
