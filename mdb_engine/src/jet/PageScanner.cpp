@@ -102,12 +102,17 @@ private:
             break;
         if (!window.Cover(offset))
             break; // the end of the file
-        uint32_t ownerPage = 0;
-        if (pagetest::TestDataPage(format, window.Bytes(), offset, ownerPage)) {
-            pages.AddPage(std::make_unique<PageEntry>(PageEntry{offset, false}), CFoundPages::kDataPage,
-                          static_cast<uint64_t>(ownerPage) * format.pageSize);
-        } else if (pagetest::TestTableDefPage(format, window.Bytes(), offset) != 0) {
-            pages.AddPage(std::make_unique<PageEntry>(PageEntry{offset, false}), CFoundPages::kTableDefPage, 0);
+        // Both tests begin with the page type: at most offsets neither can pass.
+        const uint8_t *type = window.Bytes().Fetch(offset + JetFormat::kPageTypeOffset, 1);
+        if (type != nullptr &&
+            (*type == kDataPageType || *type == kTableDefPageType || *type == kDeletedTableDefPageType)) {
+            uint32_t ownerPage = 0;
+            if (pagetest::TestDataPage(format, window.Bytes(), offset, ownerPage)) {
+                pages.AddPage(std::make_unique<PageEntry>(PageEntry{offset, false}), CFoundPages::kDataPage,
+                              static_cast<uint64_t>(ownerPage) * format.pageSize);
+            } else if (pagetest::TestTableDefPage(format, window.Bytes(), offset) != 0) {
+                pages.AddPage(std::make_unique<PageEntry>(PageEntry{offset, false}), CFoundPages::kTableDefPage, 0);
+            }
         }
         if (length != 0)
             run.ReportProgress(progress.At(offset + 1));

@@ -16,7 +16,7 @@ namespace {
 
 // The bytes of a present, non-Boolean column: its fixed bytes or its variable extent, cut to
 // the data area (the bytes ExtractBytes would copy, where they lie); empty when it has none.
-std::span<const uint8_t> ColumnBytes(const CJetColumn &column, const RowParts &parts)
+[[gnu::always_inline]] inline std::span<const uint8_t> ColumnBytes(const CJetColumn &column, const RowParts &parts)
 {
     uint32_t start = 0;
     uint32_t length = 0;
@@ -55,9 +55,10 @@ void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts
 // The cell of one column when no recordset is written: the text VariantToText gives the value
 // DecodeColumn would make, written without making the value. An OLE object's cell reads
 // "OLE Data" whatever its long value holds, so its chain of pages (a picture, often many
-// pages) is not read.
-void WriteColumnCell(CPageScanner &reader, const CJetColumn &column, const RowParts &parts, const CTextLocale &locale,
-                     std::string &out)
+// pages) is not read. (Inline in the row's loop: it runs for every cell of a report.)
+[[gnu::always_inline]] inline void WriteColumnCell(CPageScanner &reader, const CJetColumn &column,
+                                                   const RowParts &parts, JetTextForm form,
+                                                   const CTextLocale &locale, std::string &out)
 {
     out.clear();
     if (column.m_number >= parts.columnCount || column.m_included == 0)
@@ -77,7 +78,6 @@ void WriteColumnCell(CPageScanner &reader, const CJetColumn &column, const RowPa
     case kJetMemo: out = reader.ReadLongText(bytes); return;
     default: break;
     }
-    const JetTextForm form = reader.Format().version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
     WriteColumnText(column.m_type, bytes, column.m_length, form, column.m_scale, locale, out);
 }
 
@@ -101,18 +101,20 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
     }
     if (!recordset) {
         // The report road: one text per column, each sent as it is made.
+        CMdbEngine &engine = *reader.Engine();
+        const JetTextForm form = reader.Format().version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
         for (const std::unique_ptr<CJetColumn> &column : schema.m_columns) {
             if (!column)
                 continue;
             try {
                 if (locale)
-                    WriteColumnCell(reader, *column, parts, *locale, text);
+                    WriteColumnCell(reader, *column, parts, form, *locale, text);
                 else
                     text.clear();
             } catch (...) { // a column that cannot be decoded is an empty cell
                 text.clear();
             }
-            reader.Engine()->SendText(CB_REPORT_CELL, text);
+            engine.SendText(CB_REPORT_CELL, text);
         }
         return true;
     }
