@@ -94,16 +94,6 @@ class BatchRepairTest : public QObject {
         return window;
     }
 
-    // Adds files through "&Add Files" as a user does: the open dialog returns them.
-    void AddThroughDialog(const QStringList &files, int filterIndex = 1)
-    {
-        Dialogs::QueueFiles(files, filterIndex);
-        QTest::mouseClick(m_window->btnAddFiles, Qt::LeftButton);
-        const QList<Asked> asked = Dialogs::TakeAsked();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0].kind, Asked::OpenFile);
-    }
-
     // The search window, run by the window's modal hook: the search over `folder`, the rows
     // chosen (all when empty), then "&OK" or "&Cancel".
     void SearchAndChoose(QAbstractButton *pressed, const QString &folder,
@@ -144,16 +134,14 @@ private slots:
     void init()
     {
         QVERIFY(m_work.isValid());
-        Dialogs::ResetForTest();
-        ResetModals();
+        StartAfresh(m_environment);
         ResetScript();
     }
 
     void cleanup()
     {
         m_window.reset();
-        for (const Asked &asked : Dialogs::TakeAsked())
-            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
+        VerifyNoUnexpectedBoxes();
     }
 
     // --- The real engine ----------------------------------------------------------------------
@@ -200,7 +188,7 @@ private slots:
             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         m_window = NewWindow(false);
-        AddThroughDialog(files, 2);
+        AddFilesThroughDialog(*m_window, files, 2);
         QCOMPARE(m_window->Settings().OpenFilterIndex, 2);
         QVERIFY(QFile::remove(path("gone_before_the_run.dbf")));
         const QByteArray existingTarget = ReadAll(path("target_exists_fixed.dbf"));
@@ -208,7 +196,7 @@ private slots:
         Dialogs::QueueAnswer(Button::Yes); // overwrite target_exists_fixed.dbf
         const int succeeded = static_cast<int>(statuses.count(Texts::SStatusSuccessful));
         Dialogs::QueueAnswer(Button::Ok);
-        QTest::mouseClick(m_window->btnRepairFiles, Qt::LeftButton);
+        StartBatch(*m_window);
 
         const QList<Asked> asked = Dialogs::TakeAsked();
         QCOMPARE(asked.size(), 2);
@@ -254,7 +242,7 @@ private slots:
         m_window = NewWindow(false);
         m_window->Batch().AddFilesToList(tables);
         Dialogs::QueueAnswer(Button::Ok);
-        QTest::mouseClick(m_window->btnRepairFiles, Qt::LeftButton);
+        StartBatch(*m_window);
         const QList<Asked> asked = Dialogs::TakeAsked();
         QCOMPARE(asked.size(), 1); // no target exists: no prompt
         QCOMPARE(asked[0].text, Summary(static_cast<int>(tables.size())));
@@ -273,7 +261,7 @@ private slots:
             files << WorkFile(QString::fromLatin1(name));
             WriteFile(files.last(), SmallTable().Bytes());
         }
-        AddThroughDialog(files);
+        AddFilesThroughDialog(*m_window, files);
         Script().descriptors = {testsupport::MakeDescriptor("NAME", 'C', 10)};
         Script().recordArea = RecordArea(65, 2);
         Script().runUntilStopped = true;
@@ -287,7 +275,7 @@ private slots:
         };
         Script().result = 0;
         Dialogs::QueueAnswer(Button::Ok);
-        QTest::mouseClick(m_window->btnRepairFiles, Qt::LeftButton);
+        StartBatch(*m_window);
         QCOMPARE(Dialogs::TakeAsked().size(), 1);
         QVERIFY(searchDisabled);
         QVERIFY(m_window->btnSearchFiles->isEnabled());
@@ -331,7 +319,7 @@ private slots:
         QVERIFY(expected.contains(root + QStringLiteral("/.hidden.dbf")));
 
         // The open dialog's choice of a file found by the search adds nothing.
-        AddThroughDialog({root + QStringLiteral("/sub/c.Dbf")});
+        AddFilesThroughDialog(*m_window, {root + QStringLiteral("/sub/c.Dbf")});
         QCOMPARE(m_window->FileList->topLevelItemCount(), expected.size());
 
         // "&Cancel" hands nothing over, whatever was selected.

@@ -51,11 +51,8 @@ private slots:
 
     void init()
     {
-        Dialogs::ResetForTest();
-        ResetModals();
+        StartAfresh(m_environment);
         ResetScript();
-        QDir(m_environment.ConfigHome()).removeRecursively();
-        QDir().mkpath(m_environment.ConfigHome());
     }
 
     void switchesAndFile_data()
@@ -183,8 +180,7 @@ private slots:
         QCOMPARE(window.CommandLineExitStatus(), std::optional<int>(exitStatus));
         QCOMPARE(window.WindowClosed(), run == QLatin1String("closed"));
         QCOMPARE(Modals().shown.size(), run == QLatin1String("success") ? 1 : 0);
-        for (const Dialogs::Asked &asked : Dialogs::TakeAsked())
-            QVERIFY2(asked.expected, qPrintable(asked.text));
+        VerifyNoUnexpectedBoxes();
         QFile::remove(target);
     }
 };

@@ -1,34 +1,27 @@
-// What the tests of HVN's main window share: a fake engine the window calls instead of
-// libHVN.so, a recorder of the modal windows the window runs (the result window and the report),
-// small DBF fixtures written to a folder, and the window's controls by name.
+// What the tests of HVN's main window add to the shared driver (guitest, MainWindowDriver.h):
+// a fake engine the window calls instead of libHVN.so, the window's hooks with it, and small
+// DBF fixtures written to a folder.
 #pragma once
 
 #include "DbfWriter.h"
-#include "KestroTypes.h"
+#include "FakeEngineCall.h"
 #include "MainFrm.h"
+#include "MainWindowDriver.h"
 #include "hvn.h"
 
-#include <QAbstractSpinBox>
-#include <QCheckBox>
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDialog>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTimer>
-#include <QUrl>
-#include <QWidget>
+#include <QString>
 #include <QtTest>
 
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace harness {
+
+using namespace guitest;
 
 // --- The fake engine ---------------------------------------------------------------------------
 
@@ -67,47 +60,29 @@ inline void ResetScript() { Script() = FakeEngineScript{}; }
 
 inline int32_t FakeAnalyzeTable(const EngineArgumentBlock *maskedBlock)
 {
-    EngineArgumentBlock block{};
-    std::memcpy(&block, maskedBlock, sizeof block);
-    EngineMaskBlock(&block, HVN_BLOCK_MASK);
+    const guitest::FakeEngineCall call(maskedBlock, HVN_BLOCK_MASK);
     FakeEngineScript &script = Script();
     ++script.calls;
-    script.source = reinterpret_cast<const char *>(block.sourcePath);
-    script.target = reinterpret_cast<const char *>(block.targetPath);
-    script.options = static_cast<uint32_t>(block.options);
-    auto callback = reinterpret_cast<EngineCallback>(block.callback);
-    auto send = [&](int32_t code, const void *data) { return callback(code, data, block.userData); };
+    script.source = call.Source();
+    script.target = call.Target();
+    script.options = call.Options();
 
     for (const std::string &line : script.logLines)
-        send(CB_LOG_LINE, line.c_str());
+        call.SendText(CB_LOG_LINE, line);
     for (const std::vector<uint8_t> &descriptor : script.descriptors)
-        send(CB_FIELD_DESCRIPTOR, descriptor.data());
+        call.Send(CB_FIELD_DESCRIPTOR, descriptor.data());
     if (!script.recordArea.empty())
-        send(CB_RECORD_AREA, script.recordArea.data());
+        call.Send(CB_RECORD_AREA, script.recordArea.data());
     for (const std::string &text : script.errorTexts)
-        send(CB_DBF_ERROR, text.c_str());
+        call.SendText(CB_DBF_ERROR, text);
     for (const std::string &text : script.boxTexts)
-        send(CB_MESSAGE_BOX, text.c_str());
+        call.SendText(CB_MESSAGE_BOX, text);
     for (int32_t code : script.extraCodes)
-        script.extraAnswers.push_back(send(code, nullptr));
+        script.extraAnswers.push_back(call.Send(code, nullptr));
 
-    if (script.runUntilStopped) {
-        // A safety net only: a window that never stops the engine fails the test, not hangs it.
-        QElapsedTimer safety;
-        safety.start();
-        for (int step = 0; safety.elapsed() < 60000; ++step) {
-            const unsigned char percent = static_cast<unsigned char>(step % 100);
-            send(CB_PROGRESS, &percent);
-            if (script.duringRun)
-                script.duringRun(step);
-            if (send(CB_QUERY_CANCEL, nullptr) != 0) {
-                script.stoppedByQuery = true;
-                break;
-            }
-        }
-    }
-    const unsigned char full = 100;
-    send(CB_PROGRESS, &full);
+    if (script.runUntilStopped)
+        script.stoppedByQuery = call.RunUntilStopped(script.duringRun);
+    call.SendProgress(100);
     if (script.beforeReturn)
         script.beforeReturn();
     return script.result;
@@ -124,47 +99,12 @@ inline std::vector<uint8_t> RecordArea(uint64_t dataOffset, uint32_t recordCount
     return area;
 }
 
-// --- Modal windows -------------------------------------------------------------------------------
+// --- The window's hooks ----------------------------------------------------------------------
 
-// Runs every modal window of the main window (TMsgForm, TReportForm) without a nested loop: the
-// window is shown, the test's handler looks at it and acts, and the window is closed.
-struct ModalRecorder {
-    QStringList shown; // object names, in order
-    QList<QUrl> openedUrls; // what the desktop was asked to open
-    std::function<void(QDialog &)> handler;
-
-    int Run(QDialog &dialog)
-    {
-        shown.append(dialog.objectName());
-        dialog.show();
-        QCoreApplication::processEvents();
-        if (handler)
-            handler(dialog);
-        dialog.hide();
-        return QDialog::Rejected;
-    }
-};
-
-inline ModalRecorder &Modals()
-{
-    static ModalRecorder recorder;
-    return recorder;
-}
-
-// Forgets the modal windows and links of an earlier test (a test's init runs it).
-inline void ResetModals() { Modals() = ModalRecorder{}; }
-
+// The fake engine (or the real one) with the recorded modal windows and links.
 inline TRepairMainFormHooks FakeHooks(bool fakeEngine = true)
 {
-    TRepairMainFormHooks hooks;
-    if (fakeEngine)
-        hooks.engine = &FakeAnalyzeTable;
-    hooks.execModal = [](QDialog &dialog) { return Modals().Run(dialog); };
-    hooks.openUrl = [](const QUrl &url) {
-        Modals().openedUrls.append(url);
-        return true;
-    };
-    return hooks;
+    return guitest::RecordingHooks(fakeEngine ? &FakeAnalyzeTable : nullptr);
 }
 
 // --- Files ---------------------------------------------------------------------------------------
@@ -191,42 +131,6 @@ inline QByteArray FileHash(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-// The program's arguments as the program would see them.
-inline QStringList Arguments(const QStringList &parameters)
-{
-    return QStringList{QCoreApplication::applicationFilePath()} + parameters;
-}
-
-// Clicks a check box on its indicator, where a user clicks.
-inline void ClickCheckBox(QCheckBox *box)
-{
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
-}
-
-// Replaces the text of an edit, or of a spin box, as a user does: select all, type.
-inline void TypeInto(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(edit))
-        spinBox->selectAll(); // the offscreen platform binds no select-all key in a spin box
-    else
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-template <typename T>
-T *Child(QWidget *window, const char *name)
-{
-    T *child = window->findChild<T *>(QString::fromLatin1(name));
-    if (child == nullptr)
-        qWarning("no control %s", name);
-    return child;
 }
 
 } // namespace harness

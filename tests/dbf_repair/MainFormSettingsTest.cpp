@@ -97,10 +97,7 @@ private:
 private slots:
     void init()
     {
-        Dialogs::ResetForTest();
-        ResetModals();
-        QDir(m_environment.ConfigHome()).removeRecursively();
-        QDir().mkpath(m_environment.ConfigHome());
+        StartAfresh(m_environment);
     }
 
     void freshUserGetsTheDefaults()

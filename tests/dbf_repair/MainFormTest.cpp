@@ -45,6 +45,7 @@ using namespace harness;
 namespace Texts = KestroTypes;
 
 Q_DECLARE_METATYPE(Dialogs::Button)
+Q_DECLARE_METATYPE(guitest::StopBy)
 
 namespace {
 
@@ -75,32 +76,10 @@ HeaderLayout ReadHeaderLayout(const QString &path)
     return layout;
 }
 
-// The report's table: header texts and cells.
-QStringList ColumnTitles(TReportList *view)
-{
-    QStringList titles;
-    for (int column = 0; column < view->model()->columnCount(); ++column)
-        titles.append(view->model()->headerData(column, Qt::Horizontal).toString());
-    return titles;
-}
-
+// A cell of the report's table.
 QString Cell(TReportList *view, int row, int column)
 {
     return view->model()->data(view->model()->index(row, column)).toString();
-}
-
-void ClickTab(QTabWidget *pages, int index)
-{
-    QTabBar *bar = pages->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    QCOMPARE(pages->currentIndex(), index);
-}
-
-void SetChecked(QCheckBox *box, bool checked)
-{
-    if (box->isChecked() != checked)
-        ClickCheckBox(box);
-    QCOMPARE(box->isChecked(), checked);
 }
 
 // The lines of a text file, and whether it holds a carriage return.
@@ -116,17 +95,6 @@ QStringList FileLines(const QString &path, bool *hasCarriageReturn = nullptr)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-// The part of the log between the window's opening lines and its closing lines: what the
-// engine wrote.
-QStringList EngineLines(const QStringList &log)
-{
-    constexpr qsizetype head = 5; // start, separator, file, target, separator
-    constexpr qsizetype tail = 6; // separator, time, separator, completes, separator, outcome
-    if (log.size() < head + tail)
-        return {};
-    return log.mid(head, log.size() - head - tail);
 }
 
 } // namespace
@@ -159,14 +127,6 @@ private:
         return path;
     }
 
-    void StartRepair(TMainForm &window, const QString &source)
-    {
-        ClickTab(window.pcMain, 0);
-        TypeInto(window.txtSrcFile, source);
-        QVERIFY(window.btnRepair->isEnabled());
-        QTest::mouseClick(window.btnRepair, Qt::LeftButton);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -176,23 +136,12 @@ private slots:
 
     void init()
     {
-        Dialogs::ResetForTest();
-        ResetModals();
+        // Every test starts with an empty work folder and a fresh user.
+        StartAfresh(m_environment, m_work.path());
         ResetScript();
-        // Every test starts with an empty work folder.
-        QDir(m_work.path()).removeRecursively();
-        QDir().mkpath(m_work.path());
-        // Every test starts from a fresh user: no settings of an earlier test.
-        QDir(m_environment.ConfigHome()).removeRecursively();
-        QDir().mkpath(m_environment.ConfigHome());
     }
 
-    void cleanup()
-    {
-        const QList<Dialogs::Asked> left = Dialogs::TakeAsked();
-        for (const Dialogs::Asked &asked : left)
-            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
-    }
+    void cleanup() { VerifyNoUnexpectedBoxes(); }
 
     // --- The real engine on the corpus ---------------------------------------------------------
 
@@ -229,17 +178,17 @@ private slots:
         uint32_t recoveredCount = 0;
         int longestMemo = -1;
         int filledMemos = 0;
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                resultMessage = Child<QLabel>(result, "labMsg")->text();
-                if (pictures)
-                    guitest::SaveShot(result, QStringLiteral("TMsgForm"), QStringLiteral("hvn-result"));
-                auto *main = qobject_cast<TMainForm *>(result->parentWidget());
-                recoveredCount = main != nullptr && main->SourceTable() ? main->SourceTable()->RecordCount : 0;
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-            } else if (qobject_cast<TReportForm *>(&dialog) != nullptr) {
+        auto lookAtResult = [&](TMsgForm &result) {
+            resultMessage = Child<QLabel>(&result, "labMsg")->text();
+            if (pictures)
+                guitest::SaveShot(&result, QStringLiteral("TMsgForm"), QStringLiteral("hvn-result"));
+            auto *main = qobject_cast<TMainForm *>(result.parentWidget());
+            recoveredCount = main != nullptr && main->SourceTable() ? main->SourceTable()->RecordCount : 0;
+        };
+        Modals().handler = ThroughReport(lookAtResult, [&](QDialog &dialog) {
+            if (qobject_cast<TReportForm *>(&dialog) != nullptr) {
                 auto *list = Child<TReportList>(&dialog, "ReportList");
-                titles = ColumnTitles(list);
+                titles = HeaderTexts(list->model());
                 rows = list->model()->rowCount();
                 for (int field = 0; field < layout.types.size(); ++field) {
                     if (layout.types.at(field) != 'M')
@@ -253,7 +202,7 @@ private slots:
                 if (pictures)
                     guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("hvn-report"));
             }
-        };
+        });
 
         auto window = std::make_unique<TMainForm>(Arguments({QStringLiteral("-E"), table}), FakeHooks(false));
         QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(0));
@@ -361,11 +310,7 @@ private slots:
         }
         const QByteArray before = FileHash(copy);
 
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-                return;
-            }
+        Modals().handler = ThroughReport({}, [&](QDialog &dialog) {
             auto *list = Child<TReportList>(&dialog, "ReportList");
             const int rows = list->model()->rowCount();
             for (int row : {0, rows / 2, rows - 1}) {
@@ -376,7 +321,7 @@ private slots:
             }
             list->scrollToBottom();
             QCoreApplication::processEvents();
-        };
+        });
         auto window = std::make_unique<TMainForm>(Arguments({QStringLiteral("-e"), copy}), FakeHooks(false));
         QVERIFY(window->CommandLineExitStatus().has_value());
         QVERIFY(!window->Busy());
@@ -395,15 +340,15 @@ private slots:
 
     void stopDuringRun_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("second press of the start button") << QStringLiteral("stop button");
-        QTest::newRow("start button of the batch page") << QStringLiteral("batch button");
-        QTest::newRow("closing the window") << QStringLiteral("close");
+        QTest::addColumn<StopBy>("how");
+        QTest::newRow("second press of the start button") << StopBy::StopButton;
+        QTest::newRow("start button of the batch page") << StopBy::BatchButton;
+        QTest::newRow("closing the window") << StopBy::Closing;
     }
 
     void stopDuringRun()
     {
-        QFETCH(QString, how);
+        QFETCH(StopBy, how);
         auto window = NewWindow();
         const QString source = PrepareSmallTable();
         TMainForm *form = window.get();
@@ -415,18 +360,7 @@ private slots:
             if (step == 1) {
                 captionDuringRun = form->btnRepair->text();
                 animatedDuringRun = form->Animate->Active();
-                // The user acts once the window runs its messages.
-                QTimer::singleShot(0, form, [form, how] {
-                    if (how == QLatin1String("stop button")) {
-                        QTest::mouseClick(form->btnRepair, Qt::LeftButton);
-                    } else if (how == QLatin1String("batch button")) {
-                        ClickTab(form->pcMain, 1);
-                        QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton);
-                    } else {
-                        form->close();
-                        QVERIFY(form->isVisible()); // not before the engine returned
-                    }
-                });
+                StopWhenMessagesRun(*form, how);
             }
         };
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
@@ -446,7 +380,7 @@ private slots:
         QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
         QVERIFY(!window->Animate->Active());
         QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
-        const bool closed = how == QLatin1String("close");
+        const bool closed = how == StopBy::Closing;
         QCOMPARE(window->isVisible(), !closed);
         QCOMPARE(window->WindowClosed(), closed);
     }
@@ -573,19 +507,17 @@ private slots:
         int64_t dataOffset = 0;
         QStringList titles;
         QStringList firstRow;
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                fields = window->SourceTable()->Fields.size();
-                records = window->SourceTable()->RecordCount;
-                dataOffset = window->SourceTable()->DataOffset;
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-            } else {
-                auto *list = Child<TReportList>(&dialog, "ReportList");
-                titles = ColumnTitles(list);
-                for (int column = 0; column < 3; ++column)
-                    firstRow.append(Cell(list, 1, column).trimmed());
-            }
+        auto lookAtResult = [&](TMsgForm &) {
+            fields = window->SourceTable()->Fields.size();
+            records = window->SourceTable()->RecordCount;
+            dataOffset = window->SourceTable()->DataOffset;
         };
+        Modals().handler = ThroughReport(lookAtResult, [&](QDialog &dialog) {
+            auto *list = Child<TReportList>(&dialog, "ReportList");
+            titles = HeaderTexts(list->model());
+            for (int column = 0; column < 3; ++column)
+                firstRow.append(Cell(list, 1, column).trimmed());
+        });
         Dialogs::QueueAnswer(Dialogs::Button::Ok); // code 57's box
         StartRepair(*window, source);
 

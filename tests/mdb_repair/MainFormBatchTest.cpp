@@ -60,16 +60,11 @@ private:
         return window;
     }
 
-    // "&Add Files" with the files chosen in the open dialog.
+    // "&Add Files" with the files chosen in the open dialog, into an empty list.
     void AddFiles(TMainForm &window, const QStringList &files)
     {
-        ClickTab(window.pcMain, 1);
-        Dialogs::QueueFiles(files);
-        QTest::mouseClick(window.btnAddFiles, Qt::LeftButton);
+        AddFilesThroughDialog(window, files);
         QCOMPARE(window.FileList->topLevelItemCount(), files.size());
-        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.at(0).kind, Dialogs::Asked::OpenFile);
     }
 
     // The batch's own line before the engine's lines of a file.
@@ -86,12 +81,6 @@ private:
         return file.fileName();
     }
 
-    void RunBatch(TMainForm &window)
-    {
-        ClickTab(window.pcMain, 1);
-        QTest::mouseClick(window.btnRepairFiles, Qt::LeftButton);
-    }
-
     void VerifyNothingLeft()
     {
         QCOMPARE(PrivateFolders(m_environment.TempDir()), QStringList());
@@ -103,20 +92,11 @@ private slots:
 
     void init()
     {
-        Dialogs::ResetForTest();
-        ResetModals();
+        StartAfresh(m_environment, m_work.path());
         ResetEngine();
-        QDir(m_work.path()).removeRecursively();
-        QDir().mkpath(m_work.path());
-        QDir(m_environment.ConfigHome()).removeRecursively();
-        QDir().mkpath(m_environment.ConfigHome());
     }
 
-    void cleanup()
-    {
-        for (const Dialogs::Asked &asked : Dialogs::TakeAsked())
-            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
-    }
+    void cleanup() { VerifyNoUnexpectedBoxes(); }
 
     void eachDatabaseStartsAfresh_data()
     {
@@ -173,7 +153,7 @@ private slots:
         }
         AddFiles(*window, sources);
         Dialogs::QueueAnswer(Dialogs::Button::Ok); // the summary
-        RunBatch(*window);
+        StartBatch(*window);
 
         QCOMPARE(Engine().record.calls, int(files.size()));
         QList<QStringList> expected;
@@ -202,9 +182,7 @@ private slots:
             if (qobject_cast<TMsgForm *>(&dialog) != nullptr)
                 tablesShown = static_cast<qint64>(form->ReportTables().Count());
         };
-        ClickTab(window->pcMain, 0);
-        TypeInto(window->txtSrcFile, sources.first());
-        QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+        StartRepair(*window, sources.first());
         QVERIFY(window->LogLines().contains(QStringLiteral("single line")));
         QCOMPARE(tablesShown, qint64(1));
         VerifyNothingLeft();
@@ -223,12 +201,12 @@ private slots:
         stopped.result = 0;
         stopped.duringRun = [form](int step) {
             if (step == 2)
-                QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton); });
+                StopWhenMessagesRun(*form, StopBy::BatchButton);
         };
         Engine().scriptsBySource.emplace_back(sources.at(1).toStdString(), stopped);
         AddFiles(*window, sources);
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
-        RunBatch(*window);
+        StartBatch(*window);
 
         QCOMPARE(Engine().record.calls, 2);
         QVERIFY(Engine().record.stoppedByQuery);
@@ -277,7 +255,7 @@ private slots:
         QCOMPARE(window->FileList->selectionMode(), QAbstractItemView::SingleSelection);
         QFile::remove(sources.last()); // gone before its turn
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
-        RunBatch(*window);
+        StartBatch(*window);
 
         const QStringList statuses = Statuses(window->FileList);
         const QString ok = Texts::SStatusSuccessful;

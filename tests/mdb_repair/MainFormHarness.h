@@ -1,39 +1,32 @@
-// What the tests of MRV's main window share: a fake engine the window calls instead of
-// libMRV.so, a recorder of the modal windows the window runs (the result window and
-// "Recovered Objects"), the plain readers of mdbtools as the oracle, and the window's controls.
+// What the tests of MRV's main window add to the shared driver (guitest, MainWindowDriver.h):
+// a fake engine the window calls instead of libMRV.so, the window's hooks with it, the pages of
+// "Recovered Objects", and the plain readers of mdbtools as the oracle.
 #pragma once
 
+#include "FakeEngineCall.h"
 #include "MainFrm.h"
+#include "MainWindowDriver.h"
 #include "ReportFrm.h"
 #include "mrv.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDialog>
+#include <QAbstractItemModel>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QUrl>
-#include <QWidget>
-#include <QtTest>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace harness {
+
+using namespace guitest;
 
 // --- The fake engine ---------------------------------------------------------------------------
 
@@ -109,188 +102,50 @@ inline void ResetEngine() { Engine() = FakeEngine{}; }
 
 inline int32_t FakeRepairDatabase(const EngineArgumentBlock *maskedBlock)
 {
-    EngineArgumentBlock block{};
-    std::memcpy(&block, maskedBlock, sizeof block);
-    EngineMaskBlock(&block, MRV_BLOCK_MASK);
+    const guitest::FakeEngineCall call(maskedBlock, MRV_BLOCK_MASK);
     FakeEngine &engine = Engine();
-    const std::string source = reinterpret_cast<const char *>(block.sourcePath);
+    const std::string source = call.Source();
     FakeEngineRecord &record = engine.record;
     ++record.calls;
     record.sources.push_back(source);
-    record.targets.push_back(reinterpret_cast<const char *>(block.targetPath));
-    record.options.push_back(static_cast<uint32_t>(block.options));
+    record.targets.push_back(call.Target());
+    record.options.push_back(call.Options());
     const FakeEngineScript *chosen = &engine.script;
     for (const auto &[path, script] : engine.scriptsBySource)
         if (path == source)
             chosen = &script;
     const FakeEngineScript script = *chosen; // the test may change the scripts while it runs
 
-    auto callback = reinterpret_cast<EngineCallback>(block.callback);
-    auto send = [&](int32_t code, const void *data) { return callback(code, data, block.userData); };
-    const unsigned char zero = 0;
-    send(CB_PROGRESS, &zero);
+    call.SendProgress(0);
     for (std::size_t i = 0; i < script.calls.size(); ++i) {
-        const FakeCall &call = script.calls[i];
-        record.answers.push_back(send(call.code, call.hasText ? call.text.c_str() : nullptr));
+        const FakeCall &sent = script.calls[i];
+        record.answers.push_back(call.Send(sent.code, sent.hasText ? sent.text.c_str() : nullptr));
         if (script.afterCall)
             script.afterCall(i);
     }
-    if (script.runUntilStopped) {
-        // A safety net only: a window that never stops the engine fails the test, not hangs it.
-        QElapsedTimer safety;
-        safety.start();
-        for (int step = 0; safety.elapsed() < 60000; ++step) {
-            const unsigned char percent = static_cast<unsigned char>(step % 100);
-            send(CB_PROGRESS, &percent);
-            if (script.duringRun)
-                script.duringRun(step);
-            if (send(CB_QUERY_CANCEL, nullptr) != 0) {
-                record.stoppedByQuery = true;
-                break;
-            }
-        }
-    }
-    const unsigned char full = 100;
-    send(CB_PROGRESS, &full);
+    if (script.runUntilStopped && call.RunUntilStopped(script.duringRun))
+        record.stoppedByQuery = true;
+    call.SendProgress(100);
     if (script.beforeReturn)
         script.beforeReturn();
     return script.result;
 }
 
-// --- Modal windows -------------------------------------------------------------------------------
+// --- The window's hooks ----------------------------------------------------------------------
 
-// Runs every modal window of the main window (TMsgForm, TReportForm) without a nested loop: the
-// window is shown, the test's handler looks at it and acts, and the window is closed.
-struct ModalRecorder {
-    QStringList shown; // object names, in order
-    QList<QUrl> openedUrls;
-    std::function<void(QDialog &)> handler;
-
-    int Run(QDialog &dialog)
-    {
-        shown.append(dialog.objectName());
-        dialog.show();
-        QCoreApplication::processEvents();
-        if (handler)
-            handler(dialog);
-        dialog.hide();
-        return QDialog::Rejected;
-    }
-};
-
-inline ModalRecorder &Modals()
-{
-    static ModalRecorder recorder;
-    return recorder;
-}
-
-inline void ResetModals() { Modals() = ModalRecorder{}; }
-
+// The fake engine (or the real one) with the recorded modal windows and links.
 inline TRepairMainFormHooks Hooks(bool fakeEngine)
 {
-    TRepairMainFormHooks hooks;
-    if (fakeEngine)
-        hooks.engine = &FakeRepairDatabase;
-    hooks.execModal = [](QDialog &dialog) { return Modals().Run(dialog); };
-    hooks.openUrl = [](const QUrl &url) {
-        Modals().openedUrls.append(url);
-        return true;
-    };
-    return hooks;
+    return guitest::RecordingHooks(fakeEngine ? &FakeRepairDatabase : nullptr);
 }
 
-// The program's arguments as the program would see them.
-inline QStringList Arguments(const QStringList &parameters)
-{
-    return QStringList{QCoreApplication::applicationFilePath()} + parameters;
-}
-
-// --- Driving the window --------------------------------------------------------------------------
-
-template <typename T>
-T *Child(QObject *window, const char *name)
-{
-    T *child = window->findChild<T *>(QString::fromLatin1(name));
-    if (child == nullptr)
-        qWarning("no control %s", name);
-    return child;
-}
-
-// Clicks a check box on its indicator, where a user clicks.
-inline void ClickCheckBox(QCheckBox *box)
-{
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
-}
-
-inline void SetChecked(QCheckBox *box, bool checked)
-{
-    if (box->isChecked() != checked)
-        ClickCheckBox(box);
-    QCOMPARE(box->isChecked(), checked);
-}
-
-// Replaces the text of an edit, or of a spin box, as a user does: to the end of the text, erase
-// it, type. (Not Ctrl+A: the test keyboard sends it with the text "a", which a digits-only
-// field rightly drops.)
-inline void TypeInto(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_End);
-    const QLineEdit *line = qobject_cast<QLineEdit *>(edit) ? qobject_cast<QLineEdit *>(edit)
-                                                            : edit->findChild<QLineEdit *>();
-    for (qsizetype left = line != nullptr ? line->text().size() : 0; left > 0; --left)
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-inline void ClickTab(QTabWidget *pages, int index)
-{
-    QTabBar *bar = pages->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    QCOMPARE(pages->currentIndex(), index);
-}
-
-inline QStringList TabTexts(const QTabWidget *tabs)
-{
-    QStringList texts;
-    for (int i = 0; i < tabs->count(); ++i)
-        texts << tabs->tabText(i);
-    return texts;
-}
-
-// The names the tabs show: a doubled '&' is one character.
-inline QStringList ShownTabNames(const QTabWidget *tabs)
-{
-    QStringList names = TabTexts(tabs);
-    for (QString &name : names)
-        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    return names;
-}
+// --- "Recovered Objects" -------------------------------------------------------------------------
 
 // The table model of a page of "Recovered Objects" (its list's model, which the list owns);
 // nullptr until the page has been shown once.
 inline const QAbstractItemModel *ModelOf(QTabWidget *tabs, int index)
 {
     return tabs->widget(index)->findChild<TReportTableModel *>();
-}
-
-inline QStringList HeaderTexts(const QAbstractItemModel *model)
-{
-    QStringList texts;
-    for (int k = 0; k < model->columnCount(); ++k)
-        texts << model->headerData(k, Qt::Horizontal).toString();
-    return texts;
-}
-
-inline QStringList RowTexts(const QAbstractItemModel *model, int row)
-{
-    QStringList texts;
-    for (int k = 0; k < model->columnCount(); ++k)
-        texts << model->index(row, k).data().toString();
-    return texts;
 }
 
 // --- Temporary files ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RegistryStore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,18 +92,11 @@ private slots:
 
     void init()
     {
-        Dialogs::ResetForTest();
-        ResetModals();
+        StartAfresh(m_environment);
         ResetEngine();
-        QDir(m_environment.ConfigHome()).removeRecursively();
-        QDir().mkpath(m_environment.ConfigHome());
     }
 
-    void cleanup()
-    {
-        for (const Dialogs::Asked &asked : Dialogs::TakeAsked())
-            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
-    }
+    void cleanup() { VerifyNoUnexpectedBoxes(); }
 
     void firstStartShowsTheDefaults()
     {

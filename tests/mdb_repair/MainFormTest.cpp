@@ -19,6 +19,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "platform/RegistryStore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QHeaderView>
@@ -46,6 +47,7 @@ using namespace harness;
 namespace Texts = KestroTypes;
 
 Q_DECLARE_METATYPE(std::vector<harness::FakeCall>)
+Q_DECLARE_METATYPE(guitest::StopBy)
 
 namespace {
 
@@ -136,17 +138,6 @@ QList<StoredTable> StoredCells(const TReportTables &tables)
     return stored;
 }
 
-// The part of the log between the window's opening lines and its closing lines: what the
-// engine wrote.
-QStringList EngineLines(const QStringList &log)
-{
-    constexpr qsizetype head = 5; // start, separator, file, target, separator
-    constexpr qsizetype tail = 6; // separator, time, separator, completes, separator, outcome
-    if (log.size() < head + tail)
-        return {};
-    return log.mid(head, log.size() - head - tail);
-}
-
 QStringList CorpusDatabases()
 {
     QStringList databases;
@@ -201,14 +192,6 @@ private:
         return file.fileName();
     }
 
-    void StartRepair(TMainForm &window, const QString &source)
-    {
-        ClickTab(window.pcMain, 0);
-        TypeInto(window.txtSrcFile, source);
-        QVERIFY(window.btnRepair->isEnabled());
-        QTest::mouseClick(window.btnRepair, Qt::LeftButton);
-    }
-
     // Nothing of the report store is left: no private folder, no file in the temporary folder.
     void VerifyNothingLeft()
     {
@@ -228,21 +211,14 @@ private slots:
 
     void init()
     {
-        Dialogs::ResetForTest();
-        ResetModals();
+        StartAfresh(m_environment, m_work.path());
         ResetEngine();
-        QDir(m_work.path()).removeRecursively();
-        QDir().mkpath(m_work.path());
-        QDir(m_environment.ConfigHome()).removeRecursively();
-        QDir().mkpath(m_environment.ConfigHome());
     }
 
     void cleanup()
     {
         MDBTblTestSeams::SetFileMaker({});
-        const QList<Dialogs::Asked> left = Dialogs::TakeAsked();
-        for (const Dialogs::Asked &asked : left)
-            QVERIFY2(asked.expected, qPrintable(QStringLiteral("unexpected box: ") + asked.text));
+        VerifyNoUnexpectedBoxes();
     }
 
     // --- The real engine on the corpus ---------------------------------------------------------
@@ -268,27 +244,27 @@ private slots:
         qint64 tablesWhileShown = -1;
         bool everyTableInAFile = true;
         ShownReport shown;
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                message = Child<QLabel>(result, "labMsg")->text();
-                auto *main = qobject_cast<TMainForm *>(result->parentWidget());
-                tablesWhileShown = static_cast<qint64>(main->ReportTables().Count());
-                for (const auto &table : main->ReportTables())
-                    everyTableInAFile = everyTableInAFile && table->HasTempFile() && table->Error().isEmpty();
-                if (northwind)
-                    guitest::SaveShot(result, QStringLiteral("TMsgForm"), QStringLiteral("mrv-result"));
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-            } else if (qobject_cast<TReportForm *>(&dialog) != nullptr) {
-                shown = ReadReport(dialog, 3);
-                if (northwind) {
-                    dialog.resize(900, 560);
-                    auto *inner = Child<QTabWidget>(&dialog, "TablePageControl");
-                    inner->setCurrentIndex(int(ShownTabNames(inner).indexOf(QStringLiteral("Customers"))));
-                    QCoreApplication::processEvents();
-                    guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("mrv-recovered-objects"));
-                }
-            }
+        auto lookAtResult = [&](TMsgForm &result) {
+            message = Child<QLabel>(&result, "labMsg")->text();
+            auto *main = qobject_cast<TMainForm *>(result.parentWidget());
+            tablesWhileShown = static_cast<qint64>(main->ReportTables().Count());
+            for (const auto &table : main->ReportTables())
+                everyTableInAFile = everyTableInAFile && table->HasTempFile() && table->Error().isEmpty();
+            if (northwind)
+                guitest::SaveShot(&result, QStringLiteral("TMsgForm"), QStringLiteral("mrv-result"));
         };
+        Modals().handler = ThroughReport(lookAtResult, [&](QDialog &dialog) {
+            if (qobject_cast<TReportForm *>(&dialog) == nullptr)
+                return;
+            shown = ReadReport(dialog, 3);
+            if (northwind) {
+                dialog.resize(900, 560);
+                auto *inner = Child<QTabWidget>(&dialog, "TablePageControl");
+                inner->setCurrentIndex(int(ShownTabNames(inner).indexOf(QStringLiteral("Customers"))));
+                QCoreApplication::processEvents();
+                guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("mrv-recovered-objects"));
+            }
+        });
 
         // northwind comes from the command line, the others from the typed name and the button.
         std::unique_ptr<TMainForm> window;
@@ -381,14 +357,11 @@ private slots:
             auto window = NewWindow(false);
             ClickTab(window->pcMain, 3);
             SetChecked(window->chkUseTempFileInReport, useFile == 1);
-            Modals().handler = [&, useFile](QDialog &dialog) {
-                if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                    runs[useFile] = StoredCells(qobject_cast<TMainForm *>(result->parentWidget())->ReportTables());
-                    QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-                } else {
-                    reports[useFile] = ReadReport(dialog);
-                }
-            };
+            Modals().handler = ThroughReport(
+                [&, useFile](TMsgForm &result) {
+                    runs[useFile] = StoredCells(qobject_cast<TMainForm *>(result.parentWidget())->ReportTables());
+                },
+                [&, useFile](QDialog &dialog) { reports[useFile] = ReadReport(dialog); });
             StartRepair(*window, source);
             QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
         }
@@ -486,17 +459,17 @@ private slots:
 
     void stopRequests_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("second press of the start button") << QStringLiteral("stop button");
-        QTest::newRow("start button of the batch page") << QStringLiteral("batch button");
-        QTest::newRow("closing the window") << QStringLiteral("close");
+        QTest::addColumn<StopBy>("how");
+        QTest::newRow("second press of the start button") << StopBy::StopButton;
+        QTest::newRow("start button of the batch page") << StopBy::BatchButton;
+        QTest::newRow("closing the window") << StopBy::Closing;
     }
 
     void stopRequests()
     {
         // The engine has announced tables (one in a file) before the user stops: they are
         // discarded with their files, and no report is offered although the engine says success.
-        QFETCH(QString, how);
+        QFETCH(StopBy, how);
         auto window = NewWindow();
         TMainForm *form = window.get();
         Engine().script.calls = TableCalls("Orders", {"Id"}, {{"1"}, {"2"}});
@@ -509,16 +482,7 @@ private slots:
                 return;
             tablesDuringRun = static_cast<qint64>(form->ReportTables().Count());
             foldersDuringRun = PrivateFolders(m_environment.TempDir());
-            QTimer::singleShot(0, form, [form, how] {
-                if (how == QLatin1String("stop button")) {
-                    QTest::mouseClick(form->btnRepair, Qt::LeftButton);
-                } else if (how == QLatin1String("batch button")) {
-                    ClickTab(form->pcMain, 1);
-                    QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton);
-                } else {
-                    form->close();
-                }
-            });
+            StopWhenMessagesRun(*form, how);
         };
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
         StartRepair(*window, FakeSource());
@@ -530,7 +494,7 @@ private slots:
         QCOMPARE(Dialogs::TakeAsked().size(), 1);
         QVERIFY(Modals().shown.isEmpty());
         QVERIFY(window->ReportTables().IsEmpty());
-        QCOMPARE(window->WindowClosed(), how == QLatin1String("close"));
+        QCOMPARE(window->WindowClosed(), how == StopBy::Closing);
         VerifyNothingLeft();
         window.reset();
         VerifyNothingLeft();
@@ -597,14 +561,8 @@ private slots:
         Engine().script.calls = calls;
         ShownReport shown;
         QList<StoredTable> kept;
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                kept = StoredCells(window->ReportTables());
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-            } else {
-                shown = ReadReport(dialog);
-            }
-        };
+        Modals().handler = ThroughReport([&](TMsgForm &) { kept = StoredCells(window->ReportTables()); },
+                                         [&](QDialog &dialog) { shown = ReadReport(dialog); });
         StartRepair(*window, FakeSource());
 
         QCOMPARE(EngineLines(window->LogLines()), logged);
@@ -739,14 +697,8 @@ private slots:
         auto window = NewWindow();
         QString error;
         ShownReport shown;
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                error = window->ReportTables().At(0).Error();
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-            } else {
-                shown = ReadReport(dialog);
-            }
-        };
+        Modals().handler = ThroughReport([&](TMsgForm &) { error = window->ReportTables().At(0).Error(); },
+                                         [&](QDialog &dialog) { shown = ReadReport(dialog); });
         StartRepair(*window, FakeSource());
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
         QCOMPARE(shown.storeErrors, QStringList{error});
@@ -766,15 +718,11 @@ private slots:
         auto window = NewWindow();
         QStringList tabTexts;
         QStringList titles;
-        Modals().handler = [&](QDialog &dialog) {
-            if (auto *result = qobject_cast<TMsgForm *>(&dialog)) {
-                QTest::mouseClick(Child<QPushButton>(result, "btnReport"), Qt::LeftButton);
-            } else {
-                auto *inner = Child<QTabWidget>(&dialog, "TablePageControl");
-                tabTexts = TabTexts(inner);
-                titles = HeaderTexts(ModelOf(inner, 0));
-            }
-        };
+        Modals().handler = ThroughReport({}, [&](QDialog &dialog) {
+            auto *inner = Child<QTabWidget>(&dialog, "TablePageControl");
+            tabTexts = TabTexts(inner);
+            titles = HeaderTexts(ModelOf(inner, 0));
+        });
         StartRepair(*window, FakeSource());
         // A tab caption's '&' marks a shortcut: each one is doubled, so the name shows as it is.
         QCOMPARE(tabTexts, (QStringList{QStringLiteral("Sales && Costs"), QStringLiteral("R&&&&D")}));
