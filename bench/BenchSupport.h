@@ -96,6 +96,13 @@ double BestOf(int runs, Run &&run)
     return best;
 }
 
+// Windows of a benchmark need no screen, unless the caller chose a platform.
+inline void UseOffscreenPlatform()
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 // A window run keeps its settings (and, when asked, its temporary files) inside the scratch
 // folder, away from the user's, and needs no screen.
 inline bool PrepareWindowEnvironment(const ScratchFolder &folder, bool privateTemp)
@@ -113,8 +120,7 @@ inline bool PrepareWindowEnvironment(const ScratchFolder &folder, bool privateTe
             return false;
         ::setenv("TMPDIR", temp.c_str(), 1);
     }
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UseOffscreenPlatform();
     return true;
 }
 

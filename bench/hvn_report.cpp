@@ -9,6 +9,7 @@
 // costs no more than drawing one screen. The folder is removed on every path out.
 //
 // Usage: hvn_report [records, default 10000000]
+#include "BenchSupport.h"
 #include "DBase.h"
 #include "ReportFrm.h"
 
@@ -17,14 +18,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,30 +31,6 @@ constexpr int kAmountLength = 8;
 constexpr int kRecordLength = 1 + kNameLength + kAmountLength;
 constexpr int kHeaderLength = 32 + 2 * 32 + 1;
 
-// A private folder that is removed with everything in it, on every path out.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/ZPKXXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 std::vector<uint8_t> Descriptor(const char *name, char type, int length)
 {
     std::vector<uint8_t> d(32, 0);
@@ -68,26 +40,20 @@ std::vector<uint8_t> Descriptor(const char *name, char type, int length)
     return d;
 }
 
-void PutLE(std::vector<uint8_t> &bytes, std::size_t at, uint64_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 bool WriteTable(const std::string &path, uint32_t records)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = bench::CreateNewFile(path);
     if (fd < 0)
         return false;
     std::vector<uint8_t> header(32, 0);
     header[0] = 0x03;
-    PutLE(header, 4, records, 4);
-    PutLE(header, 8, kHeaderLength, 2);
-    PutLE(header, 10, kRecordLength, 2);
+    bench::PutLE(header, 4, records, 4);
+    bench::PutLE(header, 8, kHeaderLength, 2);
+    bench::PutLE(header, 10, kRecordLength, 2);
     for (const auto &d : {Descriptor("NAME", 'C', kNameLength), Descriptor("AMOUNT", 'N', kAmountLength)})
         header.insert(header.end(), d.begin(), d.end());
     header.push_back(0x0D);
-    bool ok = ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    bool ok = bench::WriteAll(fd, header.data(), header.size());
     constexpr uint32_t kChunk = 65536;
     std::vector<char> chunk;
     for (uint32_t first = 0; ok && first < records; first += kChunk) {
@@ -99,7 +65,7 @@ bool WriteTable(const std::string &path, uint32_t records)
             std::snprintf(record, sizeof record, " %-10.10s%8u", name, (r * 7u) % 100000000u);
             chunk.insert(chunk.end(), record, record + kRecordLength);
         }
-        ok = ::write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+        ok = bench::WriteAll(fd, chunk.data(), chunk.size());
     }
     return ::close(fd) == 0 && ok;
 }
@@ -108,12 +74,11 @@ bool WriteTable(const std::string &path, uint32_t records)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     const uint32_t records = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 10000000u;
 
-    ScratchFolder folder;
+    bench::ScratchFolder folder;
     if (folder.Path().empty()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
         return 1;

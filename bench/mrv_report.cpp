@@ -12,6 +12,7 @@
 // within 2 x the bytes of the cells, the file store under 50 MiB. The window's own memory is
 // reported apart from the store, and beside it, for comparison, what a bare QTableView over as
 // many rows takes (its row header keeps 8 bytes per row; the report's list keeps nothing).
+#include "BenchSupport.h"
 #include "MDBTbl.h"
 #include "ReportFrm.h"
 #include "ReportList.h"
@@ -150,8 +151,7 @@ int RunStore(bool useTempFile, qint64 rows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     qint64 rows = 10'000'000;
     QString store = QStringLiteral("both");
     for (int i = 1; i < argc; ++i) {

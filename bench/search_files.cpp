@@ -11,6 +11,7 @@
 //   - the same search reporting every file of the tree (mask "*"), and then the search window
 //     itself listing them all, so the cost of a result list of that many rows shows.
 // Both searches must find the same number of files; the goal is a ratio of at most 2.
+#include "BenchSupport.h"
 #include "Dialogs.h"
 #include "SearchFrm.h"
 #include "platform/SearchFileGrep.h"
@@ -79,14 +80,11 @@ bool BuildTree(const QString &root, int fileCount, Tree &tree)
 double BestSeconds(const std::function<int()> &run, int &count)
 {
     count = run();
-    double best = 1e100;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
+    return bench::BestOf(kRuns, [&](int) {
+        const auto start = bench::Clock::now();
         count = run();
-        best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e9);
-    }
-    return best;
+        return bench::Seconds(start);
+    });
 }
 
 int FindCount(const QString &root)
@@ -102,8 +100,7 @@ int FindCount(const QString &root)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     const int fileCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
 
