@@ -47,8 +47,8 @@ TEST_F(CatalogTest, AParsedCatalogKeepsIdNameAndTypeAndIsReadBack)
 {
     // The definition has two more columns, which the work table leaves out.
     reader.AddDefinitionPage(Page(2));
-    reader.SetDefinition(Page(2), {{"Id", mdb::kJetLong, 4}, {"ParentId", mdb::kJetLong, 4}, {"Name"},
-                                   {"Type", mdb::kJetInteger, 2}, {"Flags", mdb::kJetLong, 4}});
+    reader.SetDefinition(Page(2), {{"Id", mdb::jettype::kLong, 4}, {"ParentId", mdb::jettype::kLong, 4}, {"Name"},
+                                   {"Type", mdb::jettype::kInteger, 2}, {"Flags", mdb::jettype::kLong, 4}});
     reader.AddDataPage(Page(3), Page(2));
     reader.SetGroupRows(Page(2), {
         {I4(0x0F000005), I4(1), Text("Customers"), I2(1), I4(0)},
@@ -104,7 +104,7 @@ TEST_F(CatalogTest, ACatalogThatDoesNotParseTakesTheBuiltInSchema)
 
 TEST_F(CatalogTest, ACatalogWithoutANameColumnGivesEmptyNames)
 {
-    reader.SetDefinition(Page(2), {{"Id", mdb::kJetLong, 4}, {"Type", mdb::kJetInteger, 2}});
+    reader.SetDefinition(Page(2), {{"Id", mdb::jettype::kLong, 4}, {"Type", mdb::jettype::kInteger, 2}});
     reader.AddDataPage(Page(3), Page(2));
     reader.SetGroupRows(Page(2), {{I4(5), I2(1)}});
     CatalogList catalog;
@@ -117,7 +117,7 @@ TEST_F(CatalogTest, ACatalogWithoutANameColumnGivesEmptyNames)
 TEST_F(CatalogTest, ACatalogPageAlreadyDoneGivesNoWorkTable)
 {
     reader.AddDefinitionPage(Page(2));
-    reader.SetDefinition(Page(2), {{"Id", mdb::kJetLong, 4}, {"Name"}, {"Type", mdb::kJetInteger, 2}});
+    reader.SetDefinition(Page(2), {{"Id", mdb::jettype::kLong, 4}, {"Name"}, {"Type", mdb::jettype::kInteger, 2}});
     reader.AddDataPage(Page(3), Page(2));
     reader.SetGroupRows(Page(2), {{I4(5), Text("Customers"), I2(1)}});
     reader.Pages().TableDef(0).done = true;
@@ -132,7 +132,7 @@ TEST_F(CatalogTest, RelationshipsAreRebuiltInAWorkDatabaseListedInTheMap)
 {
     reader.AddDefinitionPage(Page(9));
     // The parsed definition has two columns the work table leaves out.
-    reader.SetDefinition(Page(9), {{"ccolumn", mdb::kJetLong, 4}, {"szColumn"}, {"szObject"}, {"icolumn", mdb::kJetLong, 4},
+    reader.SetDefinition(Page(9), {{"ccolumn", mdb::jettype::kLong, 4}, {"szColumn"}, {"szObject"}, {"icolumn", mdb::jettype::kLong, 4},
                                    {"szReferencedColumn"}, {"szReferencedObject"}, {"szRelationship"}});
     reader.AddDataPage(Page(10), Page(9));
     reader.SetGroupRows(Page(9), {{I4(1), Text("OrderID"), Text("Details"), I4(0), Text("ID"), Text("Orders"), Text("R1")}});

@@ -140,8 +140,8 @@ TEST_P(LongValue, RowIndex255IsAddressable)
 TEST_P(LongValue, MemoAndOleCells)
 {
     CTableSchema schema;
-    schema.m_columns.push_back(VarColumn("Memo", kJetMemo, 0, 0, 0));
-    schema.m_columns.push_back(VarColumn("Ole", kJetOle, 1, 1, 0));
+    schema.m_columns.push_back(VarColumn("Memo", jettype::kMemo, 0, 0, 0));
+    schema.m_columns.push_back(VarColumn("Ole", jettype::kOleObject, 1, 1, 0));
     const Bytes text = StoredText(Version(), "chained memo");
     JetDataPageWriter lval(Version());
     lval.LongValueOwner();

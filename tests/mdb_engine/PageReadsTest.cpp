@@ -50,8 +50,8 @@ protected:
     // Id (Long at 0) and Name (Text, variable 0).
     static void Schema(CTableSchema &schema)
     {
-        schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-        schema.m_columns.push_back(VarColumn("Name", kJetText, 1, 0, 50));
+        schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+        schema.m_columns.push_back(VarColumn("Name", jettype::kText, 1, 0, 50));
     }
 
     Bytes Row(uint32_t id, const std::string &name) const
@@ -128,7 +128,7 @@ TEST_P(PageReads, LongValuePagesAreReadOnceForAllTheRowsThatLeadToThem)
     image.SetPage(8, rows.Build());
     Harness harness(Version(), image.Bytes());
     CTableSchema schema;
-    schema.m_columns.push_back(VarColumn("Notes", kJetMemo, 0, 0, 0));
+    schema.m_columns.push_back(VarColumn("Notes", jettype::kMemo, 0, 0, 0));
     CPageGroup group = MakeGroup({8ull * PageSize()});
 
     ReadCounter counter;
@@ -158,7 +158,7 @@ TEST_P(PageReads, TheChainOfAnOleObjectIsNotReadForItsCell)
     image.SetPage(4, rows.Build());
     Harness harness(Version(), image.Bytes());
     CTableSchema schema;
-    schema.m_columns.push_back(VarColumn("Picture", kJetOle, 0, 0, 0));
+    schema.m_columns.push_back(VarColumn("Picture", jettype::kOleObject, 0, 0, 0));
     CPageGroup group = MakeGroup({4ull * PageSize()});
 
     ReadCounter counter;

@@ -24,7 +24,7 @@ namespace passtest {
 // One column of a scripted schema.
 struct ColumnScript {
     std::string name;
-    uint16_t type = mdb::kJetText;
+    uint16_t type = mdb::jettype::kText;
     uint16_t length = 255;
 };
 
@@ -39,7 +39,7 @@ inline void FillSchema(mdb::CTableSchema &schema, const std::vector<ColumnScript
         column->m_length = script.length;
         column->m_number = number;
         column->m_varIndex = number;
-        column->m_fixed = script.type == mdb::kJetText ? 0 : 1;
+        column->m_fixed = script.type == mdb::jettype::kText ? 0 : 1;
         ++number;
         schema.m_columns.push_back(std::move(column));
     }

@@ -46,10 +46,10 @@ protected:
     // Flag (Boolean 0), Id (Long 1 at fixed offset 0), Name (Text 2, var 0), Note (Text 3, var 1).
     static void MixedSchema(CTableSchema &schema)
     {
-        schema.m_columns.push_back(FixedColumn("Flag", kJetBoolean, 0, 0, 0));
-        schema.m_columns.push_back(FixedColumn("Id", kJetLong, 1, 0, 4));
-        schema.m_columns.push_back(VarColumn("Name", kJetText, 2, 0, 100));
-        schema.m_columns.push_back(VarColumn("Note", kJetText, 3, 1, 100));
+        schema.m_columns.push_back(FixedColumn("Flag", jettype::kBoolean, 0, 0, 0));
+        schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 1, 0, 4));
+        schema.m_columns.push_back(VarColumn("Name", jettype::kText, 2, 0, 100));
+        schema.m_columns.push_back(VarColumn("Note", jettype::kText, 3, 1, 100));
     }
     JetRowWriter MixedRow(uint32_t id, const std::string &name, const std::string &note) const
     {
@@ -66,7 +66,7 @@ TEST_P(RowDecode, NullBitmapAndBooleans)
 {
     CTableSchema schema;
     MixedSchema(schema);
-    schema.m_columns.push_back(FixedColumn("Other", kJetBoolean, 4, 0, 0));
+    schema.m_columns.push_back(FixedColumn("Other", jettype::kBoolean, 4, 0, 0));
     struct Case {
         std::vector<uint16_t> setBits;
         Cells expected;
@@ -103,7 +103,7 @@ TEST_P(RowDecode, ColumnsNumberedFromTheRowsCountOnOrNotIncludedAreNull)
 
     // A Boolean numbered past the row's columns is NULL too.
     CTableSchema booleans;
-    booleans.m_columns.push_back(FixedColumn("B", kJetBoolean, 9, 0, 0));
+    booleans.m_columns.push_back(FixedColumn("B", jettype::kBoolean, 9, 0, 0));
     EXPECT_EQ(Decode(booleans, row), (Cells{""}));
 }
 
@@ -132,8 +132,8 @@ TEST_P(RowDecode, RowChecks)
 TEST_P(RowDecode, FixedColumnsCutByTheRow)
 {
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Long", kJetLong, 0, 0, 4));
-    schema.m_columns.push_back(FixedColumn("Past", kJetLong, 1, 8, 4));
+    schema.m_columns.push_back(FixedColumn("Long", jettype::kLong, 0, 0, 4));
+    schema.m_columns.push_back(FixedColumn("Past", jettype::kLong, 1, 8, 4));
     // Only two bytes of the Long are in the row: the missing ones read as zero.
     JetRowWriter writer(Version(), 2);
     writer.Fixed(0, {0x34, 0x12}).Bit(0).Bit(1);
@@ -195,10 +195,10 @@ TEST_P(RowDecode, LongTextsAcrossThe256ByteBoundary)
 {
     // Jet 3 offsets above 255 need the jump bytes; Jet 4 offsets are 16 bits wide.
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-    schema.m_columns.push_back(VarColumn("A", kJetText, 1, 0, 1000));
-    schema.m_columns.push_back(VarColumn("B", kJetText, 2, 1, 1000));
-    schema.m_columns.push_back(VarColumn("C", kJetText, 3, 2, 1000));
+    schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+    schema.m_columns.push_back(VarColumn("A", jettype::kText, 1, 0, 1000));
+    schema.m_columns.push_back(VarColumn("B", jettype::kText, 2, 1, 1000));
+    schema.m_columns.push_back(VarColumn("C", jettype::kText, 3, 2, 1000));
     const std::string a(300, 'a');
     const std::string b(250, 'b');
     JetRowWriter writer(Version(), 4);
@@ -216,8 +216,8 @@ TEST_P(RowDecode, LongTextsAcrossThe256ByteBoundary)
 TEST(RowDecodeJet3, TableThatNeverAddsUpLeavesVariableColumnsNull)
 {
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-    schema.m_columns.push_back(VarColumn("A", kJetText, 1, 0, 1000));
+    schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+    schema.m_columns.push_back(VarColumn("A", jettype::kText, 1, 0, 1000));
     JetRowWriter writer(JetVersion::kJet3, 2);
     writer.Fixed(0, U32Bytes(42)).Var(Bytes(300, 0x01)).Bit(0).Bit(1);
     Bytes row = writer.Build();
@@ -235,8 +235,8 @@ TEST(RowDecodeJet3, TableThatNeverAddsUpLeavesVariableColumnsNull)
 TEST(RowDecodeJet4, WrongEodIsDecodedButDoesNotFit)
 {
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-    schema.m_columns.push_back(VarColumn("A", kJetText, 1, 0, 100));
+    schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+    schema.m_columns.push_back(VarColumn("A", jettype::kText, 1, 0, 100));
     JetRowWriter writer(JetVersion::kJet4, 2);
     writer.Fixed(0, U32Bytes(8)).Var(Utf16Le(u"xyz")).Bit(0).Bit(1);
     Bytes row = writer.Build();
@@ -272,7 +272,7 @@ TEST_P(RowDecode, RowFitsSchema)
         {"variable index not below vc", [](CTableSchema &s) { s.m_columns[3]->m_varIndex = 2; }, false},
         {"a Boolean is never out of place", [](CTableSchema &s) { s.m_columns[0]->m_fixedOffset = 300; }, true},
         {"columns numbered from N on are not checked",
-         [](CTableSchema &s) { s.m_columns.push_back(FixedColumn("X", kJetLong, 4, 200, 4)); }, true},
+         [](CTableSchema &s) { s.m_columns.push_back(FixedColumn("X", jettype::kLong, 4, 200, 4)); }, true},
     };
     for (const Case &c : cases) {
         CTableSchema changed;

@@ -19,8 +19,8 @@ protected:
     // Id (Long, fixed) and Name (Text, variable index 0).
     void SetUp() override
     {
-        schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-        schema.m_columns.push_back(VarColumn("Name", kJetText, 1, 0, 50));
+        schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+        schema.m_columns.push_back(VarColumn("Name", jettype::kText, 1, 0, 50));
     }
 
     // A row of the schema. Its variable-offset table lies at the row's end, so a row read with a

@@ -14,9 +14,9 @@ namespace {
 // Id (Long, fixed at 0), Name (Text, variable 0), Note (Text, variable 1).
 void Schema(CTableSchema &schema)
 {
-    schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-    schema.m_columns.push_back(VarColumn("Name", kJetText, 1, 0, 50));
-    schema.m_columns.push_back(VarColumn("Note", kJetText, 2, 1, 50));
+    schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+    schema.m_columns.push_back(VarColumn("Name", jettype::kText, 1, 0, 50));
+    schema.m_columns.push_back(VarColumn("Note", jettype::kText, 2, 1, 50));
 }
 
 JetRowWriter Row(uint32_t id, const std::u16string &name, const std::u16string &note)

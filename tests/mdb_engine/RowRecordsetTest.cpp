@@ -33,9 +33,9 @@ protected:
         tableDef.Close();
         recordset.Open(dbOpenTable, "T");
 
-        schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-        schema.m_columns.push_back(VarColumn("Name", kJetText, 1, 0, 50));
-        schema.m_columns.push_back(FixedColumn("Flag", kJetBoolean, 2, 0, 0));
+        schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+        schema.m_columns.push_back(VarColumn("Name", jettype::kText, 1, 0, 50));
+        schema.m_columns.push_back(FixedColumn("Flag", jettype::kBoolean, 2, 0, 0));
     }
     void TearDown() override
     {

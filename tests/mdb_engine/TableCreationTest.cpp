@@ -91,9 +91,9 @@ protected:
     }
     static void ThreeColumns(CTableSchema &schema)
     {
-        schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
-        schema.m_columns.push_back(VarColumn("Name", kJetText, 1, 0, 50));
-        schema.m_columns.push_back(FixedColumn("Flag", kJetBoolean, 2, 4, 0));
+        schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
+        schema.m_columns.push_back(VarColumn("Name", jettype::kText, 1, 0, 50));
+        schema.m_columns.push_back(FixedColumn("Flag", jettype::kBoolean, 2, 4, 0));
     }
 };
 
@@ -313,11 +313,11 @@ TEST_P(TableCreation, MakeGroupSchemaTakesTheMostVariableColumns)
         Harness harness(Version(), File(c.pages));
         CPageGroup group = Group(c.pages.size());
         CTableSchema schema;
-        schema.m_columns.push_back(FixedColumn("Old", kJetLong, 0, 0, 4));
+        schema.m_columns.push_back(FixedColumn("Old", jettype::kLong, 0, 0, 4));
         EXPECT_EQ(harness.Reader().MakeGroupSchema(&group, schema), c.expected > 0) << c.what;
         ASSERT_EQ(schema.m_columns.size(), c.expected) << c.what;
         for (std::size_t k = 0; k < c.expected; ++k) {
-            EXPECT_EQ(schema.m_columns[k]->m_type, kJetText);
+            EXPECT_EQ(schema.m_columns[k]->m_type, jettype::kText);
             EXPECT_EQ(schema.m_columns[k]->m_varIndex, k);
             EXPECT_EQ(schema.m_columns[k]->m_number, k);
             EXPECT_EQ(schema.m_columns[k]->m_name.rfind("Recovered_Field", 0), 0u);
@@ -330,7 +330,7 @@ TEST_P(TableCreation, MakeGroupSchemaTakesTheMostVariableColumns)
     harness.recorder.cancelAnswer = [](uint64_t) { return 1; };
     CPageGroup group = Group(1);
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Old", kJetLong, 0, 0, 4));
+    schema.m_columns.push_back(FixedColumn("Old", jettype::kLong, 0, 0, 4));
     EXPECT_FALSE(harness.Reader().MakeGroupSchema(&group, schema));
     ASSERT_EQ(schema.m_columns.size(), 1u);
     EXPECT_EQ(schema.m_columns[0]->m_name, "Old");

@@ -48,10 +48,10 @@ TEST(TableSchema, ReportColumnsSendsTheNamesThenCrLfAndMarksThemIncluded)
 {
     Harness harness(JetVersion::kJet4, {});
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Id", kJetLong, 0, 0, 4));
+    schema.m_columns.push_back(FixedColumn("Id", jettype::kLong, 0, 0, 4));
     schema.m_columns.push_back(nullptr);
-    schema.m_columns.push_back(VarColumn("Name", kJetText, 1, 0, 50));
-    schema.m_columns.push_back(VarColumn("", kJetText, 2, 1, 50));
+    schema.m_columns.push_back(VarColumn("Name", jettype::kText, 1, 0, 50));
+    schema.m_columns.push_back(VarColumn("", jettype::kText, 2, 1, 50));
     for (auto &column : schema.m_columns)
         if (column)
             column->m_included = 0;
@@ -72,7 +72,7 @@ TEST(TableSchema, ReportColumnsSendsTheNamesThenCrLfAndMarksThemIncluded)
 TEST(TableSchema, GenericSchemaOfTextColumns)
 {
     CTableSchema schema;
-    schema.m_columns.push_back(FixedColumn("Old", kJetLong, 0, 0, 4));
+    schema.m_columns.push_back(FixedColumn("Old", jettype::kLong, 0, 0, 4));
     schema.m_indexes.push_back(std::make_unique<CJetIndex>());
     schema.MakeGenericSchema(0);
     EXPECT_TRUE(schema.m_columns.empty());
@@ -81,8 +81,8 @@ TEST(TableSchema, GenericSchemaOfTextColumns)
     const unsigned long first = NextFieldNumber();
     schema.MakeGenericSchema(2);
     const std::vector<ColumnFacts> expected = {
-        {"Recovered_Field" + std::to_string(first), kJetText, 0, 255, false, 0},
-        {"Recovered_Field" + std::to_string(first + 1), kJetText, 1, 255, false, 1},
+        {"Recovered_Field" + std::to_string(first), jettype::kText, 0, 255, false, 0},
+        {"Recovered_Field" + std::to_string(first + 1), jettype::kText, 1, 255, false, 1},
     };
     EXPECT_EQ(FactsOf(schema), expected);
     EXPECT_TRUE(schema.m_indexes.empty());
@@ -91,24 +91,24 @@ TEST(TableSchema, GenericSchemaOfTextColumns)
 TEST(TableSchema, BuiltInSchemasOfTheSystemTables)
 {
     CTableSchema objects;
-    objects.m_columns.push_back(FixedColumn("Old", kJetLong, 0, 0, 4));
+    objects.m_columns.push_back(FixedColumn("Old", jettype::kLong, 0, 0, 4));
     objects.BuildMSysObjectsSchema();
     EXPECT_EQ(FactsOf(objects), (std::vector<ColumnFacts>{
-                                    {"Id", kJetLong, 0, 4, true, 0},
-                                    {"Name", kJetText, 2, 255, false, 0},
-                                    {"Type", kJetInteger, 3, 2, true, 8},
+                                    {"Id", jettype::kLong, 0, 4, true, 0},
+                                    {"Name", jettype::kText, 2, 255, false, 0},
+                                    {"Type", jettype::kInteger, 3, 2, true, 8},
                                 }));
     EXPECT_TRUE(objects.m_indexes.empty());
 
     CTableSchema relationships;
     BuildMSysRelationshipsSchema(relationships);
     EXPECT_EQ(FactsOf(relationships), (std::vector<ColumnFacts>{
-                                          {"szRelationship", kJetText, 0, 255, false, 0},
-                                          {"grbit", kJetLong, 1, 4, true, 0},
-                                          {"szObject", kJetText, 4, 255, false, 1},
-                                          {"szColumn", kJetText, 5, 255, false, 2},
-                                          {"szReferencedObject", kJetText, 6, 255, false, 3},
-                                          {"szReferencedColumn", kJetText, 7, 255, false, 4},
+                                          {"szRelationship", jettype::kText, 0, 255, false, 0},
+                                          {"grbit", jettype::kLong, 1, 4, true, 0},
+                                          {"szObject", jettype::kText, 4, 255, false, 1},
+                                          {"szColumn", jettype::kText, 5, 255, false, 2},
+                                          {"szReferencedObject", jettype::kText, 6, 255, false, 3},
+                                          {"szReferencedColumn", jettype::kText, 7, 255, false, 4},
                                       }));
 
     Names names = {"stale"};

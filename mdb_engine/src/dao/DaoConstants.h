@@ -5,25 +5,30 @@
 // damaged file is handed to CreateField unchanged.
 #pragma once
 
+#include "JetTypeNumbers.h"
+
 #include <cstdint>
 
 namespace mdb {
 
-// Field types (DAO DataTypeEnum).
+// Field types (DAO DataTypeEnum). Types 1-12 and 15 are the Jet column types of the same
+// numbers (JetTypeNumbers.h), which is how a column of a definition becomes a field; from 16
+// on the two numberings part (Jet's 16 is Decimal, DAO's BigInt), and a newer Jet type is
+// passed on by its number.
 enum DaoFieldType : int16_t {
-    dbBoolean = 1,
-    dbByte = 2,
-    dbInteger = 3,
-    dbLong = 4,
-    dbCurrency = 5,
-    dbSingle = 6,
-    dbDouble = 7,
-    dbDate = 8,
-    dbBinary = 9,
-    dbText = 10,
-    dbLongBinary = 11, // OLE object
-    dbMemo = 12,
-    dbGUID = 15,
+    dbBoolean = jettype::kBoolean,
+    dbByte = jettype::kByte,
+    dbInteger = jettype::kInteger,
+    dbLong = jettype::kLong,
+    dbCurrency = jettype::kCurrency,
+    dbSingle = jettype::kSingle,
+    dbDouble = jettype::kDouble,
+    dbDate = jettype::kDateTime,
+    dbBinary = jettype::kBinary,
+    dbText = jettype::kText,
+    dbLongBinary = jettype::kOleObject,
+    dbMemo = jettype::kMemo,
+    dbGUID = jettype::kGuid,
     dbBigInt = 16,
     dbVarBinary = 17,
     dbChar = 18,
@@ -33,6 +38,12 @@ enum DaoFieldType : int16_t {
     dbTime = 22,
     dbTimeStamp = 23,
 };
+
+// The DAO field type a Jet column type is written as (see above).
+constexpr int16_t DaoFieldTypeOf(uint16_t jetType)
+{
+    return static_cast<int16_t>(jetType);
+}
 
 // Field attributes (DAO FieldAttributeEnum).
 enum DaoFieldAttribute : int32_t {

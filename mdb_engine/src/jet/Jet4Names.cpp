@@ -5,6 +5,7 @@
 #include "ByteReader.h"
 #include "JetReaders.h"
 #include "TextEncoding.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,7 +17,7 @@ std::string CJet4RowReader::ReadName(CByteReader &definition)
     uint8_t lengthField[2];
     if (definition.Read(lengthField, sizeof lengthField) < sizeof lengthField)
         return {};
-    const uint32_t length = JetU16(lengthField);
+    const uint32_t length = engine::ReadU16Le(lengthField);
     if (length == 0)
         return {};
 
@@ -27,7 +28,7 @@ std::string CJet4RowReader::ReadName(CByteReader &definition)
     const uint32_t delivered = definition.Read(bytes.data(), length);
     const std::size_t units = (delivered + 1) / 2;
     std::size_t textUnits = 0;
-    while (textUnits < units && JetU16(bytes.data() + 2 * textUnits) != 0)
+    while (textUnits < units && engine::ReadU16Le(bytes.data() + 2 * textUnits) != 0)
         ++textUnits;
     return Utf16LeToUtf8(bytes.data(), textUnits);
 }

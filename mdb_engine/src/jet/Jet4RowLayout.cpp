@@ -11,6 +11,7 @@
 //   null bitmap             last ceil(N / 8) bytes     bit k: column k has a value
 #include "JetColumn.h"
 #include "JetReaders.h"
+#include "LittleEndian.h"
 #include "RowCells.h"
 #include "RowFitColumns.h"
 #include "RowHelpers.h"
@@ -22,14 +23,12 @@ namespace {
 
 constexpr uint32_t kCountSize = 2; // the u16 column count before the fixed area
 
-uint16_t U16(const uint8_t *at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-
 uint32_t BitmapSize(uint16_t columnCount) { return (columnCount + 7u) / 8u; }
 
 // The variable-offset entry of index i (0..vc, vc being EOD) of a table of vc + 1 entries.
 uint16_t VarEntry(const uint8_t *table, uint16_t varCount, uint32_t index)
 {
-    return U16(table + 2u * (varCount - index));
+    return engine::ReadU16Le(table + 2u * (varCount - index));
 }
 
 struct Jet4VarTable {
@@ -58,7 +57,7 @@ bool CJet4RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset
     if (row.size() < kCountSize)
         return false;
     RowParts parts;
-    parts.columnCount = U16(row.data());
+    parts.columnCount = engine::ReadU16Le(row.data());
     parts.bitmapLength = BitmapSize(parts.columnCount);
     if (row.size() < kCountSize + parts.bitmapLength)
         return false;
@@ -70,7 +69,7 @@ bool CJet4RowReader::DecodeRow(CTableSchema &schema, RowBytes row, CDaoRecordset
     uint16_t varCount = 0;
     const uint8_t *table = nullptr;
     if (HasVarColumnBelow(schema, parts.columnCount) && dataLength >= 2) {
-        varCount = U16(parts.data + dataLength - 2);
+        varCount = engine::ReadU16Le(parts.data + dataLength - 2);
         dataLength -= 2;
         if (dataLength >= 2u * varCount + 2u) {
             dataLength -= 2u * varCount + 2u;
@@ -92,7 +91,7 @@ bool CJet4RowReader::RowFits(const CRowFitColumns &columns, RowBytes row)
         return true;
     if (row.size() < kCountSize)
         return false;
-    const uint16_t columnCount = U16(row.data());
+    const uint16_t columnCount = engine::ReadU16Le(row.data());
     const uint32_t bitmapLength = BitmapSize(columnCount);
     const auto rowLength = static_cast<uint32_t>(row.size());
     if (rowLength - kCountSize < bitmapLength)
@@ -106,15 +105,15 @@ bool CJet4RowReader::RowFits(const CRowFitColumns &columns, RowBytes row)
     if (columns.HasVarColumnBelow(columnCount)) {
         if (areaLength < 2)
             return false;
-        varCount = U16(area + areaLength - 2);
+        varCount = engine::ReadU16Le(area + areaLength - 2);
         areaLength -= 2;
         if (varCount == 0 || varCount > columnCount || areaLength < 2u * varCount + 2u)
             return false;
         // The variable data ends (EOD) at the table or before it: real rows may keep unused
         // bytes in front of their offset table. It cannot end before it has begun.
         const uint32_t tableOffset = areaLength - 2u * varCount;
-        const uint16_t endOfData = U16(area + areaLength - 2u * varCount - 2u);
-        const uint16_t firstStart = U16(area + areaLength - 2);
+        const uint16_t endOfData = engine::ReadU16Le(area + areaLength - 2u * varCount - 2u);
+        const uint16_t firstStart = engine::ReadU16Le(area + areaLength - 2);
         if (endOfData > tableOffset || firstStart < kCountSize || endOfData < firstStart)
             return false;
         fixedLength = firstStart - kCountSize;
@@ -127,7 +126,7 @@ bool CJet4RowReader::GetVarColumnCount(RowBytes row, uint16_t &count)
 {
     if (row.size() < kCountSize)
         return false;
-    const uint32_t bitmapLength = BitmapSize(U16(row.data()));
+    const uint32_t bitmapLength = BitmapSize(engine::ReadU16Le(row.data()));
     const auto rowLength = static_cast<uint32_t>(row.size());
     if (rowLength - kCountSize < bitmapLength)
         return false;
@@ -138,8 +137,8 @@ bool CJet4RowReader::GetVarColumnCount(RowBytes row, uint16_t &count)
         return true;
     // The EOD entry is the first u16, searched from the end, that holds its own row offset.
     for (uint32_t i = areaLength - 2;; i -= 2) {
-        if (U16(area + i) == i + kCountSize) {
-            count = U16(area + areaLength - 2);
+        if (engine::ReadU16Le(area + i) == i + kCountSize) {
+            count = engine::ReadU16Le(area + areaLength - 2);
             return i + 2u * count + 4u == areaLength;
         }
         if (i < 2)

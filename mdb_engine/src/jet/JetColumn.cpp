@@ -1,6 +1,7 @@
 #include "JetColumn.h"
 
 #include "JetTypeNumbers.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ constexpr uint16_t kMaxTextLength = 255;
 // and occupy none, nor does a column of length 0.
 bool OccupiesFixedBytes(const CJetColumn &column)
 {
-    return column.IsFixed() && column.m_length != 0 && column.m_type != kJetBoolean;
+    return column.IsFixed() && column.m_length != 0 && column.m_type != jettype::kBoolean;
 }
 
 } // namespace
@@ -24,12 +25,12 @@ void CJetColumn::Parse(const JetFormat &format, const uint8_t *record)
 {
     m_included = 0;
     m_type = record[format.columnTypeOffset];
-    m_number = JetU16(record + format.columnNumberOffset);
+    m_number = engine::ReadU16Le(record + format.columnNumberOffset);
 
-    uint16_t length = JetU16(record + format.columnLengthOffset);
-    if (m_type == kJetText && format.textLengthIsInBytes)
+    uint16_t length = engine::ReadU16Le(record + format.columnLengthOffset);
+    if (m_type == jettype::kText && format.textLengthIsInBytes)
         length = static_cast<uint16_t>(length >> 1);
-    if ((m_type == kJetBinary || m_type == kJetText) && (length == 0 || length > kMaxTextLength))
+    if ((m_type == jettype::kBinary || m_type == jettype::kText) && (length == 0 || length > kMaxTextLength))
         length = kMaxTextLength;
     m_length = length;
 
@@ -41,9 +42,9 @@ void CJetColumn::Parse(const JetFormat &format, const uint8_t *record)
     m_guid = flags & kColumnGuidFlag;
     // Only the field that matches the fixed flag is meaningful; the other keeps its value.
     if (m_fixed)
-        m_fixedOffset = JetU16(record + format.columnFixedOffsetOffset);
+        m_fixedOffset = engine::ReadU16Le(record + format.columnFixedOffsetOffset);
     else
-        m_varIndex = JetU16(record + format.columnVarIndexOffset);
+        m_varIndex = engine::ReadU16Le(record + format.columnVarIndexOffset);
 }
 
 int FindOverlappingColumn(const CJetColumn &column, const ColumnList &list)

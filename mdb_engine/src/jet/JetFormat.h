@@ -28,6 +28,8 @@
 // 28 [20] bytes; L logical-index names.
 #pragma once
 
+#include "JetTypeNumbers.h"
+
 #include <cstdint>
 
 namespace mdb {
@@ -96,18 +98,6 @@ struct JetFormat {
     static constexpr uint32_t kPageHeaderSize = 8;
 };
 
-// Little-endian fields of a page or record already in memory.
-inline uint16_t JetU16(const uint8_t *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-inline uint32_t JetU32(const uint8_t *bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 // Masks of a row offset entry.
 inline constexpr uint16_t kRowOffsetMask = 0x1FFF;
 inline constexpr uint16_t kRowDeletedFlag = 0x4000;
@@ -126,22 +116,6 @@ inline constexpr uint8_t kColumnFixedFlag = 0x01;
 inline constexpr uint8_t kColumnAutonumberFlag = 0x04;
 inline constexpr uint8_t kColumnGuidFlag = 0x40;
 
-// Column (DAO field) types.
-enum JetType : uint16_t {
-    kJetBoolean = 1,
-    kJetByte = 2,
-    kJetInteger = 3,
-    kJetLong = 4,
-    kJetCurrency = 5,
-    kJetSingle = 6,
-    kJetDouble = 7,
-    kJetDateTime = 8,
-    kJetBinary = 9,
-    kJetText = 10,
-    kJetOle = 11,
-    kJetMemo = 12,
-    kJetGuid = 15,
-};
 
 // The most logical indexes a definition may claim: their records fit in one page body
 // (146 in Jet 4, 102 in Jet 3; Access itself allows 32 indexes a table).
@@ -153,27 +127,93 @@ constexpr uint32_t MostLogicalIndexes(const JetFormat &format)
 // Types 1-12 and 15-23 are accepted in a column record.
 constexpr bool IsAcceptedColumnType(uint32_t type)
 {
-    return (type >= 1 && type <= 12) || (type >= 15 && type <= 23);
+    return (type >= jettype::kBoolean && type <= jettype::kMemo) || (type >= jettype::kGuid && type <= jettype::kLastNewer);
 }
 
 inline constexpr JetFormat kJet4Format{
-    4, 4096,
-    14, 12, 2041,
-    4088, 55, 55, 40, 41, 43, 45, 47, 51, 63, 12, 25, 52, 28,
-    0, 5, 7, 15, 21, 23, 12, true,
-    4, 46, 4, 8, 23,
-    2,
-    2, 2,
+    .version = 4,
+    .pageSize = 4096,
+    // Data pages.
+    .dataHeaderSize = 14,
+    .rowCountOffset = 12,
+    .maxRowCount = 2041,
+    // Table-definition pages and the definition header.
+    .definitionBodySize = 4088,
+    .definitionHeaderSize = 55,
+    .minLengthField = 55,
+    .tableTypeOffset = 40,
+    .maxColumnCountOffset = 41,
+    .varColumnCountOffset = 43,
+    .columnCountOffset = 45,
+    .logicalIndexCountOffset = 47,
+    .realIndexCountOffset = 51,
+    .firstRealIndexEntry = 63,
+    .realIndexEntrySize = 12,
+    .columnRecordSize = 25,
+    .realIndexRecordSize = 52,
+    .logicalIndexRecordSize = 28,
+    // Column record fields.
+    .columnTypeOffset = 0,
+    .columnNumberOffset = 5,
+    .columnVarIndexOffset = 7,
+    .columnFlagsOffset = 15,
+    .columnFixedOffsetOffset = 21,
+    .columnLengthOffset = 23,
+    .columnScaleOffset = 12,
+    .textLengthIsInBytes = true,
+    // Real-index and logical-index records.
+    .indexSlotsOffset = 4,
+    .indexFlagsOffset = 46,
+    .logicalIndexNumberOffset = 4,
+    .logicalIndexRealNumberOffset = 8,
+    .logicalIndexKindOffset = 23,
+    // Names and rows.
+    .nameLengthSize = 2,
+    .rowColumnCountSize = 2,
+    .varOffsetEntrySize = 2,
 };
 
 inline constexpr JetFormat kJet3Format{
-    3, 2048,
-    10, 8, 1019,
-    2040, 35, 35, 20, 21, 23, 25, 27, 31, 43, 8, 18, 39, 20,
-    0, 1, 3, 13, 14, 16, 10, false,
-    0, 38, 0, 4, 19,
-    1,
-    1, 1,
+    .version = 3,
+    .pageSize = 2048,
+    // Data pages.
+    .dataHeaderSize = 10,
+    .rowCountOffset = 8,
+    .maxRowCount = 1019,
+    // Table-definition pages and the definition header.
+    .definitionBodySize = 2040,
+    .definitionHeaderSize = 35,
+    .minLengthField = 35,
+    .tableTypeOffset = 20,
+    .maxColumnCountOffset = 21,
+    .varColumnCountOffset = 23,
+    .columnCountOffset = 25,
+    .logicalIndexCountOffset = 27,
+    .realIndexCountOffset = 31,
+    .firstRealIndexEntry = 43,
+    .realIndexEntrySize = 8,
+    .columnRecordSize = 18,
+    .realIndexRecordSize = 39,
+    .logicalIndexRecordSize = 20,
+    // Column record fields.
+    .columnTypeOffset = 0,
+    .columnNumberOffset = 1,
+    .columnVarIndexOffset = 3,
+    .columnFlagsOffset = 13,
+    .columnFixedOffsetOffset = 14,
+    .columnLengthOffset = 16,
+    .columnScaleOffset = 10,
+    .textLengthIsInBytes = false,
+    // Real-index and logical-index records.
+    .indexSlotsOffset = 0,
+    .indexFlagsOffset = 38,
+    .logicalIndexNumberOffset = 0,
+    .logicalIndexRealNumberOffset = 4,
+    .logicalIndexKindOffset = 19,
+    // Names and rows.
+    .nameLengthSize = 1,
+    .rowColumnCountSize = 1,
+    .varOffsetEntrySize = 1,
 };
 
 } // namespace mdb

@@ -1,5 +1,7 @@
 #include "JetIndex.h"
 
+#include "LittleEndian.h"
+
 namespace mdb {
 namespace {
 
@@ -16,7 +18,7 @@ void CJetIndex::Parse(const JetFormat &format, const uint8_t *record)
 {
     const uint8_t *slot = record + format.indexSlotsOffset;
     for (ColumnSlot &s : m_slots) {
-        s.number = JetU16(slot);
+        s.number = engine::ReadU16Le(slot);
         s.order = slot[2];
         slot += JetFormat::kIndexSlotSize;
     }

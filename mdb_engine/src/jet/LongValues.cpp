@@ -12,6 +12,7 @@
 // data of the rows in chain order, cut to L.
 #include "File64Ex.h"
 #include "JetReaders.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -26,12 +27,6 @@ constexpr uint32_t kOneRowFlag = 0x40000000u;
 constexpr uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr std::size_t kChainPointerSize = 4;
 
-uint32_t U32(const uint8_t *at)
-{
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-}
-
 } // namespace
 
 uint32_t CPageScanner::ReadLongValueRow(uint32_t pointer, ByteArray &row, int &deleted)
@@ -45,9 +40,9 @@ ByteArray CPageScanner::AssembleLongValue(std::span<const uint8_t> columnBytes)
     ByteArray value;
     if (columnBytes.size() < kReferenceSize)
         return value;
-    const uint32_t header = U32(columnBytes.data());
+    const uint32_t header = engine::ReadU32Le(columnBytes.data());
     const uint32_t length = header & kLengthMask;
-    uint32_t pointer = U32(columnBytes.data() + 4);
+    uint32_t pointer = engine::ReadU32Le(columnBytes.data() + 4);
     int deleted = 0;
 
     if ((header & kInlineFlag) != 0) {
@@ -64,7 +59,7 @@ ByteArray CPageScanner::AssembleLongValue(std::span<const uint8_t> columnBytes)
         while (pointer != 0 && value.size() < limit && visited.insert(pointer).second) {
             if (ReadLongValueRow(pointer, row, deleted) < kChainPointerSize)
                 break;
-            pointer = U32(row.data());
+            pointer = engine::ReadU32Le(row.data());
             value.insert(value.end(), row.begin() + kChainPointerSize, row.end());
         }
     }

@@ -34,6 +34,7 @@
 #include "File64Ex.h"
 #include "JetColumn.h"
 #include "JetFormat.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <cassert>
@@ -99,12 +100,12 @@ template <class Bytes>
 [[gnu::noinline]] bool TestDataPageRows(const JetFormat &format, Bytes &bytes, uint64_t offset, const uint8_t *header,
                                         uint32_t &ownerPage)
 {
-    const uint32_t rowCount = JetU16(header + format.rowCountOffset);
+    const uint32_t rowCount = engine::ReadU16Le(header + format.rowCountOffset);
     if (rowCount == 0 || rowCount > format.maxRowCount)
         return false;
     // Fetch may reuse its memory: keep what the header says before the next one.
-    const uint32_t freeSpace = JetU16(header + JetFormat::kFreeSpaceOffset);
-    const uint32_t owner = JetU32(header + JetFormat::kOwnerOffset);
+    const uint32_t freeSpace = engine::ReadU16Le(header + JetFormat::kFreeSpaceOffset);
+    const uint32_t owner = engine::ReadU32Le(header + JetFormat::kOwnerOffset);
 
     const uint32_t tableEnd = format.dataHeaderSize + JetFormat::kRowOffsetEntrySize * rowCount;
     const uint8_t *table = bytes.Fetch(offset + format.dataHeaderSize, tableEnd - format.dataHeaderSize);
@@ -112,17 +113,17 @@ template <class Bytes>
         return false;
 
     // The lowest row starts right after the free space that follows the offset table.
-    const uint32_t lowest = JetU16(table + JetFormat::kRowOffsetEntrySize * (rowCount - 1)) & kRowOffsetMask;
+    const uint32_t lowest = engine::ReadU16Le(table + JetFormat::kRowOffsetEntrySize * (rowCount - 1)) & kRowOffsetMask;
     if (lowest < tableEnd || lowest > format.pageSize || lowest != tableEnd + freeSpace)
         return false;
 
     // Each row ends where the one before it begins: entries never increase, so every entry lies
     // between the lowest row and the first entry, and the first at most at the page's end.
-    uint32_t previous = JetU16(table) & kRowOffsetMask;
+    uint32_t previous = engine::ReadU16Le(table) & kRowOffsetMask;
     if (previous > format.pageSize)
         return false;
     for (uint32_t i = 1; i < rowCount; ++i) {
-        const uint32_t entry = JetU16(table + JetFormat::kRowOffsetEntrySize * i) & kRowOffsetMask;
+        const uint32_t entry = engine::ReadU16Le(table + JetFormat::kRowOffsetEntrySize * i) & kRowOffsetMask;
         if (entry < tableEnd || entry > previous)
             return false;
         previous = entry;
@@ -183,16 +184,16 @@ template <class Bytes>
     if (!header)
         return 0;
     auto field = [header](uint32_t pageOffset) { return header + (pageOffset - JetFormat::kPageHeaderSize); };
-    if (JetU32(field(JetFormat::kLengthFieldOffset)) < format.minLengthField)
+    if (engine::ReadU32Le(field(JetFormat::kLengthFieldOffset)) < format.minLengthField)
         return 0;
     const uint8_t tableType = *field(format.tableTypeOffset);
     if (tableType != kSystemTableType && tableType != kUserTableType)
         return 0;
-    const uint32_t maxColumns = JetU16(field(format.maxColumnCountOffset));
-    const uint32_t varColumns = JetU16(field(format.varColumnCountOffset));
-    const uint32_t columns = JetU16(field(format.columnCountOffset));
-    const uint32_t logicalIndexes = JetU32(field(format.logicalIndexCountOffset));
-    const uint32_t realIndexes = JetU32(field(format.realIndexCountOffset));
+    const uint32_t maxColumns = engine::ReadU16Le(field(format.maxColumnCountOffset));
+    const uint32_t varColumns = engine::ReadU16Le(field(format.varColumnCountOffset));
+    const uint32_t columns = engine::ReadU16Le(field(format.columnCountOffset));
+    const uint32_t logicalIndexes = engine::ReadU32Le(field(format.logicalIndexCountOffset));
+    const uint32_t realIndexes = engine::ReadU32Le(field(format.realIndexCountOffset));
     // Index counts are not bounded by the column count: real tables have more indexes than
     // columns (two columns, an index on each and one on both). The logical-index records fit
     // on one page; the real indexes are bounded as the definition parser bounds them.

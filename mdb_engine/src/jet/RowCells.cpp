@@ -40,7 +40,7 @@ void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts
     if (column.m_number >= parts.columnCount || column.m_included == 0)
         return;
     const bool present = TestNullBit(parts.bitmap, parts.bitmapLength, column.m_number) != 0;
-    if (column.m_type == kJetBoolean) {
+    if (column.m_type == jettype::kBoolean) {
         value = COleVariant::FromBool(present);
         return;
     }
@@ -64,7 +64,7 @@ void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts
     if (column.m_number >= parts.columnCount || column.m_included == 0)
         return;
     const bool present = TestNullBit(parts.bitmap, parts.bitmapLength, column.m_number) != 0;
-    if (column.m_type == kJetBoolean) {
+    if (column.m_type == jettype::kBoolean) {
         out = present ? "-1" : "0";
         return;
     }
@@ -74,8 +74,8 @@ void DecodeColumn(CPageScanner &reader, const CJetColumn &column, const RowParts
     if (bytes.empty())
         return;
     switch (column.m_type) {
-    case kJetOle: out = "OLE Data"; return;
-    case kJetMemo: out = reader.ReadLongText(bytes); return;
+    case jettype::kOleObject: out = "OLE Data"; return;
+    case jettype::kMemo: out = reader.ReadLongText(bytes); return;
     default: break;
     }
     WriteColumnText(column.m_type, bytes, column.m_length, form, column.m_scale, locale, out);

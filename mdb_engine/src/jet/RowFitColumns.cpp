@@ -13,7 +13,7 @@ CRowFitColumns::CRowFitColumns(const ColumnList &columns)
         if (!column)
             continue;
         m_columns.push_back({column->m_number, column->m_fixedOffset, column->m_varIndex, column->m_length,
-                             column->IsFixed(), column->m_type == kJetBoolean});
+                             column->IsFixed(), column->m_type == jettype::kBoolean});
         if (!column->IsFixed())
             m_lowestVarNumber = std::min<uint32_t>(m_lowestVarNumber, column->m_number);
     }

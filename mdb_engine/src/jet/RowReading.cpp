@@ -11,8 +11,7 @@ namespace mdb {
 
 bool CPageScanner::IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) const
 {
-    const uint32_t at = m_format.rowCountOffset;
-    const uint32_t rowCount = static_cast<uint32_t>(pageHeader[at] | (pageHeader[at + 1] << 8));
+    const uint32_t rowCount = engine::ReadU16Le(pageHeader + m_format.rowCountOffset);
     const uint32_t tableEnd = m_format.dataHeaderSize + 2 * rowCount;
     return start >= tableEnd && start <= m_format.pageSize;
 }

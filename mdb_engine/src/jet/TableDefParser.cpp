@@ -23,6 +23,7 @@
 #include "ObjectNames.h"
 #include "PageScanner.h"
 #include "TableSchema.h"
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -34,15 +35,10 @@
 namespace mdb {
 namespace {
 
-// Header fields by their offset on the first page.
-uint16_t HeaderU16(const uint8_t *header, uint32_t pageOffset)
+// A header field by its offset on the first page.
+const uint8_t *HeaderField(const uint8_t *header, uint32_t pageOffset)
 {
-    return JetU16(header + (pageOffset - JetFormat::kPageHeaderSize));
-}
-
-uint32_t HeaderU32(const uint8_t *header, uint32_t pageOffset)
-{
-    return JetU32(header + (pageOffset - JetFormat::kPageHeaderSize));
+    return header + (pageOffset - JetFormat::kPageHeaderSize);
 }
 
 struct DefinitionCounts {
@@ -75,7 +71,7 @@ std::vector<uint8_t> AssembleDefinition(engine::CFile64Ex &source, const JetForm
         const std::size_t bodyStart = definition.size();
         definition.resize(bodyStart + format.definitionBodySize, 0);
         source.Read(definition.data() + bodyStart, format.definitionBodySize);
-        const uint32_t next = JetU32(pageHeader + JetFormat::kNextPageOffset);
+        const uint32_t next = engine::ReadU32Le(pageHeader + JetFormat::kNextPageOffset);
         if (next == 0)
             break;
         current = static_cast<uint64_t>(next) * format.pageSize;
@@ -147,10 +143,10 @@ void ReadIndexes(CPageScanner &reader, CByteReader &definition, uint32_t realCou
         if (!ReadRecord(definition, logicalStart + uint64_t{format.logicalIndexRecordSize} * k, record.data(),
                         format.logicalIndexRecordSize))
             break;
-        if (!seen.insert(JetU32(record.data() + format.logicalIndexNumberOffset)).second)
+        if (!seen.insert(engine::ReadU32Le(record.data() + format.logicalIndexNumberOffset)).second)
             break;
         named.emplace_back();
-        const uint32_t real = JetU32(record.data() + format.logicalIndexRealNumberOffset);
+        const uint32_t real = engine::ReadU32Le(record.data() + format.logicalIndexRealNumberOffset);
         if (real >= indexes.size())
             continue; // names nothing: its name is read and dropped
         const bool foreignKey = CJetIndex::IsForeignKeyRecord(format, record.data());
@@ -190,9 +186,9 @@ bool ReadHeaderAndColumns(const JetFormat &format, CByteReader &definition, Defi
     static_assert(kJet3Format.definitionHeaderSize <= header.size());
     if (definition.Read(header.data(), format.definitionHeaderSize) < format.definitionHeaderSize)
         return false;
-    counts.columns = HeaderU16(header.data(), format.columnCountOffset);
-    counts.realIndexes = HeaderU32(header.data(), format.realIndexCountOffset);
-    counts.logicalIndexes = HeaderU32(header.data(), format.logicalIndexCountOffset);
+    counts.columns = engine::ReadU16Le(HeaderField(header.data(), format.columnCountOffset));
+    counts.realIndexes = engine::ReadU32Le(HeaderField(header.data(), format.realIndexCountOffset));
+    counts.logicalIndexes = engine::ReadU32Le(HeaderField(header.data(), format.logicalIndexCountOffset));
     if (counts.columns == 0 || counts.columns > JetFormat::kMaxColumnCount ||
         counts.realIndexes > JetFormat::kMaxColumnCount)
         return false;

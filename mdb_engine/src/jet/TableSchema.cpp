@@ -20,19 +20,19 @@ struct BuiltInColumn {
 
 // MSysObjects as the engine reads it when its definition does not parse.
 constexpr BuiltInColumn kMSysObjectsColumns[] = {
-    {"Id", kJetLong, 0, 4, true, 0},
-    {"Name", kJetText, 2, 255, false, 0},
-    {"Type", kJetInteger, 3, 2, true, 8},
+    {"Id", jettype::kLong, 0, 4, true, 0},
+    {"Name", jettype::kText, 2, 255, false, 0},
+    {"Type", jettype::kInteger, 3, 2, true, 8},
 };
 
 // MSysRelationships as the engine reads it when its definition does not parse.
 constexpr BuiltInColumn kMSysRelationshipsColumns[] = {
-    {"szRelationship", kJetText, 0, 255, false, 0},
-    {"grbit", kJetLong, 1, 4, true, 0},
-    {"szObject", kJetText, 4, 255, false, 1},
-    {"szColumn", kJetText, 5, 255, false, 2},
-    {"szReferencedObject", kJetText, 6, 255, false, 3},
-    {"szReferencedColumn", kJetText, 7, 255, false, 4},
+    {"szRelationship", jettype::kText, 0, 255, false, 0},
+    {"grbit", jettype::kLong, 1, 4, true, 0},
+    {"szObject", jettype::kText, 4, 255, false, 1},
+    {"szColumn", jettype::kText, 5, 255, false, 2},
+    {"szReferencedObject", jettype::kText, 6, 255, false, 3},
+    {"szReferencedColumn", jettype::kText, 7, 255, false, 4},
 };
 
 template <std::size_t Count>
@@ -76,7 +76,7 @@ void CTableSchema::MakeGenericSchema(uint16_t columnCount)
     for (uint32_t k = 0; k < columnCount; ++k) {
         auto column = std::make_unique<CJetColumn>();
         column->m_name = MakeFieldName();
-        column->m_type = kJetText;
+        column->m_type = jettype::kText;
         column->m_number = static_cast<uint16_t>(k);
         column->m_length = 255;
         column->m_fixed = 0;

@@ -24,17 +24,17 @@ CDaoFieldInfo FieldInfoOf(const CJetColumn &column)
 {
     CDaoFieldInfo info;
     info.m_strName = column.m_name;
-    info.m_nType = static_cast<int16_t>(column.m_type);
+    info.m_nType = DaoFieldTypeOf(column.m_type);
     info.m_lSize = column.m_length;
-    if (column.m_type == kJetLong && column.m_autonumber) {
+    if (column.m_type == jettype::kLong && column.m_autonumber) {
         info.m_lAttributes = dbAutoIncrField;
-    } else if (column.m_type == kJetGuid && column.m_guid) {
+    } else if (column.m_type == jettype::kGuid && column.m_guid) {
         info.m_lAttributes = dbSystemField;
         info.m_strDefaultValue = kReplicationDefault;
     }
     info.m_nOrdinalPosition = 0;
     info.m_bRequired = false;
-    info.m_bAllowZeroLength = column.m_type == kJetText || column.m_type == kJetMemo;
+    info.m_bAllowZeroLength = column.m_type == jettype::kText || column.m_type == jettype::kMemo;
     info.m_lCollatingOrder = 0;
     return info;
 }

@@ -14,8 +14,8 @@ bool CPageScanner::ValueToVariant(std::span<const uint8_t> bytes, const CJetColu
     if (bytes.empty())
         return false;
     switch (column.m_type) {
-    case kJetOle: value = COleVariant::FromBytes(AssembleLongValue(bytes)); return true;
-    case kJetMemo: value = COleVariant::FromString(ReadLongText(bytes)); return true;
+    case jettype::kOleObject: value = COleVariant::FromBytes(AssembleLongValue(bytes)); return true;
+    case jettype::kMemo: value = COleVariant::FromString(ReadLongText(bytes)); return true;
     default: break;
     }
     // Text and Binary decode as the readers' DecodeText and DecodeBinary do, from the bytes

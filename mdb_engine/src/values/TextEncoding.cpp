@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include "LittleEndian.h"
+
 #include <algorithm>
 
 namespace mdb {
@@ -93,13 +95,13 @@ void Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount, std::string &out)
     out.resize(3 * unitCount);
     char *at = out.data();
     for (std::size_t i = 0; i < unitCount; ++i) {
-        const char32_t unit = static_cast<char32_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        const char32_t unit = engine::ReadU16Le(data + 2 * i);
         if (unit < 0x80) {
             *at++ = static_cast<char>(unit);
             continue;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < unitCount) {
-            const char32_t next = static_cast<char32_t>(data[2 * i + 2] | (data[2 * i + 3] << 8));
+            const char32_t next = engine::ReadU16Le(data + 2 * i + 2);
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 at = PutUtf8(at, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
                 ++i;
