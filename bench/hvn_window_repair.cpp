@@ -15,11 +15,11 @@
 // runs after one run that brings the file into the page cache.
 //
 // Usage: hvn_window_repair [size in MiB, default 1024]
-#include "BenchSupport.h"
 #include "DragEdit.h"
 #include "MainFrm.h"
 #include "hvn.h"
 #include "platform/Dialogs.h"
+#include "WindowRepairBench.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -60,40 +60,6 @@ double EngineAlone(const std::string &path, uint64_t &callbacks)
     return seconds;
 }
 
-// The window's engine call: the real export, timed.
-double g_windowEngineSeconds = 0;
-int32_t TimedAnalyzeTable(const EngineArgumentBlock *maskedBlock)
-{
-    const auto start = Clock::now();
-    const int32_t result = AnalyzeTable(maskedBlock);
-    g_windowEngineSeconds = Seconds(start);
-    return result;
-}
-
-struct WindowRun {
-    double untilResult = 0;  // press -> result window on screen
-    double inEngine = 0;     // of that, the engine call with the window's callbacks
-    double afterResult = 0;  // result window closed -> the click handler returned
-};
-
-Clock::time_point g_resultShown;
-
-// One press of "&Start Repair"; the road runs inside the click and returns when it is over.
-WindowRun ThroughWindow(TMainForm &window)
-{
-    g_resultShown = {};
-    const auto start = Clock::now();
-    window.btnRepair->click();
-    const auto end = Clock::now();
-    if (window.LastOutcome() != TRepairMainForm::RepairOutcome::Succeeded || g_resultShown == Clock::time_point{})
-        std::fprintf(stderr, "the repair through the window did not succeed\n");
-    WindowRun run;
-    run.untilResult = std::chrono::duration<double>(g_resultShown - start).count();
-    run.inEngine = g_windowEngineSeconds;
-    run.afterResult = std::chrono::duration<double>(end - g_resultShown).count();
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,16 +81,7 @@ int main(int argc, char **argv)
 
     QApplication application(argc, argv);
     Dialogs::SetTestMode(true); // a box nobody answers must not stop the measurement
-    TRepairMainFormHooks hooks;
-    hooks.engine = &TimedAnalyzeTable;
-    hooks.execModal = [](QDialog &resultWindow) {
-        // The result window on screen is where the user's wait ends; then it is closed at once.
-        resultWindow.show();
-        QCoreApplication::processEvents();
-        g_resultShown = Clock::now();
-        resultWindow.hide();
-        return static_cast<int>(QDialog::Rejected);
-    };
+    const TRepairMainFormHooks hooks = bench::TimedWindowHooks<&AnalyzeTable>();
     TMainForm window({}, hooks);
     window.show();
     window.txtSrcFile->setText(QString::fromStdString(path));
@@ -132,15 +89,13 @@ int main(int argc, char **argv)
     uint64_t warm = 0;
     EngineAlone(path, warm); // brings the file into the page cache
     double engineBest = 1e9;
-    WindowRun best{1e9, 1e9, 1e9};
+    bench::WindowRun best;
     for (int i = 0; i < 3; ++i) {
         uint64_t callbacks = 0;
         const double engine = EngineAlone(path, callbacks);
-        const WindowRun through = ThroughWindow(window);
+        const bench::WindowRun through = bench::ThroughWindow(window);
         engineBest = std::min(engineBest, engine);
-        best.untilResult = std::min(best.untilResult, through.untilResult);
-        best.inEngine = std::min(best.inEngine, through.inEngine);
-        best.afterResult = std::min(best.afterResult, through.afterResult);
+        best.KeepBest(through);
         std::printf("run %d: engine %.3f s (%llu callbacks), window %.3f s (engine call %.3f s, after the result "
                     "window %.3f s, %lld log lines)\n",
                     i + 1, engine, static_cast<unsigned long long>(callbacks), through.untilResult, through.inEngine,

@@ -20,11 +20,11 @@
 // file into the page cache.
 //
 // Usage: mrv_window_repair [size in MiB, default 64] [--source FILE]
-#include "BenchSupport.h"
 #include "DragEdit.h"
 #include "MainFrm.h"
 #include "mrv.h"
 #include "platform/Dialogs.h"
+#include "WindowRepairBench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,40 +109,6 @@ double EngineAlone(const std::string &path, Counts &counts)
     return seconds;
 }
 
-// The window's engine call: the real export, timed.
-double g_windowEngineSeconds = 0;
-int32_t TimedRepairDatabase(const EngineArgumentBlock *maskedBlock)
-{
-    const auto start = Clock::now();
-    const int32_t result = RepairDatabase(maskedBlock);
-    g_windowEngineSeconds = Seconds(start);
-    return result;
-}
-
-struct WindowRun {
-    double untilResult = 0;  // press -> result window on screen
-    double inEngine = 0;     // of that, the engine call with the window's callbacks
-    double afterResult = 0;  // result window closed -> the click handler returned
-};
-
-Clock::time_point g_resultShown;
-
-// One press of "&Start Repair"; the road runs inside the click and returns when it is over.
-WindowRun ThroughWindow(TMainForm &window)
-{
-    g_resultShown = {};
-    const auto start = Clock::now();
-    window.btnRepair->click();
-    const auto end = Clock::now();
-    if (window.LastOutcome() != TRepairMainForm::RepairOutcome::Succeeded || g_resultShown == Clock::time_point{})
-        std::fprintf(stderr, "the repair through the window did not succeed\n");
-    WindowRun run;
-    run.untilResult = std::chrono::duration<double>(g_resultShown - start).count();
-    run.inEngine = g_windowEngineSeconds;
-    run.afterResult = std::chrono::duration<double>(end - g_resultShown).count();
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,22 +147,14 @@ int main(int argc, char **argv)
 
     QApplication application(argc, argv);
     Dialogs::SetTestMode(true); // a box nobody answers must not stop the measurement
-    TRepairMainFormHooks hooks;
-    hooks.engine = &TimedRepairDatabase;
     uint64_t cellsKept = 0;
     TMainForm *shown = nullptr;
-    hooks.execModal = [&](QDialog &resultWindow) {
-        // The result window on screen is where the user's wait ends; then the bench counts what
-        // the report holds and closes it at once.
-        resultWindow.show();
-        QCoreApplication::processEvents();
-        g_resultShown = Clock::now();
-        resultWindow.hide();
+    // Once the result window was on screen: what the report holds.
+    const TRepairMainFormHooks hooks = bench::TimedWindowHooks<&RepairDatabase>([&] {
         cellsKept = 0;
         for (const auto &table : shown->ReportTables())
             cellsKept += static_cast<uint64_t>(table->Count());
-        return static_cast<int>(QDialog::Rejected);
-    };
+    });
     TMainForm window({}, hooks);
     shown = &window;
     window.show();
@@ -214,14 +172,11 @@ int main(int argc, char **argv)
     for (const bool inFile : {true, false}) {
         window.chkUseTempFileInReport->setChecked(inFile);
         double engineBest = 1e9;
-        WindowRun best{1e9, 1e9, 1e9};
+        bench::WindowRun best;
         for (int i = 0; i < 3; ++i) {
             Counts counts;
             engineBest = std::min(engineBest, EngineAlone(path, counts));
-            const WindowRun run = ThroughWindow(window);
-            best.untilResult = std::min(best.untilResult, run.untilResult);
-            best.inEngine = std::min(best.inEngine, run.inEngine);
-            best.afterResult = std::min(best.afterResult, run.afterResult);
+            best.KeepBest(bench::ThroughWindow(window));
         }
         std::printf("report in %-8s engine alone %.3f s, through the window %.3f s (engine call %.3f s, road "
                     "%.3f s; %llu cells kept), ratio %.3f (goal at most 1.2); window per callback %.2f ns; "

@@ -1,0 +1,94 @@
+// What the two window-repair benchmarks (hvn_window_repair, mrv_window_repair) share: one press
+// of "&Start Repair" on a real main window, timed as the user waits for it.
+//
+// The wait ends when the result window is on screen (shown and painted once); the bench then
+// closes it at once. What the window does after that (closing files, freeing what the run
+// collected) follows the user's own click and is timed apart. The window's engine call is timed
+// as well, through TimedEngine<export>, so the wait splits into the engine with the window's
+// callbacks and the road around it.
+#pragma once
+
+#include "BenchSupport.h"
+#include "RepairMainForm.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace bench {
+
+struct WindowRun {
+    double untilResult = 1e9; // press -> result window on screen
+    double inEngine = 1e9;    // of that, the engine call with the window's callbacks
+    double afterResult = 1e9; // result window closed -> the click handler returned
+
+    void KeepBest(const WindowRun &run)
+    {
+        untilResult = std::min(untilResult, run.untilResult);
+        inEngine = std::min(inEngine, run.inEngine);
+        afterResult = std::min(afterResult, run.afterResult);
+    }
+};
+
+struct WindowClock {
+    Clock::time_point resultShown{};
+    double engineSeconds = 0;
+};
+
+inline WindowClock &TheWindowClock()
+{
+    static WindowClock clock;
+    return clock;
+}
+
+// The window's engine call: the real export, timed.
+template <Ulvane::EngineEntry Export>
+int32_t TimedEngine(const EngineArgumentBlock *maskedBlock)
+{
+    const auto start = Clock::now();
+    const int32_t result = Export(maskedBlock);
+    TheWindowClock().engineSeconds = Seconds(start);
+    return result;
+}
+
+// Hooks of a timed window: its engine call through Export, and a result window that is shown,
+// painted, noted and closed; afterShown runs once the wait is over (the bench counts there).
+template <Ulvane::EngineEntry Export>
+TRepairMainFormHooks TimedWindowHooks(std::function<void()> afterShown = {})
+{
+    TRepairMainFormHooks hooks;
+    hooks.engine = &TimedEngine<Export>;
+    hooks.execModal = [afterShown = std::move(afterShown)](QDialog &resultWindow) {
+        resultWindow.show();
+        QCoreApplication::processEvents();
+        TheWindowClock().resultShown = Clock::now();
+        resultWindow.hide();
+        if (afterShown)
+            afterShown();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    return hooks;
+}
+
+// One press of "&Start Repair"; the road runs inside the click and returns when it is over.
+inline WindowRun ThroughWindow(TRepairMainForm &window)
+{
+    WindowClock &clock = TheWindowClock();
+    clock.resultShown = {};
+    const auto start = Clock::now();
+    window.btnRepair->click();
+    const auto end = Clock::now();
+    if (window.LastOutcome() != TRepairMainForm::RepairOutcome::Succeeded || clock.resultShown == Clock::time_point{})
+        std::fprintf(stderr, "the repair through the window did not succeed\n");
+    WindowRun run;
+    run.untilResult = std::chrono::duration<double>(clock.resultShown - start).count();
+    run.inEngine = clock.engineSeconds;
+    run.afterResult = std::chrono::duration<double>(end - clock.resultShown).count();
+    return run;
+}
+
+} // namespace bench
