@@ -265,6 +265,18 @@ public:
         return true;
     }
 
+    // Writes the block being filled and frees its buffer. False when the write failed: its cells
+    // have then been added to overflow, in order, and reason says why.
+    bool Flush(TMemoryCells &overflow, QString &reason)
+    {
+        if (m_pendingCells > 0 && !FlushPending(reason)) {
+            Fail(overflow);
+            return false;
+        }
+        m_pending = std::vector<char>();
+        return true;
+    }
+
     // The bytes of a cell, and where they lie. False with the reason when they cannot be read.
     bool Read(std::uint64_t cell, QByteArray &out, TCellRef *ref, QString &reason) const
     {
@@ -432,6 +444,15 @@ qint64 TMDBTable::AddCell(std::string_view utf8)
         m_memory->Add(utf8);
     }
     return m_count++;
+}
+
+void TMDBTable::FlushToFile()
+{
+    if (!m_file || m_file->Failed())
+        return;
+    QString reason;
+    if (!m_file->Flush(*m_memory, reason))
+        MoveToMemory(reason);
 }
 
 void TMDBTable::MoveToMemory(const QString &reason)

@@ -39,9 +39,9 @@
 //    (PrivateTempFolder), created with O_EXCL|O_NOFOLLOW, mode 0600, and unlinked at once, so
 //    that no name ever leads to it and the system frees it when the table closes it, also when
 //    the program dies. The block being filled is kept in memory and written with pwrite at the
-//    tracked end of the file when it is complete; the last block read is cached. Memory is the
-//    block index (16 bytes per block: 10 million rows of four short cells need about 2.5 MB)
-//    and two 64 KiB buffers. Positions are 64-bit: one table's file may pass 2 and 4 GiB.
+//    tracked end of the file when it is complete (or when FlushToFile says the table is done);
+//    the last block read is cached. Memory is the block index (16 bytes per block: 10 million
+//    rows of four short cells need about 2.5 MB) and two 64 KiB buffers. Positions are 64-bit: one table's file may pass 2 and 4 GiB.
 //
 // Failures never fail the engine's callback and never lose a cell silently:
 //  - A temporary file that cannot be made: the table keeps its cells in memory; Error() says so.
@@ -98,6 +98,13 @@ public:
     qint64 AddCell(const QString &text);
 
     qint64 Count() const { return m_count; }
+
+    // File store: writes the block being filled to the file and frees its buffer, so that a
+    // table the engine has finished keeps only its block index in memory (the main window calls
+    // it when the engine announces the next table). Cells may still be added afterwards; they
+    // start a new block. A write that fails keeps the cells in memory, as AddCell does. Nothing
+    // to do for the memory store.
+    void FlushToFile();
 
     // The bytes of cell index. False when they could not be read back (utf8 is then empty and
     // Error() says why). Throws std::out_of_range "List index out of bounds (%d)" for an index

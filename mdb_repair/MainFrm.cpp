@@ -200,8 +200,12 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
         // The store is chosen as each table arrives, so a change during a run applies to the
         // tables announced after it. A store that fails keeps the cells in memory and says so
         // on the table's page of the report.
-        if (m_collectTables)
+        if (m_collectTables) {
+            // The engine is done with the table before: its last cells go to its file.
+            if (TMDBTable *finished = m_reportTables.Last())
+                finished->FlushToFile();
             m_reportTables.Add(name, chkUseTempFileInReport->isChecked());
+        }
         return false;
     }
     case CB_MDB_ERROR:
