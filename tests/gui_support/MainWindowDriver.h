@@ -6,6 +6,7 @@
 
 #include "GuiTestSupport.h"
 #include "RepairMainForm.h"
+#include "ShownTexts.h"
 #include "Ulvane.h"
 
 #include <QList>
@@ -15,7 +16,6 @@
 
 #include <functional>
 
-class QAbstractItemModel;
 class QCheckBox;
 class QDialog;
 class QObject;
@@ -84,13 +84,6 @@ void SetChecked(QCheckBox *box, bool checked);
 void TypeInto(QWidget *edit, const QString &text);
 
 void ClickTab(QTabWidget *pages, int index);
-QStringList TabTexts(const QTabWidget *tabs);
-// The names the tabs show: a doubled '&' is one character.
-QStringList ShownTabNames(const QTabWidget *tabs);
-
-// A table model's column titles, and the texts of one of its rows.
-QStringList HeaderTexts(const QAbstractItemModel *model);
-QStringList RowTexts(const QAbstractItemModel *model, int row);
 
 // --- Runs ---------------------------------------------------------------------------------------------
 

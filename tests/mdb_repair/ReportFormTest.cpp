@@ -5,6 +5,7 @@
 #include "MDBTbl.h"
 #include "ReportFrm.h"
 #include "ReportList.h"
+#include "ShownTexts.h"
 #include "SpecConsts.h"
 #include "mrv.h"
 
@@ -29,6 +30,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+using guitest::HeaderTexts;
+using guitest::RowTexts;
+using guitest::TabTexts;
+
 namespace {
 
 using Cells = QList<QByteArray>;
@@ -41,14 +46,6 @@ void AddTable(TReportTables &tables, const QString &name, const Cells &cells, bo
     TMDBTable &table = tables.Add(name, useTempFile);
     for (const QByteArray &cell : cells)
         table.AddCell(cell);
-}
-
-QStringList TabTexts(const QTabWidget *tabs)
-{
-    QStringList texts;
-    for (int i = 0; i < tabs->count(); ++i)
-        texts << tabs->tabText(i);
-    return texts;
 }
 
 TReportList *ViewOf(QTabWidget *tabs, int index)
@@ -65,22 +62,6 @@ const QAbstractItemModel *ShownModel(QTabWidget *tabs, int index)
             outer->setCurrentWidget(page);
     tabs->setCurrentIndex(index);
     return ViewOf(tabs, index)->model();
-}
-
-QStringList HeaderTexts(const QAbstractItemModel *model)
-{
-    QStringList texts;
-    for (int k = 0; k < model->columnCount(); ++k)
-        texts << model->headerData(k, Qt::Horizontal).toString();
-    return texts;
-}
-
-QStringList RowTexts(const QAbstractItemModel *model, int row)
-{
-    QStringList texts;
-    for (int k = 0; k < model->columnCount(); ++k)
-        texts << model->index(row, k).data().toString();
-    return texts;
 }
 
 // The tables a repair reports, collected the way the main window does: code 54 starts a table,
