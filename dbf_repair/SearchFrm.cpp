@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -269,7 +270,20 @@ TSearchForm::TSearchForm(QWidget *parent)
 
     FormCreate();
 
-    if (const QScreen *screen = QApplication::primaryScreen())
+    // Wide enough that the list shows all its columns without scrolling: the columns, the
+    // list's frame and vertical scroll bar, the window's margins; never wider than the screen.
+    int columnsWidth = 0;
+    for (int column = 0; column < TFoundFilesModel::ColumnCount; ++column)
+        columnsWidth += fl->columnWidth(column);
+    const QMargins margins = windowLayout->contentsMargins();
+    int wantedWidth = columnsWidth + 2 * fl->frameWidth() + fl->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                      + margins.left() + margins.right();
+    const QScreen *screen = QApplication::primaryScreen();
+    if (screen != nullptr)
+        wantedWidth = std::min(wantedWidth, screen->availableGeometry().width());
+    resize(std::max(width(), wantedWidth), height());
+
+    if (screen != nullptr)
         move(screen->availableGeometry().center() - rect().center());
 }
 
@@ -448,9 +462,12 @@ QWidget *TSearchForm::BuildResultsPanel()
     fl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fl->header()->setStretchLastSection(false);
     fl->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // Each column at least as wide as its title needs in the window's font (the title alone is
+    // measured, never the rows, so a large result list costs nothing here).
     constexpr std::array<int, TFoundFilesModel::ColumnCount> kColumnWidths = {150, 200, 65, 112, 125, 125};
     for (int column = 0; column < TFoundFilesModel::ColumnCount; ++column)
-        fl->setColumnWidth(column, kColumnWidths[static_cast<size_t>(column)]);
+        fl->setColumnWidth(column, std::max(kColumnWidths[static_cast<size_t>(column)],
+                                            fl->header()->sectionSizeHint(column)));
     panelLayout->addWidget(fl, 1);
 
     auto *buttonRow = new QHBoxLayout;

@@ -22,12 +22,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -254,11 +257,19 @@ private slots:
         QVERIFY(!attributes->isEnabled());
 
         const QStringList titles{"Name", "Directory", "Size(bytes)", "Created", "Last Accessed", "Last Modified"};
+        // The designed widths, widened where the title needs more room in the window's font; the
+        // window is as wide as the columns, so a user sees every one without scrolling.
         const QList<int> widths{150, 200, 65, 112, 125, 125};
+        QHeaderView *header = List()->header();
         for (int column = 0; column < 6; ++column) {
             QCOMPARE(Model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
-            QCOMPARE(List()->columnWidth(column), widths[column]);
+            const int titleNeeds = header->sectionSizeHint(column);
+            QVERIFY2(titleNeeds > header->fontMetrics().horizontalAdvance(titles[column]), qPrintable(titles[column]));
+            QCOMPARE(List()->columnWidth(column), std::max(widths[column], titleNeeds));
         }
+        QVERIFY2(header->length() <= List()->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(header->length()).arg(List()->viewport()->width())));
+        QVERIFY(!List()->horizontalScrollBar()->isVisible());
         QCOMPARE(StatusCount(), KestroUtils::Format(SpecConsts::SFilesFound, {0}));
         QCOMPARE(Child<QPushButton>("btnOK")->text(), QStringLiteral("&OK"));
         QCOMPARE(Child<QPushButton>("btnCancel")->text(), QStringLiteral("&Cancel"));

@@ -10,6 +10,20 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The offscreen platform's screen is 800 x 600 unless a configuration file says otherwise. The
+// tests run on a screen the size of a common desktop (offscreen-screen.json: 1280 x 1024), so a
+// window that sizes itself to the screen looks as it does there. This runs before main(), before
+// the application reads the variable; another platform than the bare "offscreen" is left alone.
+const bool kDesktopSizedScreen = [] {
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SUITE_SOURCE_DIR "/tests/gui_support/offscreen-screen.json");
+    return true;
+}();
+
+} // namespace
+
 namespace guitest {
 
 void SaveShot(QWidget *window, const QString &formClass, const QString &what)
