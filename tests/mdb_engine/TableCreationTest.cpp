@@ -281,6 +281,43 @@ TEST_P(TableCreation, GroupFitsTableDef)
     EXPECT_FALSE(group.done);
 }
 
+// Definitions with the same columns (copies of one database in a file) share the answer for a
+// group that fits; a group that does not fit, another group, other columns and a cancelled walk
+// are each tested on their own.
+TEST_P(TableCreation, GroupFitsTableDefSharesTheAnswerOfEqualColumns)
+{
+    // Pages: 0 empty, 1 the definition, 2 and 3 its data pages, 4 a copy of the definition,
+    // 5 a definition whose Id column is 8 bytes long (no row of the group holds it).
+    JetFileImage image(Version());
+    image.SetPage(0, Bytes(PageSize(), 0));
+    Definition().PlaceIn(image, {1});
+    image.SetPage(2, Page({Row(1, "a", true), Row(2, "b", false)}));
+    JetRowWriter misfit(Version(), 3);
+    misfit.Fixed(0, U32Bytes(1)).Bit(0).Bit(1).Bit(2).WithVarTable();
+    image.SetPage(3, Page({misfit.Build()}));
+    Definition().PlaceIn(image, {4});
+    JetTableDefWriter wider = Definition();
+    wider.columns[0].length = 8;
+    wider.PlaceIn(image, {5});
+    Harness harness(Version(), image.Bytes());
+    CPageGroup fitting = MakeGroup({2 * PageSize()});
+    CPageGroup notFitting = MakeGroup({3 * PageSize()});
+    const uint64_t first = PageSize();
+    const uint64_t copy = 4 * PageSize();
+    const uint64_t other = 5 * PageSize();
+
+    harness.recorder.cancelAnswer = [](uint64_t) { return 1; };
+    EXPECT_FALSE(harness.Reader().GroupFitsTableDef(first, &fitting)); // cancelled: not kept
+    harness.recorder.cancelAnswer = [](uint64_t) { return 0; };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(harness.Reader().GroupFitsTableDef(first, &fitting)) << round;
+        EXPECT_TRUE(harness.Reader().GroupFitsTableDef(copy, &fitting)) << round;
+        EXPECT_FALSE(harness.Reader().GroupFitsTableDef(other, &fitting)) << round;
+        EXPECT_FALSE(harness.Reader().GroupFitsTableDef(first, &notFitting)) << round;
+        EXPECT_FALSE(harness.Reader().GroupFitsTableDef(copy, &notFitting)) << round;
+    }
+}
+
 TEST_P(TableCreation, MakeGroupSchemaTakesTheMostVariableColumns)
 {
     auto rowWith = [&](std::size_t vars) {

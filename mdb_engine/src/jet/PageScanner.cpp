@@ -139,7 +139,10 @@ uint32_t CPageScanner::ScanPages(uint8_t start, uint8_t divisor)
 {
     assert(m_engine && m_source);
     m_pages.RemoveAll();
+    m_fitColumnsOf.clear();
     m_fitColumns.clear();
+    m_fitColumnsByHash.clear();
+    m_groupFits.clear();
     // The scan is the engine's hot loop: with the format known at compile time its constants
     // fold into the tests.
     if (&m_format == &kJet4Format)

@@ -20,9 +20,11 @@
 #include "RowFitColumns.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -134,11 +136,17 @@ protected:
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
     std::string m_cellText;
 
-    // The columns of each definition the matching tested groups against (empty: it does not
-    // parse), parsed once: the matching tests every group against every definition.
-    std::unordered_map<uint64_t, CRowFitColumns> m_fitColumns;
-    // The columns the row-fit test reads for the definition at offset; null when it does not parse.
-    const CRowFitColumns *FitColumns(uint64_t offset);
+    // The columns of each definition the matching tested groups against, parsed once: the
+    // matching tests every group against every definition. Definitions with the same columns
+    // (a file holding copies of a database) share one list, and a group found to fit a list
+    // is not walked again for it: the answer depends on nothing else.
+    static constexpr uint32_t kNoFitColumns = UINT32_MAX; // the definition does not parse
+    std::unordered_map<uint64_t, uint32_t> m_fitColumnsOf;       // definition offset -> list
+    std::vector<CRowFitColumns> m_fitColumns;                    // each distinct list once
+    std::unordered_multimap<std::size_t, uint32_t> m_fitColumnsByHash;
+    std::set<std::pair<const CPageGroup *, uint32_t>> m_groupFits; // pairs found to fit
+    // The index of the list the row-fit test reads for the definition at offset, or kNoFitColumns.
+    uint32_t FitColumns(uint64_t offset);
 
 private:
     bool RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,

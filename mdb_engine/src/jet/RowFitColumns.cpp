@@ -35,4 +35,22 @@ bool CRowFitColumns::FitRow(uint16_t columnCount, const uint8_t *bitmap, uint32_
     return true;
 }
 
+std::size_t CRowFitColumns::Hash() const
+{
+    // FNV-1a over the fields of every column.
+    uint64_t hash = 14695981039346656037u;
+    auto mix = [&hash](uint32_t value) {
+        hash ^= value;
+        hash *= 1099511628211u;
+    };
+    for (const Column &column : m_columns) {
+        mix(column.number);
+        mix(column.fixedOffset);
+        mix(column.varIndex);
+        mix(column.length);
+        mix((column.fixed ? 1u : 0u) | (column.boolean ? 2u : 0u));
+    }
+    return static_cast<std::size_t>(hash);
+}
+
 } // namespace mdb

@@ -3,6 +3,7 @@
 
 #include "JetColumn.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     explicit CRowFitColumns(const ColumnList &columns);
 
     bool Empty() const { return m_columns.empty(); }
+    // Lists that are equal give every row the same answer (definitions repeated in a file).
+    bool operator==(const CRowFitColumns &other) const = default;
+    std::size_t Hash() const;
     // Whether any non-fixed column is numbered below the row's column count.
     bool HasVarColumnBelow(uint16_t columnCount) const { return m_lowestVarNumber < columnCount; }
     // Whether every column with a value in the row (numbered below N, not Boolean, its bitmap
@@ -33,6 +37,8 @@ private:
         uint16_t length;
         bool fixed;
         bool boolean;
+
+        bool operator==(const Column &other) const = default;
     };
     std::vector<Column> m_columns;
     uint32_t m_lowestVarNumber = UINT32_MAX; // of the non-fixed columns

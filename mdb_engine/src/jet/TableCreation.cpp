@@ -114,15 +114,28 @@ int CPageScanner::RecoverTable(uint64_t offset, const std::string &name, CPageGr
     return result;
 }
 
-const CRowFitColumns *CPageScanner::FitColumns(uint64_t offset)
+uint32_t CPageScanner::FitColumns(uint64_t offset)
 {
-    auto it = m_fitColumns.find(offset);
-    if (it == m_fitColumns.end()) {
-        ColumnList columns;
-        ParseColumnLayout(offset, columns);
-        it = m_fitColumns.emplace(offset, CRowFitColumns(columns)).first;
+    if (const auto known = m_fitColumnsOf.find(offset); known != m_fitColumnsOf.end())
+        return known->second;
+    ColumnList parsed;
+    ParseColumnLayout(offset, parsed);
+    CRowFitColumns columns(parsed);
+    uint32_t index = kNoFitColumns;
+    if (!columns.Empty()) {
+        const std::size_t hash = columns.Hash();
+        const auto [first, last] = m_fitColumnsByHash.equal_range(hash);
+        for (auto it = first; it != last && index == kNoFitColumns; ++it)
+            if (m_fitColumns[it->second] == columns)
+                index = it->second;
+        if (index == kNoFitColumns) {
+            index = static_cast<uint32_t>(m_fitColumns.size());
+            m_fitColumns.push_back(std::move(columns));
+            m_fitColumnsByHash.emplace(hash, index);
+        }
     }
-    return it->second.Empty() ? nullptr : &it->second;
+    m_fitColumnsOf.emplace(offset, index);
+    return index;
 }
 
 bool CPageScanner::RowFitsSchema(const CTableSchema &schema, RowBytes row)
@@ -134,12 +147,19 @@ bool CPageScanner::RowFitsSchema(const CTableSchema &schema, RowBytes row)
 // matching pass tests every group against every definition.
 bool CPageScanner::GroupFitsTableDef(uint64_t offset, CPageGroup *group)
 {
-    const CRowFitColumns *columns = FitColumns(offset);
-    if (!columns)
+    const uint32_t index = FitColumns(offset);
+    if (index == kNoFitColumns)
         return false;
     if (!group)
         return true;
-    return WalkGroupRows(*this, *group, true, [&](RowBytes row) { return RowFits(*columns, row); });
+    const auto pair = std::make_pair(static_cast<const CPageGroup *>(group), index);
+    if (m_groupFits.contains(pair))
+        return true;
+    const CRowFitColumns &columns = m_fitColumns[index];
+    const bool fits = WalkGroupRows(*this, *group, true, [&](RowBytes row) { return RowFits(columns, row); });
+    if (fits) // a cancelled walk answers false, and is not kept
+        m_groupFits.insert(pair);
+    return fits;
 }
 
 bool CPageScanner::MakeGroupSchema(CPageGroup *group, CTableSchema &schema)
