@@ -181,7 +181,13 @@ void TRepairMainForm::BuildRepairPage()
     txtRepairLog->setObjectName(QStringLiteral("txtRepairLog"));
     txtRepairLog->setReadOnly(true);
     txtRepairLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtRepairLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A line longer than the box (long paths, engine messages) wraps at a word boundary, or
+    // anywhere inside a path without blanks, so that every line can be read whole without
+    // scrolling sideways; the window is resizable and the log takes the room it gains. Saved
+    // logs keep the lines as they were given.
+    txtRepairLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtRepairLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    txtRepairLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Label4->setBuddy(txtRepairLog);
 
     btnRepair = NewButton(QStringLiteral("btnRepair"), Texts::SStartRepair, tsRepair);

@@ -2,8 +2,8 @@
 // reach it through the binding's fast path: a stop request (the button, closing the window) or a
 // failing callback stops the run at the very next stop query, however many quiet progress calls
 // came before; the gauge shows every new percentage at once; the lines the engine logs appear in
-// the log box, in order, once the engine has returned; a long log line can be scrolled to, also
-// after a command-line run inside the window's creation.
+// the log box, in order, once the engine has returned; a long log line wraps inside the box, also
+// after a command-line run inside the window's creation, and a wider window unwraps it.
 #include "GuiTestSupport.h"
 #include "RepairMainForm.h"
 
@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -243,17 +245,26 @@ private slots:
         QVERIFY(!g_script.logBoxDuringRun.contains(QStringLiteral("last line")) ||
                 g_script.logBoxDuringRun.endsWith(QStringLiteral("last line")));
 
-        QScrollBar *across = m_window->txtRepairLog->horizontalScrollBar();
-        QTRY_VERIFY(across->isVisible());
-        QVERIFY(across->maximum() > 0);
+        // The wide line wraps inside the box: nothing to scroll sideways, every part on screen.
+        QPlainTextEdit *box = m_window->txtRepairLog;
+        QVERIFY(!box->horizontalScrollBar()->isVisible());
+        const QTextBlock block = box->document()->findBlockByNumber(static_cast<int>(first) + 2);
+        QCOMPARE(block.text(), QString::fromStdString(wide));
+        QTRY_VERIFY(block.layout() != nullptr && block.layout()->lineCount() > 1);
+        QVERIFY(block.layout()->boundingRect().width() <= box->viewport()->width());
         guitest::SaveShot(m_window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("long-log-line"));
-        across->setValue(across->maximum());
-        guitest::SaveShot(m_window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("long-log-line-scrolled"));
+
+        // A wider window gives the log the room: fewer wrapped lines.
+        const int linesBefore = block.layout()->lineCount();
+        m_window->resize(m_window->width() + 300, m_window->height() + 100);
+        QTRY_VERIFY(box->viewport()->width() > 600);
+        QTRY_VERIFY(block.layout()->lineCount() < linesBefore);
+        guitest::SaveShot(m_window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("long-log-line-wide"));
     }
 
-    // A run inside the window's creation (a command line) leaves the log box with its scroll
-    // bars laid out before any event loop runs.
-    void commandLineRunLeavesScrollBars()
+    // A run inside the window's creation (a command line) leaves a log whose lines wrap inside
+    // the box before any event loop runs.
+    void commandLineRunWrapsTheLog()
     {
         m_window.reset();
         g_window = nullptr;
@@ -263,7 +274,7 @@ private slots:
         g_script.logLines = {"first line", std::string(300, 'y')};
         auto window = std::make_unique<TRoadWindow>(QStringList{QStringLiteral("-E"), source.fileName()});
         QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(0));
-        QVERIFY(window->txtRepairLog->horizontalScrollBar()->isVisible());
+        QVERIFY(!window->txtRepairLog->horizontalScrollBar()->isVisible());
         QVERIFY(window->txtRepairLog->verticalScrollBar()->isVisible());
         guitest::SaveShot(window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("command-line-log"));
     }
