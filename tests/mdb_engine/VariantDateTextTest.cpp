@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,8 +144,15 @@ TEST(DateTextTest, NumericPatternsWriteWhatStrftimeWrites)
         "%Hh%Mm%Ss", "100%% %d", "", "%I:%M:%S %p", "%e/%m/%Y", "%a %d %b %Y", "%_d.%m.%Y", "%-m/%d/%Y",
         "%d%m%3Y", "%m/%d/%Ey", "[%d]",
     };
+    std::vector<std::string> all(std::begin(patterns), std::end(patterns));
+    // Texts of 255 and 256 bytes: strftime writes nothing for the longer one.
+    std::string repeated;
+    for (int i = 0; i < 12; ++i)
+        repeated += "%Y-%m-%d %H:%M:%S "; // 20 bytes of text each
+    all.push_back(repeated + "%H:%M:%S%m-%dxx");
+    all.push_back(repeated + "%H:%M:%S%m-%dxxx");
     testsupport::TestRandom random(20261216);
-    for (const char *pattern : patterns) {
+    for (const std::string &pattern : all) {
         const CTextLocale locale = CTextLocale::Make(".", pattern, pattern);
         for (int i = 0; i < 400; ++i) {
             // Moments over the whole variant range, with times to the second.

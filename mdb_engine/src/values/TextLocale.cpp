@@ -162,8 +162,12 @@ std::string CTextLocale::NumericForm(const std::string &pattern)
             return {};
         }
     }
-    // A pattern that writes nothing goes through strftime too (which gives "" for it).
-    return form;
+    // strftime writes at most 255 bytes here (FormatMoment's buffer) and nothing for a longer
+    // text; such a pattern, and one that writes nothing, go through it too.
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < form.size(); ++i)
+        written += form[i] != '%' ? 1 : (form[++i] == 'Y' ? 4 : form[i] == '%' ? 1 : 2);
+    return written < 256 ? form : std::string();
 }
 
 void CTextLocale::AppendNumeric(const std::string &form, const std::tm &moment, std::string &out)
