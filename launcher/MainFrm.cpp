@@ -189,8 +189,8 @@ void TMainForm::BuildAboutPage()
 {
     tsAbout = new QWidget;
     tsAbout->setObjectName(QStringLiteral("tsAbout"));
+    // Laid out as the About pages of both repair programs: the same grid, margins and spacing.
     auto *grid = new QGridLayout(tsAbout);
-    grid->setContentsMargins(33, 31, 12, 12);
 
     imgIcon = NewLabel(QStringLiteral("imgIcon"), QString(), tsAbout);
     imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -218,7 +218,6 @@ void TMainForm::BuildAboutPage()
                                          .homepage = labHomepage,
                                          .emailCaption = labEmailCaption,
                                          .email = labEmail});
-    grid->setVerticalSpacing(8);
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -201,7 +202,18 @@ private slots:
             QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
-        guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("about"));
+        // Laid out as the repair programs' About pages: the shared grid with the style's own
+        // margins and row spacing, the icon in the top left corner beside the title.
+        QWidget referenceWindow;
+        auto *referencePage = new QWidget(&referenceWindow); // a page, as tsAbout: no window
+        const auto *defaults = new QGridLayout(referencePage);
+        const auto *grid = qobject_cast<QGridLayout *>(Find<QWidget>(&form, "tsAbout")->layout());
+        QVERIFY(grid != nullptr);
+        QCOMPARE(grid->contentsMargins(), defaults->contentsMargins());
+        QCOMPARE(grid->verticalSpacing(), defaults->verticalSpacing());
+        QCOMPARE(Find<QLabel>(&form, "imgIcon")->y(), Find<QLabel>(&form, "labTitle")->y());
+        QVERIFY(Find<QLabel>(&form, "imgIcon")->x() < grid->contentsMargins().left() + 16);
+        guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("launcher-about"));
 
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
