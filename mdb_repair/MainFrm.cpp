@@ -178,8 +178,9 @@ uint32_t TMainForm::GetRepairOptions() const
 
 bool TMainForm::OnMessage(int32_t code, const void *payload)
 {
-    // The stop query and the progress come at every byte the page scans pass, so they go first:
-    // the stop query is answered here, the progress goes straight to the base.
+    // The stop query and the progress come at every byte the page scans pass; during a run the
+    // binding's fast path answers them from Busy and the gauge's percentage, so only a new
+    // percentage (or a due clock read) and a direct call get here.
     if (code == CB_QUERY_CANCEL)
         return !Busy();
     if (code == CB_PROGRESS)

@@ -4,6 +4,7 @@
 // a stop on the current row, the list frozen while a batch runs, the log kept with one line
 // per file, the option word read per file, a close during a batch, an exception in a callback,
 // and the program's kind (selection, engine call).
+#include "BaseOnlyWindow.h"
 #include "BatchRepair.h"
 #include "GuiTestSupport.h"
 
@@ -43,7 +44,7 @@ Q_DECLARE_METATYPE(QList<Dialogs::Button>)
 namespace {
 
 constexpr unsigned char kTestMask = 0x5A;
-constexpr int32_t kThrowingCode = 99; // a code the test window answers with an exception
+using basewindow::kThrowingCode;
 
 // --- The fake engine ------------------------------------------------------------------------
 
@@ -110,62 +111,18 @@ int32_t FakeEntry(const EngineArgumentBlock *maskedBlock)
 
 // --- A window of the shared base alone --------------------------------------------------------
 
-TRepairProgramTraits TestTraits()
-{
-    TRepairProgramTraits traits;
-    traits.productName = QStringLiteral("Batch Road Test");
-    traits.selectSourceCaption = QStringLiteral("Select a file:");
-    traits.openFilter = QStringLiteral("Test files (*.tst)|*.tst|All files (*.*)|*.*");
-    traits.saveFilter = traits.openFilter;
-    traits.repairSucceeded = QStringLiteral("File '%s' repaired.");
-    traits.openFixedCaption = QStringLiteral("Open the fixed file when finished");
-    traits.clientSize = QSize(523, 349);
-    traits.fileListColumnWidths = {150, 150, 85};
-    traits.engineMask = kTestMask;
-    return traits;
-}
-
-class TTestWindow : public TRepairMainForm {
+class TTestWindow : public TBaseOnlyWindow {
 public:
     explicit TTestWindow(TBatchRepairKind kind = {})
-        : TRepairMainForm(TestTraits(), Hooks(), nullptr)
+        : TBaseOnlyWindow(QStringLiteral("Batch Road Test"), kTestMask, &FakeEntry)
     {
         auto road = std::make_unique<TBatchRepair>(std::move(kind));
         batch = road.get();
         SetBatchRoad(std::move(road));
-        FormCreate({QCoreApplication::applicationFilePath()});
-    }
-    ~TTestWindow() override { FormDestroy(); }
-
-    uint32_t GetRepairOptions() const override { return optionWord; }
-    bool OnMessage(int32_t code, const void *payload) override
-    {
-        if (code == kThrowingCode)
-            throw std::runtime_error("a callback failed");
-        return TRepairMainForm::OnMessage(code, payload);
+        Create();
     }
 
     TBatchRepair *batch = nullptr;
-    uint32_t optionWord = 0x11;
-    int openFilterIndex = 1;
-    int saveFilterIndex = 1;
-
-protected:
-    void LoadSettings() override {}
-    void SaveSettings() override {}
-    void AddSettingInfo(QStringList &lines) const override { static_cast<void>(lines); }
-    int &OpenFilterIndexSetting() override { return openFilterIndex; }
-    int &SaveFilterIndexSetting() override { return saveFilterIndex; }
-    void ShowRepairResult(const QString &, const QString &) override {}
-
-private:
-    static TRepairMainFormHooks Hooks()
-    {
-        TRepairMainFormHooks hooks;
-        hooks.engine = &FakeEntry;
-        hooks.execModal = [](QDialog &) { return 0; };
-        return hooks;
-    }
 };
 
 QStringList Column(const QTreeWidget *list, int column)

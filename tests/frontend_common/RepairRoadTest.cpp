@@ -5,7 +5,7 @@
 // the log box, in order, once the engine has returned; a long log line wraps inside the box, also
 // after a command-line run inside the window's creation, and a wider window unwraps it.
 #include "GuiTestSupport.h"
-#include "RepairMainForm.h"
+#include "BaseOnlyWindow.h"
 
 #include "DragEdit.h"
 #include "KestroTypes.h"
@@ -35,7 +35,7 @@ namespace Texts = KestroTypes;
 namespace {
 
 constexpr unsigned char kTestMask = 0x3D;
-constexpr int32_t kThrowingCode = 99; // a code the test window answers with an exception
+using basewindow::kThrowingCode;
 
 // One run of the fake engine: its log lines, then steps of (progress, stop query) until a query
 // answers "stop" or the steps are done; at step actAt it calls act (a click, a close, a code
@@ -58,53 +58,13 @@ TRoadWindow *g_window = nullptr;
 
 int32_t FakeEntry(const EngineArgumentBlock *maskedBlock);
 
-class TRoadWindow : public TRepairMainForm {
+class TRoadWindow : public TBaseOnlyWindow {
 public:
-    explicit TRoadWindow(const QStringList &arguments = {}) : TRepairMainForm(Traits(), Hooks(), nullptr)
+    explicit TRoadWindow(const QStringList &arguments = {})
+        : TBaseOnlyWindow(QStringLiteral("Repair Road Test"), kTestMask, &FakeEntry)
     {
-        FormCreate(QStringList{QCoreApplication::applicationFilePath()} + arguments);
+        Create(arguments);
     }
-    ~TRoadWindow() override { FormDestroy(); }
-
-    uint32_t GetRepairOptions() const override { return 0; }
-    bool OnMessage(int32_t code, const void *payload) override
-    {
-        if (code == kThrowingCode)
-            throw std::runtime_error("a callback failed");
-        return TRepairMainForm::OnMessage(code, payload);
-    }
-
-protected:
-    void LoadSettings() override {}
-    void SaveSettings() override {}
-    void AddSettingInfo(QStringList &lines) const override { static_cast<void>(lines); }
-    int &OpenFilterIndexSetting() override { return m_filterIndex; }
-    int &SaveFilterIndexSetting() override { return m_filterIndex; }
-    void ShowRepairResult(const QString &, const QString &) override {}
-
-private:
-    static TRepairProgramTraits Traits()
-    {
-        TRepairProgramTraits traits;
-        traits.productName = QStringLiteral("Repair Road Test");
-        traits.selectSourceCaption = QStringLiteral("Select a file:");
-        traits.openFilter = QStringLiteral("All files (*.*)|*.*");
-        traits.saveFilter = traits.openFilter;
-        traits.repairSucceeded = QStringLiteral("File '%s' repaired.");
-        traits.openFixedCaption = QStringLiteral("Open the fixed file when finished");
-        traits.clientSize = QSize(523, 349);
-        traits.fileListColumnWidths = {150, 150, 85};
-        traits.engineMask = kTestMask;
-        return traits;
-    }
-    static TRepairMainFormHooks Hooks()
-    {
-        TRepairMainFormHooks hooks;
-        hooks.engine = &FakeEntry;
-        hooks.execModal = [](QDialog &) { return 0; };
-        return hooks;
-    }
-    int m_filterIndex = 1;
 };
 
 int32_t FakeEntry(const EngineArgumentBlock *maskedBlock)
