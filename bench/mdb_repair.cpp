@@ -206,12 +206,18 @@ FoundPageCounts PagesFound(const std::string &path)
     mdb::CJet3RowReader jet3(&engine, &file);
     mdb::CJet4RowReader jet4(&engine, &file);
     counts.pages = uint64_t{jet3.ScanPages(0, 3)} + jet4.ScanPages(33, 3);
-    for (mdb::CPageScanner *reader : {static_cast<mdb::CPageScanner *>(&jet3), static_cast<mdb::CPageScanner *>(&jet4)})
-        for (const auto &[key, group] : reader->Pages().GroupsInOrder()) {
-            (void)key;
+    // The groups the run reads: those of the reader it goes on with, less the ones it sets
+    // aside (the long-value pages, the pages of pages 0 and 1).
+    mdb::CPageScanner &chosen = mdb::CMdbEngine::ChooseJetVersion(file, jet3, jet4) == 3
+                                    ? static_cast<mdb::CPageScanner &>(jet3)
+                                    : static_cast<mdb::CPageScanner &>(jet4);
+    mdb::CMdbEngine::SetAsidePages(chosen);
+    for (const auto &[key, group] : chosen.Pages().GroupsInOrder()) {
+        (void)key;
+        if (!group->done)
             counts.largestGroupKept =
                 std::max<uint64_t>(counts.largestGroupKept, std::min(group->entries.size(), mdb::CGroupPages::kPages));
-        }
+    }
     return counts;
 }
 
