@@ -5,6 +5,7 @@
 #include "DBase.h"
 #include "DbfWriter.h"
 #include "GuiTestSupport.h"
+#include "TestFiles.h"
 #include "LockingProcess.h"
 #include "Ulvane.h"
 #include "hvn.h"
@@ -240,10 +241,7 @@ private:
     QString Write(const QString &name, const std::vector<uint8_t> &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-                static_cast<qint64>(bytes.size()))
+        if (!guitest::WriteWholeFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }

@@ -7,6 +7,7 @@
 #include "FakeEngineCall.h"
 #include "MainFrm.h"
 #include "MainWindowDriver.h"
+#include "TestFiles.h"
 #include "hvn.h"
 
 #include <QCryptographicHash>
@@ -111,9 +112,7 @@ inline TRepairMainFormHooks FakeHooks(bool fakeEngine = true)
 
 inline void WriteFile(const QString &path, const std::vector<uint8_t> &bytes)
 {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
+    QVERIFY2(guitest::WriteWholeFile(path, bytes), qPrintable(path));
 }
 
 // A small dBASE III table of two fields and two records.

@@ -3,6 +3,7 @@
 // roots, size limits beyond 4 GiB, date limits with their end points, attributes, a cancel from
 // inside an event and from a window message, pseudo file systems, and the mount-table parser.
 #include "GuiTestSupport.h"
+#include "TestFiles.h"
 #include "platform/SearchFileGrep.h"
 
 #include <QDir>
@@ -14,11 +15,14 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+
+using guitest::FillFile;
+using guitest::Local;
+using guitest::SetFileTimes;
 
 namespace {
 
@@ -61,24 +65,6 @@ SearchRun RunSearch(TLMDSearchFileGrep &grep, const QString &root,
 
 QSet<QString> AsSet(const QStringList &list) { return QSet<QString>(list.begin(), list.end()); }
 
-bool WriteBytes(const QString &path, qint64 size)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(static_cast<qsizetype>(size), 'x')) == size;
-}
-
-bool SetTimes(const QString &path, const QDateTime &accessed, const QDateTime &modified)
-{
-    const struct timespec times[2] = {{static_cast<time_t>(accessed.toSecsSinceEpoch()), 0},
-                                      {static_cast<time_t>(modified.toSecsSinceEpoch()), 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-QDateTime Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
-}
-
 } // namespace
 
 class SearchFileGrepTest : public QObject {
@@ -106,7 +92,7 @@ private slots:
         for (const Sized &file : {Sized{"a.DBF", 10}, Sized{"B.dbf", 100}, Sized{"c.Dbf", 1000}, Sized{"d.txt", 20},
                                   Sized{"README", 30}, Sized{".hidden.dbf", 1}, Sized{"sub/e.dbf", 50},
                                   Sized{"sub/deeper/f.DBF", 5000}})
-            QVERIFY(WriteBytes(root.filePath(QString::fromLatin1(file.name)), file.size));
+            QVERIFY(FillFile(root.filePath(QString::fromLatin1(file.name)), file.size));
         // A file of 5 GiB that takes no room: sizes are 64-bit counts.
         QFile big(root.filePath(QStringLiteral("big.dbf")));
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kBigSize));
@@ -122,15 +108,15 @@ private slots:
         QVERIFY(link(QStringLiteral(".."), QStringLiteral("sub/back")));
         QVERIFY(link(m_outsideDir.path(), QStringLiteral("outside")));
         QVERIFY(link(QStringLiteral("missing.dbf"), QStringLiteral("dangling.dbf")));
-        QVERIFY(WriteBytes(QDir(m_outsideDir.path()).filePath(QStringLiteral("x.dbf")), 7));
+        QVERIFY(FillFile(QDir(m_outsideDir.path()).filePath(QStringLiteral("x.dbf")), 7));
         // Only regular files: a FIFO that a repair would block on is left out.
         QCOMPARE(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("pipe.dbf"))).constData(), 0600), 0);
 
         // Access and modification times for the date limits; a.DBF is the odd one out.
         for (const QString &name : m_allFiles)
             if (name != QStringLiteral("link.dbf"))
-                QVERIFY(SetTimes(root.filePath(name), Local(2020, 6, 15, 12), Local(2020, 6, 15, 12)));
-        QVERIFY(SetTimes(root.filePath(QStringLiteral("a.DBF")), Local(2019, 3, 1, 8), Local(2001, 1, 1, 10, 30, 0)));
+                QVERIFY(SetFileTimes(root.filePath(name), Local(2020, 6, 15, 12), Local(2020, 6, 15, 12)));
+        QVERIFY(SetFileTimes(root.filePath(QStringLiteral("a.DBF")), Local(2019, 3, 1, 8), Local(2001, 1, 1, 10, 30, 0)));
     }
 
     void init() { m_grep = std::make_unique<TLMDSearchFileGrep>(); }
@@ -377,7 +363,7 @@ private slots:
             QSKIP("root may write every file; the read-only rule is checked through the seam above");
         QTemporaryDir dir;
         const QString file = QDir(dir.path()).filePath(QStringLiteral("locked.dbf"));
-        QVERIFY(WriteBytes(file, 4) && WriteBytes(QDir(dir.path()).filePath(QStringLiteral("open.dbf")), 4));
+        QVERIFY(FillFile(file, 4) && FillFile(QDir(dir.path()).filePath(QStringLiteral("open.dbf")), 4));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
         m_grep->FileMasks = QStringLiteral("*.dbf");
         m_grep->Dirs = dir.path();
@@ -407,8 +393,8 @@ private slots:
             QSKIP("root enters every folder; the skip is checked through the seam and a vanishing folder");
         QTemporaryDir dir;
         QDir top(dir.path());
-        QVERIFY(top.mkpath(QStringLiteral("closed")) && WriteBytes(top.filePath(QStringLiteral("closed/in.dbf")), 1));
-        QVERIFY(WriteBytes(top.filePath(QStringLiteral("top.dbf")), 1));
+        QVERIFY(top.mkpath(QStringLiteral("closed")) && FillFile(top.filePath(QStringLiteral("closed/in.dbf")), 1));
+        QVERIFY(FillFile(top.filePath(QStringLiteral("top.dbf")), 1));
         QVERIFY(QFile::setPermissions(top.filePath(QStringLiteral("closed")), QFileDevice::Permissions()));
         m_grep->FileMasks = QStringLiteral("*.dbf");
         m_grep->Dirs = dir.path();
@@ -424,8 +410,8 @@ private slots:
         // fails for root as for anyone.
         QTemporaryDir dir;
         QDir top(dir.path());
-        QVERIFY(top.mkpath(QStringLiteral("p/q")) && WriteBytes(top.filePath(QStringLiteral("p/q/lost.dbf")), 1));
-        QVERIFY(WriteBytes(top.filePath(QStringLiteral("p/k.dbf")), 1));
+        QVERIFY(top.mkpath(QStringLiteral("p/q")) && FillFile(top.filePath(QStringLiteral("p/q/lost.dbf")), 1));
+        QVERIFY(FillFile(top.filePath(QStringLiteral("p/k.dbf")), 1));
         m_grep->FileMasks = QStringLiteral("*.dbf");
         m_grep->Dirs = dir.path();
         const QString root = QFileInfo(dir.path()).canonicalFilePath();
@@ -499,7 +485,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (int i = 0; i < 60; ++i)
-            QVERIFY(WriteBytes(QDir(dir.path()).filePath(QStringLiteral("t%1.dbf").arg(i)), 1));
+            QVERIFY(FillFile(QDir(dir.path()).filePath(QStringLiteral("t%1.dbf").arg(i)), 1));
         m_grep->FileMasks = QStringLiteral("*.dbf");
         m_grep->Dirs = dir.path();
         bool searchingWhenDelivered = false;

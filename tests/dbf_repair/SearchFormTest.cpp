@@ -4,6 +4,7 @@
 // close requests during a search, the size boxes, and the results handed to the caller.
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
+#include "TestFiles.h"
 #include "KestroUtils.h"
 #include "SearchFrm.h"
 #include "SpecConsts.h"
@@ -32,8 +33,6 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "Animate.h"
 
@@ -41,25 +40,11 @@ using Dialogs::Asked;
 using Dialogs::Button;
 using Dialogs::Icon;
 
+using guitest::FillFile;
+using guitest::Local;
+using guitest::SetFileTimes;
+
 namespace {
-
-bool WriteBytes(const QString &path, qint64 size)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(static_cast<qsizetype>(size), 'x')) == size;
-}
-
-bool SetTimes(const QString &path, const QDateTime &accessed, const QDateTime &modified)
-{
-    const struct timespec times[2] = {{static_cast<time_t>(accessed.toSecsSinceEpoch()), 0},
-                                      {static_cast<time_t>(modified.toSecsSinceEpoch()), 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-QDateTime Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
-}
 
 // One box the window asked, as a test expects it.
 struct Box {
@@ -177,14 +162,14 @@ private slots:
         m_root = QFileInfo(m_treeDir.path()).canonicalFilePath();
         QDir root(m_root);
         QVERIFY(root.mkpath(QStringLiteral("sub")));
-        QVERIFY(WriteBytes(root.filePath(QStringLiteral("A.DBF")), 10));
-        QVERIFY(WriteBytes(root.filePath(QStringLiteral("b.dbf")), 20));
-        QVERIFY(WriteBytes(root.filePath(QStringLiteral(".h.dbf")), 5));
-        QVERIFY(WriteBytes(root.filePath(QStringLiteral("sub/C.Dbf")), 30));
-        QVERIFY(WriteBytes(root.filePath(QStringLiteral("notes.txt")), 40));
+        QVERIFY(FillFile(root.filePath(QStringLiteral("A.DBF")), 10));
+        QVERIFY(FillFile(root.filePath(QStringLiteral("b.dbf")), 20));
+        QVERIFY(FillFile(root.filePath(QStringLiteral(".h.dbf")), 5));
+        QVERIFY(FillFile(root.filePath(QStringLiteral("sub/C.Dbf")), 30));
+        QVERIFY(FillFile(root.filePath(QStringLiteral("notes.txt")), 40));
         for (const char *name : {"b.dbf", ".h.dbf", "sub/C.Dbf", "notes.txt"})
-            QVERIFY(SetTimes(root.filePath(QString::fromLatin1(name)), Local(2020, 6, 15, 12), Local(2020, 6, 15, 12)));
-        QVERIFY(SetTimes(root.filePath(QStringLiteral("A.DBF")), Local(2019, 3, 1, 8), Local(2001, 1, 1, 10, 30, 0)));
+            QVERIFY(SetFileTimes(root.filePath(QString::fromLatin1(name)), Local(2020, 6, 15, 12), Local(2020, 6, 15, 12)));
+        QVERIFY(SetFileTimes(root.filePath(QStringLiteral("A.DBF")), Local(2019, 3, 1, 8), Local(2001, 1, 1, 10, 30, 0)));
 
         m_form = std::make_unique<TSearchForm>();
         m_ownDirChange = m_form->SearchComponent().OnDirChange;
@@ -666,7 +651,7 @@ private slots:
         QDir dir(many.path());
         constexpr int kFiles = 3000;
         for (int i = 0; i < kFiles; ++i)
-            QVERIFY(WriteBytes(dir.filePath(QStringLiteral("t%1.DBF").arg(i)), 1));
+            QVERIFY(FillFile(dir.filePath(QStringLiteral("t%1.DBF").arg(i)), 1));
         int insertions = 0;
         const QMetaObject::Connection counting =
             connect(Model(), &QAbstractItemModel::rowsInserted, this, [&] { ++insertions; });

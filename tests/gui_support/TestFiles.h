@@ -1,0 +1,25 @@
+// Files a GUI test lays out on disk: written whole, filled to a size, given set times.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace guitest {
+
+// Writes the bytes as the whole file; false when they could not all be written.
+bool WriteWholeFile(const QString &path, const std::vector<uint8_t> &bytes);
+
+// A file of `size` bytes ('x'); false when it could not be written.
+bool FillFile(const QString &path, qint64 size);
+
+// Sets the last-access and last-change times of the file itself (a link is not followed), to
+// the second.
+bool SetFileTimes(const QString &path, const QDateTime &accessed, const QDateTime &modified);
+
+// A local date and time, to the second.
+QDateTime Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+} // namespace guitest
