@@ -12,6 +12,7 @@ void CFoundPages::AddPage(std::unique_ptr<PageEntry> entry, int kind, uint64_t o
             auto &bucket = m_buckets[BucketOf(ownerKey)];
             bucket.push_back({ownerKey, std::make_unique<CPageGroup>()});
             group = bucket.back().group.get();
+            m_groupOf.emplace(ownerKey, group);
         }
         group->entries.push_back(std::move(entry));
     } else if (kind == kTableDefPage) {
@@ -44,15 +45,14 @@ void CFoundPages::RemoveAll()
     m_tableDefs.clear();
     for (auto &bucket : m_buckets)
         bucket.clear();
+    m_groupOf.clear();
     m_pageCount = 0;
 }
 
 CPageGroup *CFoundPages::FindGroup(uint64_t ownerKey)
 {
-    for (GroupSlot &slot : m_buckets[BucketOf(ownerKey)])
-        if (slot.key == ownerKey)
-            return slot.group.get();
-    return nullptr;
+    const auto found = m_groupOf.find(ownerKey);
+    return found == m_groupOf.end() ? nullptr : found->second;
 }
 
 void CFoundPages::ForEachGroup(const std::function<void(uint64_t, CPageGroup &)> &visit)

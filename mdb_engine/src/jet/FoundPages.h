@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace mdb {
@@ -64,6 +65,9 @@ private:
 
     std::vector<std::unique_ptr<PageEntry>> m_tableDefs;
     std::vector<GroupSlot> m_buckets[kBucketCount]; // each bucket in creation order
+    // The groups by key, for finding one: a file of many owners has many groups in each of the
+    // 17 buckets, and every data page the scan finds looks its group up.
+    std::unordered_map<uint64_t, CPageGroup *> m_groupOf;
     int m_pageCount = 0;
 };
 
