@@ -108,7 +108,8 @@ class RepairRoadTest : public QObject {
     {
         m_window->txtSrcFile->setText(m_work.filePath(QStringLiteral("source.tst")));
         m_window->txtDstFile->setText(m_work.filePath(QStringLiteral("target.tst")));
-        m_window->btnRepair->click();
+        // The handler itself, not a click: an exception must not unwind through Qt's frames.
+        m_window->btnRepairClick();
     }
 
 private slots:
