@@ -187,6 +187,7 @@ private slots:
     void layoutRule_data();
     void layoutRule();
     void bothStoresGiveTheSameCells();
+    void flushedTableKeepsItsCells();
     void badIndexIsAListIndexError();
     void filePositionsAre64Bit();
     void failedWriteKeepsEveryCell_data();
@@ -292,6 +293,42 @@ void ReportStoreTest::bothStoresGiveTheSameCells()
     QCOMPARE(table.Cell(0), QString());
     QCOMPARE(table.Cell(1), QStringLiteral("caf\u00e9"));
     QCOMPARE(table.Cell(2), QStringLiteral("\u00e9t\u00e9"));
+}
+
+void ReportStoreTest::flushedTableKeepsItsCells()
+{
+    // The main window flushes a table when the engine announces the next one: the part-filled
+    // block goes to the file and its buffer is freed; cells added later start a new block.
+    const Cells cells = AwkwardCells();
+    TMDBTable table(QStringLiteral("flushed"), true);
+    QVERIFY(table.HasTempFile());
+    const qsizetype half = cells.size() / 2;
+    for (qsizetype i = 0; i < half; ++i)
+        table.AddCell(cells[i]);
+    const std::size_t beforeFlush = table.MemoryBytes();
+    table.FlushToFile();
+    QCOMPARE(table.FileCellCount(), qint64(half));
+    QVERIFY2(table.MemoryBytes() < beforeFlush,
+             qPrintable(QStringLiteral("%1 bytes before, %2 after").arg(beforeFlush).arg(table.MemoryBytes())));
+    table.FlushToFile(); // nothing new: nothing changes
+    QCOMPARE(table.FileCellCount(), qint64(half));
+    ExpectCells(table, cells.mid(0, half), "flushed half");
+    if (QTest::currentTestFailed())
+        return;
+    for (qsizetype i = half; i < cells.size(); ++i)
+        table.AddCell(cells[i]);
+    table.FlushToFile();
+    QCOMPARE(table.FileCellCount(), table.Count());
+    ExpectCells(table, cells, "flushed twice");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The memory store has nothing to write.
+    TMDBTable memory(QStringLiteral("memory"), false);
+    memory.AddCell("a");
+    memory.FlushToFile();
+    QCOMPARE(memory.FileCellCount(), qint64(0));
+    QCOMPARE(memory.Cell(0), QStringLiteral("a"));
 }
 
 void ReportStoreTest::badIndexIsAListIndexError()
