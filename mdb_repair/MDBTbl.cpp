@@ -403,11 +403,9 @@ TMDBTable::TMDBTable(const QString &name, bool useTempFile)
     if (g_fileMaker) {
         fd = g_fileMaker(fileName, reason);
     } else {
-        fd = PrivateTempFolder::CreateTempFile(fileName, reason);
-        // Unlinked at once: no name leads to the file any more, and the system frees it when the
-        // table closes it, however the program ends.
-        if (fd >= 0)
-            ::unlink(QFile::encodeName(fileName).constData());
+        // No name leads to the file: the system frees it when the table closes it, however
+        // the program ends.
+        fd = PrivateTempFolder::CreateUnnamedTempFile(reason);
     }
     if (fd < 0) {
         m_storeError = KestroUtils::Format(SpecConsts::SReportFileNotCreated, {m_name, reason});

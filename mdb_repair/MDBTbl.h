@@ -36,9 +36,9 @@
 //    bytes plus about 1.1 bytes per cell and one partly filled chunk: within 2 x the bytes of
 //    the cells for cells of two bytes or more, with no reallocation copies.
 //  - File store: a temporary file of its own in the program's private folder
-//    (PrivateTempFolder), created with O_EXCL|O_NOFOLLOW, mode 0600, and unlinked at once, so
-//    that no name ever leads to it and the system frees it when the table closes it, also when
-//    the program dies. The block being filled is kept in memory and written with pwrite at the
+//    (PrivateTempFolder), mode 0600, created without a name (O_TMPFILE; where the file system
+//    cannot, with O_EXCL|O_NOFOLLOW and unlinked at once), so that no name ever leads to it
+//    and the system frees it when the table closes it, also when the program dies. The block being filled is kept in memory and written with pwrite at the
 //    tracked end of the file when it is complete (or when FlushToFile says the table is done);
 //    the last block read is cached. Memory is the block index (16 bytes per block: 10 million
 //    rows of four short cells need about 2.5 MB) and two 64 KiB buffers. Positions are 64-bit: one table's file may pass 2 and 4 GiB.
@@ -87,7 +87,8 @@ public:
     const QString &Name() const { return m_name; }
     bool UseTempFile() const { return m_useTempFile; } // the store asked for
     bool HasTempFile() const;                          // some cells are held in a temporary file
-    // The name the temporary file was made under (it is unlinked at once); "" without one.
+    // The name the temporary file was made under, where it had one (it is unlinked at once); ""
+    // for an unnamed file (the usual case) and without a file.
     const QString &TempFileName() const { return m_tempFileName; }
 
     // Appends one cell and returns its index (0, 1, 2, ...). The text of the engine: the bytes

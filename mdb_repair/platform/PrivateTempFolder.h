@@ -14,7 +14,8 @@
 //    an exception nobody catches ends the program.
 // Only the process that made the folder removes it, never a child a fork copied it into. A
 // process killed by a signal (SIGKILL, or SIGTERM without a handler) leaves the folder behind;
-// it holds no data then, since the report store unlinks each file as soon as it has opened it.
+// it holds no data then, since the report store's files have no names (or are unlinked as soon
+// as they are open, where the file system cannot make unnamed files).
 //
 // After Remove() the next use makes a new folder. Window thread only.
 #pragma once
@@ -34,6 +35,12 @@ QString MakeTempFileName(QString *error = nullptr);
 // Creates a new empty file in the folder, exclusively, for reading and writing: its descriptor
 // and its full name, or -1 with the reason in error.
 int CreateTempFile(QString &fileName, QString &error);
+
+// Creates a new empty file in the folder that has no name at all (O_TMPFILE with O_EXCL: it can
+// never be linked into the folder), for reading and writing; its descriptor, or -1 with the
+// reason in error. The system frees it when the descriptor is closed, however the program ends.
+// Where the file system has no unnamed files, a named one is created and unlinked at once.
+int CreateUnnamedTempFile(QString &error);
 
 // Removes the folder and everything in it (when this process made it).
 void Remove();

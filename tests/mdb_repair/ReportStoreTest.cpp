@@ -558,9 +558,8 @@ void ReportStoreTest::reportTablesOwnTheirTables()
         QCOMPARE(tables.Last(), &third);
         QCOMPARE(&tables.At(0), &first);
         QVERIFY(first.HasTempFile());
-        QVERIFY(first.TempFileName().startsWith(folder + QStringLiteral("/ZPK")));
         QCOMPARE(OpenDescriptors(), descriptorsBefore + 2);
-        // The files are unlinked at once: no name in the folder leads to them.
+        // The files have no names: nothing in the folder leads to them.
         QCOMPARE(EntriesOf(folder), QStringList());
 
         tables.Delete(0);
@@ -638,6 +637,19 @@ void ReportStoreTest::privateFolderAndNames()
     QVERIFY((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
     ::close(fd);
     QVERIFY(QFileInfo::exists(name));
+
+    // The report store's files: inside the folder, private, and never with a name there.
+    const QStringList entriesBefore = EntriesOf(folder);
+    const int unnamed = PrivateTempFolder::CreateUnnamedTempFile(error);
+    QVERIFY2(unnamed >= 0, qPrintable(error));
+    QCOMPARE(::fstat(unnamed, &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+    QVERIFY((::fcntl(unnamed, F_GETFD) & FD_CLOEXEC) != 0);
+    const QString where = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(unnamed)).symLinkTarget();
+    QVERIFY2(where.startsWith(folder + QLatin1Char('/')), qPrintable(where));
+    QCOMPARE(::write(unnamed, "cell", 4), ssize_t(4));
+    QCOMPARE(EntriesOf(folder), entriesBefore);
+    ::close(unnamed);
 
     // Remove takes the folder with whatever is in it; the next use makes a new one.
     PrivateTempFolder::Remove();
