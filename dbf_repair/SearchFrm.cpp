@@ -168,11 +168,12 @@ public:
 
     const TLMDSPFileRecord &Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
 
-private:
     QString TimeText(const QDateTime &time) const
     {
         return time.isValid() ? QLocale().toString(time.toLocalTime(), m_dateTimeFormat) : QString();
     }
+
+private:
 
     std::vector<TLMDSPFileRecord> m_rows;
     QString m_dateTimeFormat;
@@ -462,12 +463,20 @@ QWidget *TSearchForm::BuildResultsPanel()
     fl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fl->header()->setStretchLastSection(false);
     fl->header()->setSectionResizeMode(QHeaderView::Interactive);
-    // Each column at least as wide as its title needs in the window's font (the title alone is
-    // measured, never the rows, so a large result list costs nothing here).
+    // Each column at least as wide as its title needs in the window's font, and the three time
+    // columns as wide as one time in the user's format (a late date and a two-digit hour, the
+    // widest a time's text gets). The titles and that one text are measured, never the rows,
+    // so a large result list costs nothing here.
     constexpr std::array<int, TFoundFilesModel::ColumnCount> kColumnWidths = {150, 200, 65, 112, 125, 125};
-    for (int column = 0; column < TFoundFilesModel::ColumnCount; ++column)
-        fl->setColumnWidth(column, std::max(kColumnWidths[static_cast<size_t>(column)],
-                                            fl->header()->sectionSizeHint(column)));
+    const QString widestTime = m_results->TimeText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)));
+    const int timeWidth = fl->fontMetrics().horizontalAdvance(widestTime) +
+                          2 * fl->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fl) + 8;
+    for (int column = 0; column < TFoundFilesModel::ColumnCount; ++column) {
+        int width = std::max(kColumnWidths[static_cast<size_t>(column)], fl->header()->sectionSizeHint(column));
+        if (column >= TFoundFilesModel::Created)
+            width = std::max(width, timeWidth);
+        fl->setColumnWidth(column, width);
+    }
     panelLayout->addWidget(fl, 1);
 
     auto *buttonRow = new QHBoxLayout;

@@ -242,15 +242,19 @@ private slots:
         QVERIFY(!attributes->isEnabled());
 
         const QStringList titles{"Name", "Directory", "Size(bytes)", "Created", "Last Accessed", "Last Modified"};
-        // The designed widths, widened where the title needs more room in the window's font; the
-        // window is as wide as the columns, so a user sees every one without scrolling.
+        // The designed widths, widened where the title needs more room in the window's font (the
+        // time columns also where a time needs it, see searchListsWhatItFinds); the window is as
+        // wide as the columns, so a user sees every one without scrolling.
         const QList<int> widths{150, 200, 65, 112, 125, 125};
         QHeaderView *header = List()->header();
         for (int column = 0; column < 6; ++column) {
             QCOMPARE(Model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
             const int titleNeeds = header->sectionSizeHint(column);
             QVERIFY2(titleNeeds > header->fontMetrics().horizontalAdvance(titles[column]), qPrintable(titles[column]));
-            QCOMPARE(List()->columnWidth(column), std::max(widths[column], titleNeeds));
+            if (column < 3)
+                QCOMPARE(List()->columnWidth(column), std::max(widths[column], titleNeeds));
+            else
+                QVERIFY(List()->columnWidth(column) >= std::max(widths[column], titleNeeds));
         }
         QVERIFY2(header->length() <= List()->viewport()->width(),
                  qPrintable(QStringLiteral("%1 > %2").arg(header->length()).arg(List()->viewport()->width())));
@@ -323,6 +327,12 @@ private slots:
         QCOMPARE(Cell(row, 5), QStringLiteral("1/1/2001 10:30:00 AM"));
         QCOMPARE(Cell(row, 4), QStringLiteral("3/1/2019 8:00:00 AM"));
         QVERIFY(!Cell(row, 3).isEmpty());
+        // A time is shown whole: its column is wider than its text (sized from one sample time
+        // in the user's format, never by measuring the rows).
+        for (int r = 0; r < Model()->rowCount(); ++r)
+            for (int column = 3; column < 6; ++column)
+                QVERIFY2(List()->fontMetrics().horizontalAdvance(Cell(r, column)) < List()->columnWidth(column),
+                         qPrintable(Cell(r, column)));
 
         List()->setFocus();
         SelectRows({row});
