@@ -232,8 +232,16 @@ void TRepairMainForm::BuildBatchPage()
     FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FileList->header()->setStretchLastSection(false);
+    // The program's widths, widened where a title needs more room in the window's font (the
+    // titles alone are measured, never the rows). The two file-name columns then share what
+    // the list has left, in equal parts, so the status stays in sight whatever the
+    // window's width and the names gain what a wider window gives.
     for (int column = 0; column < 3; ++column)
-        FileList->setColumnWidth(column, m_traits.fileListColumnWidths[static_cast<size_t>(column)]);
+        FileList->setColumnWidth(column, std::max(m_traits.fileListColumnWidths[static_cast<size_t>(column)],
+                                                  FileList->header()->sectionSizeHint(column)));
+    FileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FileList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    FileList->header()->setSectionResizeMode(2, QHeaderView::Fixed);
     Label9->setBuddy(FileList);
 
     btnRepairFiles = NewButton(QStringLiteral("btnRepairFiles"), Texts::SStartRepair, tsBatch);

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -229,6 +230,11 @@ private slots:
         QVERIFY(!m_window->txtRepairLog->toPlainText().isEmpty());
 
         m_window->FileList->scrollToTop();
+        // Every column in sight: the statuses are never cut off at the list's right edge.
+        QTreeWidget *list = m_window->FileList;
+        QVERIFY2(list->header()->length() <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(list->header()->length()).arg(list->viewport()->width())));
+        QVERIFY(list->columnWidth(2) > list->header()->fontMetrics().horizontalAdvance(QStringLiteral("Repair Status")));
         guitest::SaveShot(m_window.get(), QStringLiteral("TMainForm"), QStringLiteral("batch-statuses"));
     }
 

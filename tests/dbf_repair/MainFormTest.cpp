@@ -37,6 +37,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <memory>
@@ -951,8 +952,14 @@ private slots:
         QCOMPARE(window->udBufSize->maximum(), 32767);
         QCOMPARE(window->FileList->columnCount(), 3);
         QCOMPARE(window->FileList->headerItem()->text(2), QStringLiteral("Repair Status"));
-        QCOMPARE(window->FileList->columnWidth(0), 150);
-        QCOMPARE(window->FileList->columnWidth(2), 85);
+        // The two names share the list's room; the status keeps its width.
+        QCOMPARE(window->FileList->header()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(window->FileList->header()->sectionResizeMode(1), QHeaderView::Stretch);
+        QCOMPARE(window->FileList->header()->sectionResizeMode(2), QHeaderView::Fixed);
+        // Widened where the title needs it, so "Repair Status" is never cut.
+        QCOMPARE(window->FileList->columnWidth(2), std::max(85, window->FileList->header()->sectionSizeHint(2)));
+        QVERIFY(window->FileList->columnWidth(2) >
+                window->FileList->header()->fontMetrics().horizontalAdvance(QStringLiteral("Repair Status")));
         QVERIFY(window->btnRepair->isDefault());
         QCOMPARE(window->btnSrcSearch->toolTip(), QStringLiteral("Search the source file in the computer"));
         const QStringList pages{QStringLiteral("&Repair"), QStringLiteral("&Batch Repair"), QStringLiteral("&Options"),

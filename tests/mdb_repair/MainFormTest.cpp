@@ -39,6 +39,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -746,9 +747,11 @@ private slots:
 
         // The batch list: one row at a time, the three columns.
         QCOMPARE(window->FileList->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(window->FileList->columnWidth(0), 132);
-        QCOMPARE(window->FileList->columnWidth(1), 132);
-        QCOMPARE(window->FileList->columnWidth(2), 80);
+        QCOMPARE(window->FileList->header()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(window->FileList->header()->sectionResizeMode(1), QHeaderView::Stretch);
+        QCOMPARE(window->FileList->columnWidth(2), std::max(80, window->FileList->header()->sectionSizeHint(2)));
+        QVERIFY(window->FileList->columnWidth(2) >
+                window->FileList->header()->fontMetrics().horizontalAdvance(QStringLiteral("Repair Status")));
 
         // Options, in order; the heuristic box never shows.
         ClickTab(window->pcMain, 2);
