@@ -103,10 +103,13 @@ private:
 // The pages of the group of data pages being read now, each read whole once. The matching of
 // orphan pages offers one group to every definition, and each offer walks the group's rows
 // (and a match then reads them into a table): the group's pages are read from the file once
-// and kept, up to kPages of them; the pages beyond are read again at each walk.
+// and kept, up to kPages of them; the pages beyond are read again at each walk. The bound is
+// set so that the groups of a disk image holding a hundred copies of a database still fit
+// (a group is one table's pages across every copy): below it, the walks of a file of many
+// copies cost no system call at all; above it, each walk reads the rest page by page.
 class CGroupPages {
 public:
-    static constexpr std::size_t kPages = 1024; // 4 MiB of 4096-byte pages
+    static constexpr std::size_t kPages = 8192; // 32 MiB of 4096-byte pages
 
     // The page at offset of the pages of group; null when not even its header came. Valid until
     // the next call; a call for another group forgets the pages of the one before.
