@@ -1,6 +1,7 @@
 // What the benchmark programs share: a private scratch folder, a steady clock in seconds, whole
 // reads and writes of files, the best of a few runs, the environment of an offscreen window run,
-// and the generated dBASE III table of the DBF benchmarks.
+// the generated dBASE III table of the DBF benchmarks and the files of repeated Access database
+// pages of the Access benchmarks.
 //
 // Header only: each benchmark is one program of one source file.
 #pragma once
@@ -178,6 +179,50 @@ inline bool WriteDbfBenchTable(const std::string &path, uint64_t wantedBytes, Db
             ok = WriteAll(fd, chunk.data(), chunk.size());
             chunk.clear();
         }
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// The Jet 4 database the Access benchmarks repeat: the corpus' northwind.mdb.
+inline std::string NorthwindPath()
+{
+#ifdef SUITE_SOURCE_DIR
+    return std::string(SUITE_SOURCE_DIR) + "/../shared/corpus/mdb/jet4/northwind.mdb";
+#else
+    return "northwind.mdb";
+#endif
+}
+
+// How WriteDatabaseCopies lays the copies of a database out:
+//   Shifted  copy 0 on the page grid (its catalog and relations where a real file has them),
+//            then copies that each start 37 x copy bytes (mod 4096) after the one before ends;
+//   Grid     leadPages empty pages, then copies back to back on the page grid, as a disk image
+//            that holds several copies of a database.
+enum class DatabaseLayout { Shifted, Grid };
+
+// Writes size bytes of copies of source in the layout to a new file at path (the last copy cut
+// where the size ends).
+inline bool WriteDatabaseCopies(const std::string &path, const std::vector<char> &source, uint64_t size,
+                                DatabaseLayout layout, uint32_t leadPages = 0)
+{
+    const int fd = CreateNewFile(path);
+    if (fd < 0)
+        return false;
+    const std::vector<char> gap(4096, 0);
+    bool ok = true;
+    uint64_t written = 0;
+    auto put = [&](const char *data, uint64_t count) {
+        const auto n = static_cast<std::size_t>(std::min<uint64_t>(count, size - written));
+        ok = ok && WriteAll(fd, data, n);
+        written += n;
+    };
+    if (layout == DatabaseLayout::Grid)
+        for (uint32_t i = 0; i < leadPages && written < size; ++i)
+            put(gap.data(), gap.size());
+    for (uint64_t copy = 0; ok && written < size; ++copy) {
+        if (layout == DatabaseLayout::Shifted && copy > 0)
+            put(gap.data(), (copy * 37) % 4096);
+        put(source.data(), source.size());
     }
     return ::close(fd) == 0 && ok;
 }

@@ -26,6 +26,7 @@
 //
 //   mdb_repair [--layout shifted|grid] [--lead PAGES] [--repeat N] [--source FILE] [--no-loop] [MiB ...]
 //   (default: shifted 1024; --no-loop leaves out the scan loop and the page count, for profiles)
+#include "BenchSupport.h"
 #include "DataPage.h"
 #include "File64Ex.h"
 #include "JetReaders.h"
@@ -42,99 +43,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::DatabaseLayout;
+using bench::Seconds;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-std::string DefaultSource()
-{
-#ifdef SUITE_SOURCE_DIR
-    return std::string(SUITE_SOURCE_DIR) + "/../shared/corpus/mdb/jet4/northwind.mdb";
-#else
-    return "northwind.mdb";
-#endif
-}
-
-std::vector<uint8_t> ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A private folder that is removed with everything in it when the program ends normally.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mdb_repair-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_path = pattern;
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-void WriteAll(int fd, const uint8_t *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0) {
-            std::perror("write");
-            std::exit(1);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-enum class Layout { kShifted, kGrid };
-
-// Writes size bytes of the layout to path.
-void Generate(const std::string &path, const std::vector<uint8_t> &source, uint64_t size, Layout layout,
+// Writes size bytes of the layout to path, in place of the file there before.
+void Generate(const std::string &path, const std::vector<char> &source, uint64_t size, DatabaseLayout layout,
               uint32_t leadPages)
 {
     std::filesystem::remove(path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::perror("open");
+    if (!bench::WriteDatabaseCopies(path, source, size, layout, leadPages)) {
+        std::perror(path.c_str());
         std::exit(1);
     }
-    const std::vector<uint8_t> gap(4096, 0);
-    uint64_t written = 0;
-    auto put = [&](const uint8_t *data, uint64_t count) {
-        const auto n = static_cast<std::size_t>(std::min<uint64_t>(count, size - written));
-        WriteAll(fd, data, n);
-        written += n;
-    };
-    if (layout == Layout::kGrid)
-        for (uint32_t i = 0; i < leadPages && written < size; ++i)
-            put(gap.data(), gap.size());
-    for (uint64_t copy = 0; written < size; ++copy) {
-        // Shifted: copy 0 stays on the grid; the others start 37 x copy bytes (mod 4096) later.
-        if (layout == Layout::kShifted && copy > 0)
-            put(gap.data(), (copy * 37) % 4096);
-        put(source.data(), source.size());
-    }
-    ::close(fd);
 }
 
 struct Counts {
@@ -273,8 +199,8 @@ RepairRun Repair(const std::string &path)
 int main(int argc, char **argv)
 {
     std::vector<uint64_t> sizes;
-    std::string sourcePath = DefaultSource();
-    Layout layout = Layout::kShifted;
+    std::string sourcePath = bench::NorthwindPath();
+    DatabaseLayout layout = DatabaseLayout::Shifted;
     uint32_t leadPages = 1;
     int repeats = 1;
     bool withLoop = true;
@@ -283,7 +209,7 @@ int main(int argc, char **argv)
         if (arg == "--source" && i + 1 < argc)
             sourcePath = argv[++i];
         else if (arg == "--layout" && i + 1 < argc)
-            layout = std::string(argv[++i]) == "grid" ? Layout::kGrid : Layout::kShifted;
+            layout = std::string(argv[++i]) == "grid" ? DatabaseLayout::Grid : DatabaseLayout::Shifted;
         else if (arg == "--lead" && i + 1 < argc)
             leadPages = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--repeat" && i + 1 < argc)
@@ -299,17 +225,19 @@ int main(int argc, char **argv)
     }
     if (sizes.empty())
         sizes.push_back(1024);
-    const std::vector<uint8_t> source = ReadAll(sourcePath);
+    const std::vector<char> source = bench::ReadFile(sourcePath);
     if (source.empty()) {
         std::fprintf(stderr, "cannot read the source pages from %s\n", sourcePath.c_str());
         return 1;
     }
-    const ScratchFolder folder;
+    const bench::ScratchFolder folder("mdb_repair-");
+    if (folder.Path().empty())
+        return 1;
     const std::string path = folder.Path() + "/generated.mdb";
     // The warm-up run over the source database alone (see the top of this file).
-    Generate(path, source, source.size(), Layout::kShifted, 0);
+    Generate(path, source, source.size(), DatabaseLayout::Shifted, 0);
     (void)Repair(path);
-    std::printf("layout: %s\n", layout == Layout::kGrid
+    std::printf("layout: %s\n", layout == DatabaseLayout::Grid
                                     ? "copies of the database on the page grid after a leading page"
                                     : "the database on the grid, then copies shifted off the grid");
     std::printf("%8s %10s %10s %7s %12s %10s %12s %9s %10s %9s %9s\n", "MiB", "repair s", "loop s", "ratio", "cells",

@@ -11,6 +11,7 @@
 //   mdb_scan [size in MiB, default 1024] [--repeat N, default 3] [--literal MiB]
 // --literal also times, over the first MiB given, the scan step by step as it reads through
 // the file object: one-byte Read, the tests' own Seek and Read calls, Seek to the next offset.
+#include "BenchSupport.h"
 #include "File64Ex.h"
 #include "JetReaders.h"
 #include "MdbEngine.h"
@@ -30,7 +31,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 class Noise {
 public:
@@ -132,17 +134,6 @@ void Block(uint8_t *block, std::size_t size, Noise &noise)
     }
 }
 
-std::string MakeTempFolder()
-{
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mdb_scan-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
-
 void Generate(const std::string &path, uint64_t size)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -169,10 +160,6 @@ int32_t CountCalls(int32_t, const void *, uintptr_t userData)
     return 0;
 }
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 struct Result {
     double seconds = 0;
@@ -290,7 +277,10 @@ int main(int argc, char **argv)
             mib = std::strtoull(arg.c_str(), nullptr, 10);
     }
     const uint64_t size = mib << 20;
-    const std::string folder = MakeTempFolder();
+    const bench::ScratchFolder scratch("mdb_scan-");
+    if (scratch.Path().empty())
+        return 1;
+    const std::string &folder = scratch.Path();
     const std::string path = folder + "/generated.mdb";
     std::printf("generating %llu MiB in %s\n", static_cast<unsigned long long>(mib), folder.c_str());
     Generate(path, size);
@@ -342,6 +332,5 @@ int main(int argc, char **argv)
             print(name.c_str(), literal, static_cast<double>(length));
         }
     }
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -42,36 +42,6 @@ namespace {
 using bench::Clock;
 using bench::Seconds;
 
-std::string DefaultSource()
-{
-#ifdef SUITE_SOURCE_DIR
-    return std::string(SUITE_SOURCE_DIR) + "/../shared/corpus/mdb/jet4/northwind.mdb";
-#else
-    return "northwind.mdb";
-#endif
-}
-
-// The source once on the grid, then copies shifted by 37 x copy bytes (mod 4096), to size bytes.
-bool Generate(const std::string &path, const std::vector<char> &source, uint64_t size)
-{
-    const int fd = bench::CreateNewFile(path);
-    if (fd < 0)
-        return false;
-    const std::vector<char> gap(4096, 0);
-    bool ok = true;
-    uint64_t written = 0;
-    for (uint64_t copy = 0; ok && written < size; ++copy) {
-        const std::size_t shift = copy == 0 ? 0 : static_cast<std::size_t>((copy * 37) % 4096);
-        const std::size_t head = static_cast<std::size_t>(std::min<uint64_t>(shift, size - written));
-        ok = bench::WriteAll(fd, gap.data(), head);
-        written += head;
-        const std::size_t body = static_cast<std::size_t>(std::min<uint64_t>(source.size(), size - written));
-        ok = ok && bench::WriteAll(fd, source.data(), body);
-        written += body;
-    }
-    return ::close(fd) == 0 && ok;
-}
-
 struct Counts {
     uint64_t calls = 0;
     uint64_t tables = 0;
@@ -114,7 +84,7 @@ double EngineAlone(const std::string &path, Counts &counts)
 int main(int argc, char **argv)
 {
     uint64_t mebibytes = 64;
-    std::string sourcePath = DefaultSource();
+    std::string sourcePath = bench::NorthwindPath();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--source" && i + 1 < argc) {
@@ -138,7 +108,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::string path = folder.Path() + "/generated.mdb";
-    if (!Generate(path, source, mebibytes << 20)) {
+    if (!bench::WriteDatabaseCopies(path, source, mebibytes << 20, bench::DatabaseLayout::Shifted)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
     }
