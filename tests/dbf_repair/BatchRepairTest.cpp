@@ -14,7 +14,6 @@
 #include "platform/Dialogs.h"
 
 #include <QComboBox>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -63,18 +62,7 @@ testsupport::DbfWriter LongTable()
 QString Summary(int count) { return KestroUtils::Format(Texts::SFilesRepairedSuccessfully, {count}); }
 
 // The corpus tables, sorted, each with its memo twins (same stem, any case).
-QStringList CorpusTables()
-{
-    const QString corpus = guitest::CorpusDir();
-    if (corpus.isEmpty())
-        return {};
-    QStringList tables;
-    QDirIterator it(corpus + QStringLiteral("/dbf"), {QStringLiteral("*.dbf")}, QDir::Files);
-    while (it.hasNext())
-        tables << it.next();
-    tables.sort();
-    return tables;
-}
+QStringList CorpusTables() { return guitest::CorpusFiles(QStringLiteral("dbf"), QStringLiteral("*.dbf")); }
 
 } // namespace
 

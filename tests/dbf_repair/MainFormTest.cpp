@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -98,6 +97,8 @@ QStringList FileLines(const QString &path, bool *hasCarriageReturn = nullptr)
     return lines;
 }
 
+QStringList CorpusTables() { return guitest::CorpusFiles(QStringLiteral("dbf"), QStringLiteral("*.dbf")); }
+
 } // namespace
 
 class MainFormTest : public QObject {
@@ -149,15 +150,7 @@ private slots:
     void singleRoadOnCorpusTables_data()
     {
         QTest::addColumn<QString>("table");
-        const QString corpus = guitest::CorpusDir();
-        if (corpus.isEmpty())
-            return;
-        QDirIterator tables(corpus + QStringLiteral("/dbf"), {QStringLiteral("*.dbf")}, QDir::Files);
-        QStringList names;
-        while (tables.hasNext())
-            names.append(tables.next());
-        names.sort();
-        for (const QString &path : names)
+        for (const QString &path : CorpusTables())
             QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
     }
 
@@ -258,15 +251,7 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("damage");
-        const QString corpus = guitest::CorpusDir();
-        if (corpus.isEmpty())
-            return;
-        QDirIterator tables(corpus + QStringLiteral("/dbf"), {QStringLiteral("*.dbf")}, QDir::Files);
-        QStringList names;
-        while (tables.hasNext())
-            names.append(tables.next());
-        names.sort();
-        for (const QString &path : names)
+        for (const QString &path : CorpusTables())
             for (const char *damage : {"cut in half", "header zeroed", "descriptors scrambled", "records flipped",
                                        "memo cut"})
                 QTest::newRow(qPrintable(QFileInfo(path).fileName() + QLatin1Char(' ') + QLatin1String(damage)))

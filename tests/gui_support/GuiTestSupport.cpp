@@ -43,6 +43,19 @@ QString CorpusDir()
     return {};
 }
 
+QStringList CorpusFiles(const QString &subfolder, const QString &pattern)
+{
+    const QString corpus = CorpusDir();
+    if (corpus.isEmpty())
+        return {};
+    QStringList files;
+    QDirIterator it(corpus + QLatin1Char('/') + subfolder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 QString OutputDir() { return QStringLiteral(SUITE_OUTPUT_DIR); }
 
 IsolatedEnvironment::IsolatedEnvironment()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class QWidget;
@@ -15,6 +16,10 @@ void SaveShot(QWidget *window, const QString &formClass, const QString &what);
 // The folder of the real test files (../shared/corpus beside the repository), or "" when
 // absent: tests that need it QSKIP.
 QString CorpusDir();
+
+// The files of the corpus' subfolder (for example "dbf", "mdb") and its subfolders whose names
+// match pattern (for example "*.dbf"), sorted, as absolute paths; empty without the corpus.
+QStringList CorpusFiles(const QString &subfolder, const QString &pattern);
 
 // The build's output folder (build/out): the programs and their libraries.
 QString OutputDir();

@@ -21,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,19 +138,7 @@ QList<StoredTable> StoredCells(const TReportTables &tables)
     return stored;
 }
 
-QStringList CorpusDatabases()
-{
-    QStringList databases;
-    const QString corpus = guitest::CorpusDir();
-    if (corpus.isEmpty())
-        return databases;
-    QDirIterator files(corpus + QStringLiteral("/mdb"), {QStringLiteral("*.mdb")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext())
-        databases << files.next();
-    databases.sort();
-    return databases;
-}
+QStringList CorpusDatabases() { return guitest::CorpusFiles(QStringLiteral("mdb"), QStringLiteral("*.mdb")); }
 
 QString CorpusFile(const QString &relative) { return guitest::CorpusDir() + QStringLiteral("/mdb/") + relative; }
 
