@@ -7,12 +7,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 
 using Dialogs::Asked;
 using Dialogs::Button;
@@ -23,27 +22,20 @@ Q_DECLARE_METATYPE(QList<Dialogs::Button>)
 
 namespace {
 
-// Runs `act` on the modal window of type T once it is shown; closes any modal window left
-// after a while so a failing test cannot hang.
-template <typename T>
-void WhenModalShown(std::function<void(T *)> act, int triesLeft = 300)
-{
-    QTimer::singleShot(10, [act, triesLeft] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(window);
-            return;
-        }
-        if (triesLeft > 0)
-            WhenModalShown<T>(act, triesLeft - 1);
-        else if (QWidget *stuck = QApplication::activeModalWidget())
-            stuck->close();
-    });
-}
-
 bool WriteFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+// Types a name into the dialog's file-name field, as a user does. (QFileDialog::selectFile leaves
+// the field alone while it has the focus, which depends on when the window became active.)
+void TypeFileName(QFileDialog *dialog, const QString &name)
+{
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(field);
+    field->clear();
+    QTest::keyClicks(field, name);
 }
 
 class TestModeOff {
@@ -274,7 +266,7 @@ private slots:
         QString seenTitle;
         QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
         QString seenText;
-        WhenModalShown<QMessageBox>([&](QMessageBox *box) {
+        guitest::WhenModalShown<QMessageBox>([&](QMessageBox *box) {
             seenTitle = box->windowTitle();
             seenIcon = box->icon();
             seenText = box->text();
@@ -308,7 +300,7 @@ private slots:
     {
         TestModeOff off;
         Qt::TextFormat format = Qt::AutoText;
-        WhenModalShown<QMessageBox>([&](QMessageBox *box) {
+        guitest::WhenModalShown<QMessageBox>([&](QMessageBox *box) {
             format = box->textFormat();
             box->close();
         });
@@ -326,13 +318,13 @@ private slots:
         bool caseInsensitive = false;
         QStringList filters;
         QString selectedFilter;
-        WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+        guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
             nativeOff = dialog->testOption(QFileDialog::DontUseNativeDialog);
             caseInsensitive = !(dialog->filter() & QDir::CaseSensitive);
             filters = dialog->nameFilters();
             selectedFilter = dialog->selectedNameFilter();
             dialog->selectNameFilter(filters.value(0));
-            dialog->selectFile(QStringLiteral("TABLE.DBF"));
+            TypeFileName(dialog, QStringLiteral("TABLE.DBF"));
             static_cast<QDialog *>(dialog)->accept(); // as the Open/Save button does
         });
         const Dialogs::FileRequest request{QStringLiteral("Open DBF"),
@@ -355,9 +347,9 @@ private slots:
         QWidget owner;
         auto *extra = new QWidget(&owner);
         bool extraInDialog = false;
-        WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+        guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
             extraInDialog = extra->parentWidget() == dialog && extra->isVisible();
-            dialog->selectFile(dir.filePath(QStringLiteral("run")));
+            TypeFileName(dialog, QStringLiteral("run"));
             static_cast<QDialog *>(dialog)->accept(); // as the Open/Save button does
         });
         const Dialogs::FileRequest request{QStringLiteral("Save"), QStringLiteral("Log files (*.log)|*.log"), 1,

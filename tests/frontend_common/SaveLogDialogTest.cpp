@@ -12,10 +12,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -30,22 +28,6 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Runs `act` on the modal file dialog once it is shown; closes any modal window left after a
-// while, so a failing test cannot hang.
-void WhenFileDialogShown(std::function<void(QFileDialog *)> act, int triesLeft = 300)
-{
-    QTimer::singleShot(10, [act, triesLeft] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            act(dialog);
-            return;
-        }
-        if (triesLeft > 0)
-            WhenFileDialogShown(act, triesLeft - 1);
-        else if (QWidget *stuck = QApplication::activeModalWidget())
-            stuck->close();
-    });
 }
 
 } // namespace
@@ -190,7 +172,7 @@ private slots:
         bool seen = false;
         bool boxInDialog = false;
         bool belowNameField = false;
-        WhenFileDialogShown([&](QFileDialog *fileDialog) {
+        guitest::WhenModalShown<QFileDialog>([&](QFileDialog *fileDialog) {
             seen = true;
             QWidget *panel = fileDialog->findChild<QWidget *>(QStringLiteral("InfoPanel"));
             auto *box = fileDialog->findChild<QCheckBox *>(QStringLiteral("SystemInfoCheckBox"));

@@ -2,12 +2,17 @@
 
 #include "Dialogs.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +30,37 @@ const bool kDesktopSizedScreen = [] {
 } // namespace
 
 namespace guitest {
+
+namespace {
+
+void PollForModal(const char *className, const std::function<void(QWidget *)> &act, QDeadlineTimer deadline)
+{
+    QTimer::singleShot(10, [className, act, deadline] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className)) {
+            QPointer<QWidget> shown(modal);
+            act(modal);
+            // act answers the window; one still shown a while later would hang the test.
+            QTimer::singleShot(std::chrono::seconds(5), [shown] {
+                if (shown && shown->isVisible())
+                    shown->close();
+            });
+            return;
+        }
+        if (!deadline.hasExpired())
+            PollForModal(className, act, deadline);
+        else if (modal)
+            modal->close();
+    });
+}
+
+} // namespace
+
+void WhenModalShown(const char *className, std::function<void(QWidget *)> act)
+{
+    using namespace std::chrono_literals;
+    PollForModal(className, act, QDeadlineTimer(1min));
+}
 
 void SaveShot(QWidget *window, const QString &formClass, const QString &what)
 {

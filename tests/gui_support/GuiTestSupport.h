@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class QWidget;
 
 namespace guitest {
@@ -20,6 +22,20 @@ QString CorpusDir();
 // The files of the corpus' subfolder (for example "dbf", "mdb") and its subfolders whose names
 // match pattern (for example "*.dbf"), sorted, as absolute paths; empty without the corpus.
 QStringList CorpusFiles(const QString &subfolder, const QString &pattern);
+
+// Runs act on the application's modal window once it is a `className` (a real dialog, shown by
+// the code under test). It looks every 10 ms for up to a minute: the first real file dialog of a
+// process can take seconds to appear on a loaded machine. If none came by then, it closes
+// whatever modal window is left, and it closes the window act was given if act left it shown,
+// so a failing test cannot hang.
+void WhenModalShown(const char *className, std::function<void(QWidget *)> act);
+
+template <class Window>
+void WhenModalShown(std::function<void(Window *)> act)
+{
+    WhenModalShown(Window::staticMetaObject.className(),
+                   [act](QWidget *window) { act(static_cast<Window *>(window)); });
+}
 
 // The build's output folder (build/out): the programs and their libraries.
 QString OutputDir();
