@@ -21,6 +21,11 @@
 
 namespace bench {
 
+// How often each side is timed, the engine alone and the window in turn; the best of each
+// counts. On a shared machine single runs now and then take far longer than the code needs,
+// and a pair of runs can land in a slow and a fast moment.
+inline constexpr int kWindowRuns = 5;
+
 struct WindowRun {
     double untilResult = 1e9; // press -> result window on screen
     double inEngine = 1e9;    // of that, the engine call with the window's callbacks

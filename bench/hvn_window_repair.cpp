@@ -11,8 +11,8 @@
 // so the time splits into the engine with the window's callbacks and the road around it.
 //
 // The table sits in a private temporary folder, removed on every path out; the window's
-// settings go to a private configuration folder inside it. Every time is the best of three
-// runs after one run that brings the file into the page cache.
+// settings go to a private configuration folder inside it. Every time is the best of
+// bench::kWindowRuns runs after one run that brings the file into the page cache.
 //
 // Usage: hvn_window_repair [size in MiB, default 1024]
 #include "DragEdit.h"
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     EngineAlone(path, warm); // brings the file into the page cache
     double engineBest = 1e9;
     bench::WindowRun best;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < bench::kWindowRuns; ++i) {
         uint64_t callbacks = 0;
         const double engine = EngineAlone(path, callbacks);
         const bench::WindowRun through = bench::ThroughWindow(window);

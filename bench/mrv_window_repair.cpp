@@ -16,8 +16,8 @@
 // the grid by a few bytes, until the size is reached; every copy's rows come back as tables of
 // their own, so the window stores many cells. It sits in a private temporary folder that is
 // removed on every path out, with the window's settings, the engine's work databases and the
-// report files inside it. Every time is the best of three runs after one run that brings the
-// file into the page cache.
+// report files inside it. Every time is the best of bench::kWindowRuns runs after one run that
+// brings the file into the page cache.
 //
 // Usage: mrv_window_repair [size in MiB, default 64] [--source FILE]
 #include "DragEdit.h"
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         window.chkUseTempFileInReport->setChecked(inFile);
         double engineBest = 1e9;
         bench::WindowRun best;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < bench::kWindowRuns; ++i) {
             Counts counts;
             engineBest = std::min(engineBest, EngineAlone(path, counts));
             best.KeepBest(bench::ThroughWindow(window));

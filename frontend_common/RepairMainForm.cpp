@@ -7,6 +7,7 @@
 #include "KestroInfo.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
+#include "ProgressTicker.h"
 #include "logdlg.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStart.h"
@@ -483,11 +484,10 @@ int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, con
     const QByteArray targetBytes = QFile::encodeName(target);
     // The engine gets the address of this variable; it lives until the call returns.
     TEngineListener *listener = this;
-    m_callsPerClockRead = 1;
     m_shownPercent = Gauge->value();
-    TEngineFastPath &fast = FastPath();
-    fast.quietPercent = -1;
-    fast.quietProgressCalls = 0;
+    FastPath().quietPercent.store(-1, std::memory_order_relaxed);
+    // Brings a progress call to the window every few milliseconds, so its messages run in time.
+    const TProgressTicker ticker(FastPath().quietPercent);
     // The log lines of the callbacks are held while the engine runs and shown when it returns,
     // also when a callback's exception comes out of the call.
     struct HeldLog {
@@ -534,6 +534,9 @@ bool TRepairMainForm::OnMessage(int32_t code, const void *payload)
 void TRepairMainForm::ShowProgress(unsigned char progress)
 {
     const int percent = progress > 100 ? 100 : progress;
+    // Repeats of this percentage need nothing until the ticker clears it; 100 always comes here.
+    // Set first: a tick from now on brings the next progress here again, none is lost.
+    FastPath().quietPercent.store(percent < 100 ? percent : -1, std::memory_order_relaxed);
     if (percent != m_shownPercent) {
         m_shownPercent = percent;
         // QProgressBar::setValue paints the bar at once whenever its text changes, a whole
@@ -544,42 +547,13 @@ void TRepairMainForm::ShowProgress(unsigned char progress)
         Gauge->setValue(percent);
         Gauge->setUpdatesEnabled(true);
     }
-    TEngineFastPath &fast = FastPath();
-    // Repeats of this percentage need nothing until the clock is due; 100 always pumps.
-    fast.quietPercent = percent < 100 ? percent : -1;
-    if (percent != 100 && fast.quietProgressCalls > 0) {
-        --fast.quietProgressCalls; // a new percentage within the count: it counts as one call
-        return;
-    }
     PumpMessages(percent == 100);
-    fast.quietProgressCalls = m_callsPerClockRead - 1;
 }
 
 void TRepairMainForm::PumpMessages(bool force)
 {
-    // An engine may report progress at every record or byte, hundreds of millions of times a
-    // run; even a steady clock costs more to read than such a callback. So the clock is read
-    // only every m_callsPerClockRead progress calls (the binding's fast path counts the calls in
-    // between), a number that follows the callbacks' pace so that a read comes about every
-    // kClockReadNs; pending messages run when the clock says that 15 ms have passed since the
-    // last round. A sudden slow-down delays the next read once, by the time of that many slow
-    // callbacks; the count then falls at once.
-    constexpr qint64 kClockReadNs = 250000;
-    constexpr qint64 kPumpIntervalNs = TMessagePump::kIntervalMs * 1000000;
-    constexpr uint32_t kMostCallsPerRead = 1u << 16;
-    if (!m_pumpClock.isValid())
-        m_pumpClock.start();
-    const qint64 now = m_pumpClock.nsecsElapsed();
-    const qint64 sinceRead = now - m_lastClockReadNs;
-    m_lastClockReadNs = now;
-    if (sinceRead < kClockReadNs / 2 && m_callsPerClockRead < kMostCallsPerRead)
-        m_callsPerClockRead *= 2;
-    else if (sinceRead > kClockReadNs * 2)
-        m_callsPerClockRead = static_cast<uint32_t>(
-            std::max<qint64>(1, static_cast<qint64>(m_callsPerClockRead) * kClockReadNs / sinceRead));
-    if (!force && now - m_lastPumpNs < kPumpIntervalNs)
+    if (!force && !m_pump.Due())
         return;
-    m_lastPumpNs = now;
     ShowHeldLogLines();
     m_pump.Pump(true);
 }

@@ -24,7 +24,6 @@
 
 #include "Ulvane.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -314,10 +313,6 @@ private:
     Ulvane::EngineEntry m_engineEntry = nullptr;
     std::unique_ptr<TBatchRoad> m_batchRoad;
     TMessagePump m_pump;
-    QElapsedTimer m_pumpClock;      // steady; read every m_callsPerClockRead progress calls
-    qint64 m_lastClockReadNs = 0;
-    qint64 m_lastPumpNs = 0;        // the last round of pending messages
-    uint32_t m_callsPerClockRead = 1;
     int m_shownPercent = -1;        // what Gauge shows, to skip repeated values
     QStringList m_logLines;
     QStringList m_heldLogLines;     // logged during an engine call, not yet in txtRepairLog

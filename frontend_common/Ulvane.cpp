@@ -111,23 +111,23 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
     return result;
 }
 
-int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData)
+// Called hundreds of millions of times a run, from the engine's innermost loops. Its fast path is
+// a few instructions; starting it on a cache line of its own keeps the time of a run from
+// depending on where the linker happened to place it (measured: up to 4 % of a whole repair).
+[[gnu::aligned(64)]] int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData)
 {
     TEngineListener *listener = ListenerOf(userData);
     if (listener == nullptr) [[unlikely]]
         return kFalse;
     // The two callbacks that come at every record or byte offset: answered from the listener's
-    // fast-path state, without a virtual call, when nothing has to happen.
+    // fast-path state, without a virtual call and without a write, when nothing has to happen.
     if (code == CB_QUERY_CANCEL) {
         const int32_t reply = listener->m_stopReply;
         if (reply != TEngineListener::kAskReply) [[likely]]
             return reply;
     } else if (code == CB_PROGRESS && data != nullptr) {
-        TEngineFastPath &fast = listener->m_fastPath;
-        if (fast.quietProgressCalls != 0 && *static_cast<const unsigned char *>(data) == fast.quietPercent) {
-            --fast.quietProgressCalls;
+        if (*static_cast<const unsigned char *>(data) == listener->m_fastPath.quietPercent.load(std::memory_order_relaxed))
             return kFalse;
-        }
     }
     return EngineCallScope::CallListener(code, data, *listener);
 }
@@ -136,7 +136,7 @@ int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData)
 
 void TMessagePump::Pump(bool force)
 {
-    if (!force && m_sinceLast.isValid() && m_sinceLast.elapsed() < kIntervalMs)
+    if (!force && !Due())
         return;
     QCoreApplication::processEvents();
     m_sinceLast.start();

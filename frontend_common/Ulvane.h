@@ -10,8 +10,10 @@
 // The engines call back twice per record (HVN) or twice per byte offset of a page scan (MRV):
 // a stop query and a progress whose percentage rarely changes, hundreds of millions of times a
 // run. A listener therefore keeps a small fast-path state (TEngineFastPath) that EngineCallback
-// reads before any virtual dispatch: the answer to the stop query, and a percentage with a count
-// of progress calls that need nothing. Only a callback that must do something reaches OnMessage.
+// reads before any virtual dispatch: the answer to the stop query, and a percentage whose
+// repeats need nothing. Only a callback that must do something reaches OnMessage. Neither check
+// writes memory or reads a clock; a window that must hear from the engine now and then (to let
+// its messages run) clears the percentage from another thread (TProgressTicker).
 //
 // No exception unwinds through the engine: EngineCallback catches whatever OnMessage throws,
 // keeps the first one and answers "stop" to every later stop query of that call; RunEngine
@@ -24,6 +26,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cstdint>
 
 namespace Ulvane {
@@ -33,11 +36,11 @@ class EngineCallScope;
 
 // What EngineCallback may answer without calling OnMessage. The listener keeps it up to date.
 struct TEngineFastPath {
-    // CB_PROGRESS with exactly this percentage (-1: none) is answered at once while
-    // quietProgressCalls is above 0; each such call counts it down by one. A different
-    // percentage, or the count at 0, calls OnMessage.
-    int32_t quietPercent = -1;
-    uint32_t quietProgressCalls = 0;
+    // CB_PROGRESS with exactly this percentage is answered at once; any other percentage calls
+    // OnMessage, and -1 lets every progress through. Another thread may set it to -1 at any
+    // moment, so that the next progress reaches the window; hence atomic (relaxed: the value
+    // alone matters, it orders nothing).
+    std::atomic<int32_t> quietPercent{-1};
 };
 
 class TEngineListener {
@@ -101,6 +104,8 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
 class TMessagePump {
 public:
     static constexpr qint64 kIntervalMs = 15;
+    // 15 ms have passed since the last round (or there was none).
+    bool Due() const { return !m_sinceLast.isValid() || m_sinceLast.elapsed() >= kIntervalMs; }
     void Pump(bool force = false);
 
 private:

@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -175,6 +176,21 @@ private slots:
             QCOMPARE(Dialogs::TakeAsked().size(), 1);
         }
         QCOMPARE(m_window->WindowClosed(), how == QLatin1String("close"));
+    }
+
+    // A run whose percentage never changes still lets the window's messages run: a click timed
+    // for a moment after the start (after the first round of messages) reaches the stop button
+    // during the run, and the run stops long before its steps are done.
+    void messagesRunWhileThePercentageStands()
+    {
+        g_script.steps = 100000000;
+        QTimer::singleShot(30, m_window->btnRepair, [this] { m_window->btnRepair->click(); });
+        Dialogs::QueueAnswer(Dialogs::Button::Ok); // "stopped by the user"
+        StartRepair();
+        QVERIFY(g_script.stoppedAt >= 0);
+        QVERIFY(g_script.stoppedAt < g_script.steps - 1);
+        QCOMPARE(m_window->LogLines().last(), Texts::SUserAbortsRepair);
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
     }
 
     // Every new percentage is on the gauge when the callback returns; repeats change nothing.

@@ -1,7 +1,8 @@
 // The engine binding with a fake engine entry of this test: the block's layout and mask, the
 // callback's answers, exceptions kept across the engine and rethrown, nested calls, and the
-// message pump's clock.
+// ticker that brings progress calls to the window, and the message pump's clock.
 #include "GuiTestSupport.h"
+#include "ProgressTicker.h"
 #include "Ulvane.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -79,20 +81,16 @@ public:
     }
 };
 
-// A listener that sets the binding's fast-path state: the stop answer, and a percentage with a
-// count of progress calls that need nothing. OnMessage sees only what the fast path left.
+// A listener that sets the binding's fast-path state: the stop answer, and a percentage whose
+// repeats need nothing. OnMessage sees only what the fast path left.
 class FastListener : public TEngineListener {
 public:
     std::function<bool(int32_t, const void *)> onMessage;
     std::vector<int32_t> seen;
     std::vector<int> seenPercents; // the byte of each progress that reached OnMessage, -1 for none
     void Answer(StopAnswer answer) { SetStopAnswer(answer); }
-    void Quiet(int percent, uint32_t calls)
-    {
-        FastPath().quietPercent = percent;
-        FastPath().quietProgressCalls = calls;
-    }
-    uint32_t QuietCallsLeft() const { return FastPath().quietProgressCalls; }
+    void Quiet(int percent) { FastPath().quietPercent = percent; }
+    std::atomic<int32_t> &QuietPercent() { return FastPath().quietPercent; }
     bool OnMessage(int32_t code, const void *data) override
     {
         seen.push_back(code);
@@ -266,64 +264,58 @@ private slots:
     {
         QTest::addColumn<int>("stopAnswer"); // TEngineListener::StopAnswer
         QTest::addColumn<int>("quietPercent");
-        QTest::addColumn<uint>("quietCalls");
         QTest::addColumn<Codes>("codes");
         QTest::addColumn<Bytes>("percents");
         QTest::addColumn<Codes>("answers");
         QTest::addColumn<Codes>("seen");
         QTest::addColumn<Ints>("seenPercents");
-        QTest::addColumn<uint>("quietCallsLeft");
         const int ask = static_cast<int>(TEngineListener::StopAnswer::Ask);
         const int goOn = static_cast<int>(TEngineListener::StopAnswer::GoOn);
         const int stop = static_cast<int>(TEngineListener::StopAnswer::Stop);
         const int32_t q = CB_QUERY_CANCEL;
         const int32_t p = CB_PROGRESS;
         // The listener answers "stop" to every query it is asked (OnMessage gives true for 51).
-        QTest::newRow("stop queries asked") << ask << -1 << 0u << Codes{q, q} << Bytes{} << Codes{-1, -1}
-                                            << Codes{q, q} << Ints{} << 0u;
-        QTest::newRow("go on answered at once") << goOn << -1 << 0u << Codes{q, CB_LOG_LINE, q} << Bytes{}
-                                                << Codes{0, 0, 0} << Codes{CB_LOG_LINE} << Ints{} << 0u;
-        QTest::newRow("stop answered at once") << stop << -1 << 0u << Codes{q, q} << Bytes{} << Codes{-1, -1}
-                                               << Codes{} << Ints{} << 0u;
-        QTest::newRow("repeats within the count") << goOn << 7 << 2u << Codes{p, q, p, q, p} << Bytes{7, 7, 7}
-                                                  << Codes{0, 0, 0, 0, 0} << Codes{p} << Ints{7} << 0u;
-        QTest::newRow("a new percentage") << goOn << 7 << 5u << Codes{p, p, p} << Bytes{7, 8, 7}
-                                          << Codes{0, 0, 0} << Codes{p} << Ints{8} << 3u;
-        QTest::newRow("no count, no skip") << goOn << 7 << 0u << Codes{p, p} << Bytes{7, 7} << Codes{0, 0}
-                                           << Codes{p, p} << Ints{7, 7} << 0u;
-        QTest::newRow("progress without data") << goOn << 7 << 5u << Codes{p} << Bytes{} << Codes{0}
-                                               << Codes{p} << Ints{-1} << 5u;
-        QTest::newRow("no quiet percentage") << goOn << -1 << 5u << Codes{p, p} << Bytes{0, 100} << Codes{0, 0}
-                                             << Codes{p, p} << Ints{0, 100} << 5u;
+        QTest::newRow("stop queries asked") << ask << -1 << Codes{q, q} << Bytes{} << Codes{-1, -1}
+                                            << Codes{q, q} << Ints{};
+        QTest::newRow("go on answered at once") << goOn << -1 << Codes{q, CB_LOG_LINE, q} << Bytes{}
+                                                << Codes{0, 0, 0} << Codes{CB_LOG_LINE} << Ints{};
+        QTest::newRow("stop answered at once") << stop << -1 << Codes{q, q} << Bytes{} << Codes{-1, -1}
+                                               << Codes{} << Ints{};
+        QTest::newRow("repeats of the quiet percentage") << goOn << 7 << Codes{p, q, p, q, p} << Bytes{7, 7, 7}
+                                                         << Codes{0, 0, 0, 0, 0} << Codes{} << Ints{};
+        QTest::newRow("a new percentage") << goOn << 7 << Codes{p, p, p} << Bytes{7, 8, 7} << Codes{0, 0, 0}
+                                          << Codes{p} << Ints{8};
+        QTest::newRow("progress without data") << goOn << 7 << Codes{p} << Bytes{} << Codes{0} << Codes{p}
+                                               << Ints{-1};
+        // -1 lets every byte through, 255 too.
+        QTest::newRow("no quiet percentage") << goOn << -1 << Codes{p, p, p} << Bytes{0, 100, 255}
+                                             << Codes{0, 0, 0} << Codes{p, p, p} << Ints{0, 100, 255};
         QTest::newRow("other codes always reach the window")
-            << stop << 7 << 5u << Codes{CB_LOG_LINE, 11, 99} << Bytes{} << Codes{0, 0, 0}
-            << Codes{CB_LOG_LINE, 11, 99} << Ints{} << 5u;
+            << stop << 7 << Codes{CB_LOG_LINE, 11, 99} << Bytes{} << Codes{0, 0, 0}
+            << Codes{CB_LOG_LINE, 11, 99} << Ints{};
     }
     void fastPathAnswers()
     {
         QFETCH(int, stopAnswer);
         QFETCH(int, quietPercent);
-        QFETCH(uint, quietCalls);
         QFETCH(Codes, codes);
         QFETCH(Bytes, percents);
         QFETCH(Codes, answers);
         QFETCH(Codes, seen);
         QFETCH(Ints, seenPercents);
-        QFETCH(uint, quietCallsLeft);
         FakeScript script;
         script.mask = 0x29;
         script.codes = codes;
         script.percents = percents;
         FastListener window;
         window.Answer(static_cast<TEngineListener::StopAnswer>(stopAnswer));
-        window.Quiet(quietPercent, quietCalls);
+        window.Quiet(quietPercent);
         window.onMessage = [](int32_t code, const void *) { return code == CB_QUERY_CANCEL; };
         TEngineListener *listener = &window;
         Run(script, &listener);
         QCOMPARE(script.answers, answers);
         QCOMPARE(window.seen, seen);
         QCOMPARE(window.seenPercents, seenPercents);
-        QCOMPARE(window.QuietCallsLeft(), quietCallsLeft);
     }
 
     // A failure overrides the fast path's "go on" for the rest of its own call only: the next
@@ -343,7 +335,7 @@ private slots:
         inner.percents = {3};
         FastListener window;
         window.Answer(TEngineListener::StopAnswer::GoOn);
-        window.Quiet(3, 10);
+        window.Quiet(3);
         bool innerRunning = false;
         bool handled = false;
         TEngineListener *listener = &window;
@@ -381,6 +373,23 @@ private slots:
         // The quiet progress of the failed call is still skipped; its stop queries said "stop".
         QCOMPARE(inner.answers, (Codes{0, 0, -1, 0, -1}));
         QVERIFY(inner.returned);
+    }
+
+    // While a ticker lives, the quiet percentage is cleared again and again, so a repeated
+    // percentage reaches the window; once it is gone, a quiet percentage stays.
+    void tickerLetsTheNextProgressThrough()
+    {
+        FastListener window;
+        window.Quiet(7);
+        {
+            const TProgressTicker ticker(window.QuietPercent());
+            QTRY_COMPARE_WITH_TIMEOUT(window.QuietPercent().load(), -1, 5000);
+            window.Quiet(7);
+            QTRY_COMPARE_WITH_TIMEOUT(window.QuietPercent().load(), -1, 5000);
+        }
+        window.Quiet(7);
+        std::this_thread::sleep_for(TProgressTicker::kInterval * 4);
+        QCOMPARE(window.QuietPercent().load(), 7);
     }
 
     void pumpReadsTheClockFirst()
