@@ -136,8 +136,9 @@ public:
     // (true once a stop was requested); a program handles its own codes and hands the rest to
     // the base. Unknown codes give false.
     // The fast path (Ulvane.h) answers the stop query from Busy and skips progress calls that
-    // repeat the percentage the gauge shows until the clock is due to be read again, so neither
-    // reaches OnMessage during a run; a program must not give code 51 another meaning.
+    // repeat the percentage the gauge shows (until the ticker lets one through, every few
+    // milliseconds), so neither reaches OnMessage during a run; a program must not give code 51
+    // another meaning.
     bool OnMessage(int32_t code, const void *payload) override;
 
     // --- Hooks ------------------------------------------------------------------------------

@@ -126,7 +126,8 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
         if (reply != TEngineListener::kAskReply) [[likely]]
             return reply;
     } else if (code == CB_PROGRESS && data != nullptr) {
-        if (*static_cast<const unsigned char *>(data) == listener->m_fastPath.quietPercent.load(std::memory_order_relaxed))
+        const int32_t quiet = listener->m_fastPath.quietPercent.load(std::memory_order_relaxed);
+        if (*static_cast<const unsigned char *>(data) == quiet)
             return kFalse;
     }
     return EngineCallScope::CallListener(code, data, *listener);

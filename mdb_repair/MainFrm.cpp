@@ -180,7 +180,7 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
 {
     // The stop query and the progress come at every byte the page scans pass; during a run the
     // binding's fast path answers them from Busy and the gauge's percentage, so only a new
-    // percentage (or a due clock read) and a direct call get here.
+    // percentage (or one the ticker lets through) and a direct call get here.
     if (code == CB_QUERY_CANCEL)
         return !Busy();
     if (code == CB_PROGRESS)
