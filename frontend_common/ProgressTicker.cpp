@@ -14,11 +14,3 @@ TProgressTicker::TProgressTicker(std::atomic<int32_t> &quietPercent)
         // No thread: nothing ticks; the run itself is not harmed.
     }
 }
-
-TProgressTicker::~TProgressTicker()
-{
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
-    }
-}

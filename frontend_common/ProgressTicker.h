@@ -23,12 +23,11 @@ public:
     // Starts ticking on quietPercent, which must outlive the ticker. Where no thread can be
     // started the ticker does nothing: the window then hears of every new percentage only.
     explicit TProgressTicker(std::atomic<int32_t> &quietPercent);
-    ~TProgressTicker(); // stops the thread and waits for it
     TProgressTicker(const TProgressTicker &) = delete;
     TProgressTicker &operator=(const TProgressTicker &) = delete;
 
 private:
     std::mutex m_mutex;
     std::condition_variable_any m_wake; // only a stop request wakes it before its time
-    std::jthread m_thread;
+    std::jthread m_thread; // last: on destruction it is stopped and joined before the rest goes
 };
