@@ -20,6 +20,10 @@ namespace {
 // record by record, so both bounds keep one cell read short.
 constexpr std::size_t kBlockCells = 256;
 constexpr std::size_t kBlockBytes = 64 * 1024;
+// The file store writes whole blocks, as many as fit in this many bytes at a time: a table of
+// short cells fills a block in a few KiB, and one system call per block would cost more than
+// the cells themselves.
+constexpr std::size_t kWriteBytes = 128 * 1024;
 // Chunks of the memory store grow from 4 KiB to 1 MiB, so small tables stay small.
 constexpr std::size_t kFirstChunkBytes = 4 * 1024;
 constexpr std::size_t kMaxChunkBytes = 1024 * 1024;
@@ -224,8 +228,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// File store: complete blocks in the file at tracked positions, the block being filled in
-// memory (m_pending), the last block read in m_cache.
+// File store: written blocks in the file at tracked positions; the blocks not yet written (the
+// one being filled and the complete ones before it, together at most kWriteBytes) in memory
+// (m_pending), laid out as they will be in the file from m_end on; the last block read in
+// m_cache.
 
 class TFileCells {
 public:
@@ -244,29 +250,39 @@ public:
     bool Add(std::string_view bytes, TMemoryCells &overflow, QString &reason)
     {
         const std::size_t record = PrefixSize(bytes.size()) + bytes.size();
-        const bool blockFull = m_pendingCells == kBlockCells || m_pending.size() + record > kBlockBytes;
-        if (m_pendingCells > 0 && (blockFull || record > kBlockBytes) && !FlushPending(reason)) {
+        const bool newBlock = m_pendingCells == 0 || record > kBlockBytes || m_lastBlockCells == kBlockCells ||
+                              m_lastBlockBytes + record > kBlockBytes;
+        // Before a block starts, the blocks kept must leave room for a whole one; a large cell
+        // goes to the file at once, after them.
+        const bool write = m_pendingCells > 0 && newBlock &&
+                           (record > kBlockBytes || m_pending.size() + kBlockBytes > kWriteBytes);
+        if (write && !FlushPending(reason)) {
             Fail(overflow);
             overflow.Add(bytes);
             return false;
         }
         if (record > kBlockBytes)
             return AddLarge(bytes, overflow, reason);
-        if (m_pendingCells == 0) {
-            m_blocks.push_back({m_count, static_cast<std::uint64_t>(m_end)});
-            m_pending.reserve(kBlockBytes);
+        if (newBlock) {
+            m_blocks.push_back({m_count, static_cast<std::uint64_t>(m_end) + m_pending.size()});
+            m_lastBlockCells = 0;
+            m_lastBlockBytes = 0;
+            m_pending.reserve(kWriteBytes);
         }
-        char prefix[kMaxPrefixBytes];
-        const std::size_t prefixSize = PutPrefix(prefix, bytes.size());
-        m_pending.insert(m_pending.end(), prefix, prefix + prefixSize);
-        m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+        const std::size_t at = m_pending.size();
+        m_pending.resize(at + record);
+        const std::size_t prefixSize = PutPrefix(m_pending.data() + at, bytes.size());
+        if (!bytes.empty())
+            std::memcpy(m_pending.data() + at + prefixSize, bytes.data(), bytes.size());
+        m_lastBlockCells += 1;
+        m_lastBlockBytes += record;
         m_pendingCells += 1;
         m_count += 1;
         return true;
     }
 
-    // Writes the block being filled and frees its buffer. False when the write failed: its cells
-    // have then been added to overflow, in order, and reason says why.
+    // Writes the blocks kept in memory and frees their buffer. False when the write failed: their
+    // cells have then been added to overflow, in order, and reason says why.
     bool Flush(TMemoryCells &overflow, QString &reason)
     {
         if (m_pendingCells > 0 && !FlushPending(reason)) {
@@ -283,10 +299,13 @@ public:
         const std::size_t b = FindBlock(m_blocks, cell);
         const char *begin = nullptr;
         const char *end = nullptr;
-        const bool pending = b == m_blocks.size() - 1 && m_pendingCells > 0;
+        const bool pending = m_pendingCells > 0 && m_blocks[b].position >= static_cast<std::uint64_t>(m_end);
         if (pending) {
-            begin = m_pending.data();
-            end = begin + m_pending.size();
+            const auto inPending = [this](std::uint64_t position) {
+                return m_pending.data() + (position - static_cast<std::uint64_t>(m_end));
+            };
+            begin = inPending(m_blocks[b].position);
+            end = b + 1 < m_blocks.size() ? inPending(m_blocks[b + 1].position) : m_pending.data() + m_pending.size();
         } else {
             if (!LoadBlock(b, reason))
                 return false;
@@ -345,7 +364,7 @@ private:
         return true;
     }
 
-    // Moves the cells of the block being filled to overflow; no more cells are written.
+    // Moves the cells of the blocks kept in memory to overflow; no more cells are written.
     void Fail(TMemoryCells &overflow)
     {
         m_failed = true;
@@ -359,7 +378,9 @@ private:
             overflow.Add(std::string_view(p, static_cast<std::size_t>(length)));
             p += length;
         }
-        m_blocks.pop_back();
+        // Every block starts with a cell, so the written ones start before the tracked end.
+        while (!m_blocks.empty() && m_blocks.back().position >= static_cast<std::uint64_t>(m_end))
+            m_blocks.pop_back();
         m_count -= m_pendingCells;
         m_pending = std::vector<char>();
         m_pendingCells = 0;
@@ -381,9 +402,11 @@ private:
 
     int m_fd;
     qint64 m_end;                     // tracked end: where the next block is written
-    std::vector<TBlock> m_blocks;     // the last one is the pending block while it has cells
+    std::vector<TBlock> m_blocks;     // those from m_end on are in m_pending
     std::vector<char> m_pending;
-    std::size_t m_pendingCells = 0;
+    std::size_t m_pendingCells = 0;   // cells in m_pending
+    std::size_t m_lastBlockCells = 0; // cells and bytes of the block being filled
+    std::size_t m_lastBlockBytes = 0;
     std::uint64_t m_count = 0;
     bool m_failed = false;
     mutable std::vector<char> m_cache;

@@ -38,14 +38,16 @@
 //  - File store: a temporary file of its own in the program's private folder
 //    (PrivateTempFolder), mode 0600, created without a name (O_TMPFILE; where the file system
 //    cannot, with O_EXCL|O_NOFOLLOW and unlinked at once), so that no name ever leads to it
-//    and the system frees it when the table closes it, also when the program dies. The block being filled is kept in memory and written with pwrite at the
-//    tracked end of the file when it is complete (or when FlushToFile says the table is done);
-//    the last block read is cached. Memory is the block index (16 bytes per block: 10 million
-//    rows of four short cells need about 2.5 MB) and two 64 KiB buffers. Positions are 64-bit: one table's file may pass 2 and 4 GiB.
+//    and the system frees it when the table closes it, also when the program dies. Blocks are
+//    kept in memory until 128 KiB of them are complete (or FlushToFile says the table is done)
+//    and then written together with pwrite at the tracked end of the file; the last block read
+//    is cached. Memory is the block index (16 bytes per block: 10 million rows of four short
+//    cells need about 2.5 MB), the 128 KiB write buffer and a 64 KiB read buffer. Positions
+//    are 64-bit: one table's file may pass 2 and 4 GiB.
 //
 // Failures never fail the engine's callback and never lose a cell silently:
 //  - A temporary file that cannot be made: the table keeps its cells in memory; Error() says so.
-//  - A write that fails or falls short (full disk, file size limit): the cells of the block
+//  - A write that fails or falls short (full disk, file size limit): the cells of the blocks
 //    that could not be written, and every later cell, are kept in memory; the cells already in
 //    the file stay readable from it; Error() says so. No cell is lost.
 //  - A read that fails or falls short: ReadCell() returns false and Cell() gives

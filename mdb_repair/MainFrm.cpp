@@ -240,6 +240,10 @@ void TMainForm::AfterEngineCall(int32_t result)
     static_cast<void>(result);
     m_collectTables = false;
     m_reportTables.DropWorkTables();
+    // The engine is done with its last table too: its cells go to its file (a failing write is
+    // known before the report opens).
+    if (TMDBTable *last = m_reportTables.Last())
+        last->FlushToFile();
 }
 
 void TMainForm::EndSingleRepair()

@@ -409,7 +409,9 @@ void ReportFormTest::storeFailuresAreShown()
         return fd;
     });
     Cells cells{"Name", "<b>Note</b>", kLineBreak};
-    for (int i = 0; i < 600; ++i)
+    // Enough rows (about 190 KB) that the first blocks have gone to the file, the last not yet.
+    constexpr int kRows = 12000;
+    for (int i = 0; i < kRows; ++i)
         cells << QByteArray("row ") + QByteArray::number(i) << "n";
     AddTable(tables, QStringLiteral("cut <short>"), cells);
     MDBTblTestSeams::SetFileMaker({});
@@ -435,8 +437,9 @@ void ReportFormTest::storeFailuresAreShown()
     QCOMPARE(model->index(0, 0).data().toString(), SpecConsts::SCellUnreadable);
     QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     QVERIFY(!model->index(0, 0).data().toString().isEmpty());
-    QCOMPARE(model->index(599, 0).data().toString(), QStringLiteral("row 599")); // the block still in memory
-    QVERIFY(!model->index(599, 0).data(Qt::ForegroundRole).isValid());
+    // The blocks not yet written are in memory.
+    QCOMPARE(model->index(kRows - 1, 0).data().toString(), QStringLiteral("row %1").arg(kRows - 1));
+    QVERIFY(!model->index(kRows - 1, 0).data(Qt::ForegroundRole).isValid());
     QCOMPARE(tables.At(1).Error().isEmpty(), false);
 
     // A page made after the failure says so (the window is built afresh each time it opens).

@@ -467,7 +467,9 @@ void ReportStoreTest::unreadableCellIsMarked()
     TMDBTable table(QStringLiteral("Customers"), true);
     table.AddCell("Name");
     table.AddCell(kLineBreak);
-    for (int i = 0; i < 1000; ++i)
+    // Enough cells (about 280 KB) that the first blocks have gone to the file, the last not yet.
+    constexpr int kCustomers = 20000;
+    for (int i = 0; i < kCustomers; ++i)
         table.AddCell(QByteArray("customer ") + QByteArray::number(i));
     QVERIFY(keptFd >= 0);
     QVERIFY(table.Error().isEmpty());
@@ -486,8 +488,8 @@ void ReportStoreTest::unreadableCellIsMarked()
     QCOMPARE(table.Error(), QStringLiteral("Reading the temporary report file of table 'Customers' failed "
                                            "(unexpected end of file); the cells that could not be read are "
                                            "shown as \"<unreadable>\"."));
-    // The block still being filled is in memory and reads as it was.
-    QCOMPARE(table.Value(999, 0), QStringLiteral("customer 999"));
+    // The blocks not yet written are in memory and read as they were.
+    QCOMPARE(table.Value(kCustomers - 1, 0), QStringLiteral("customer %1").arg(kCustomers - 1));
 }
 
 void ReportStoreTest::unmakeableFolderFallsBackToMemory()
@@ -537,7 +539,7 @@ void ReportStoreTest::storesAreCompact()
     QCOMPARE(stores.file.RowCount(), qint64(kRows));
     QVERIFY2(stores.memory.MemoryBytes() <= 2 * cellBytes,
              qPrintable(QStringLiteral("%1 bytes for %2").arg(stores.memory.MemoryBytes()).arg(cellBytes)));
-    // The file store keeps 16 bytes per block of 256 cells and two block buffers.
+    // The file store keeps 16 bytes per block of 256 cells, a write buffer and a block buffer.
     QVERIFY2(stores.file.MemoryBytes() <= 400 * 1024, qPrintable(QString::number(stores.file.MemoryBytes())));
     QCOMPARE(stores.file.Value(kRows - 1, 3), QString::number(10000000 + kRows * 4 - 1));
 }
