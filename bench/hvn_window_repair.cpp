@@ -1,7 +1,7 @@
 // What HVN's main window adds to a repair: the engine's own AnalyzeTable of a generated table of
 // 1 GiB (122-byte records) with a callback that only counts, against a single repair of the same
 // table through the real TMainForm (offscreen: log, gauge, messages processed at most every
-// 15 ms). Prints both times and their ratio; the goal is at most 1.2.
+// 30 ms). Prints both times and their ratio; the goal is at most 1.2.
 //
 // A repair through the window is what the user waits for: from the press of "&Start Repair"
 // until the result window is on screen (shown and painted once). The bench then closes the

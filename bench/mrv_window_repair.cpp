@@ -1,6 +1,6 @@
 // What MRV's main window adds to a repair: the engine's own RepairDatabase of a generated
 // database with a callback that only counts, against a single repair of the same file through
-// the real TMainForm (offscreen: log, gauge, messages processed at most every 15 ms, every
+// the real TMainForm (offscreen: log, gauge, messages processed at most every 30 ms, every
 // recovered cell kept in a report table). Prints both times and their ratio; the goal is at
 // most 1.2. Runs once with the report in temporary files and once with it in memory.
 //

@@ -541,7 +541,7 @@ void TRepairMainForm::ShowProgress(unsigned char progress)
         m_shownPercent = percent;
         // QProgressBar::setValue paints the bar at once whenever its text changes, a whole
         // round of painting per percent. The bar is painted with the other pending window
-        // messages instead (at most every 15 ms, and at 100 %): its value is set while its
+        // messages instead (at most every 30 ms, and at 100 %): its value is set while its
         // updates are held, and enabling them again queues one paint.
         Gauge->setUpdatesEnabled(false);
         Gauge->setValue(percent);

@@ -16,7 +16,7 @@
 // only.
 //
 // One thread. The engine runs inside the click handler on the window thread; every progress
-// callback lets pending window messages run (at most every 15 ms), so the controls stay live.
+// callback lets pending window messages run (at most every 30 ms), so the controls stay live.
 // Busy is the only guard: a press of either start button while it is set, and closing the
 // window, are stop requests; the engine learns of them at its next stop query (code 51). A
 // window closed during a run closes once the engine has returned.
@@ -305,7 +305,7 @@ private:
     void EndRoad();
     void PlaceAnimate();
     void UpdateRepairButton();
-    // Code 0: Gauge shows the percentage, and pending window messages run, at most every 15 ms.
+    // Code 0: Gauge shows the percentage, and pending window messages run, at most every 30 ms.
     void ShowProgress(unsigned char progress);
     void PumpMessages(bool force);
 

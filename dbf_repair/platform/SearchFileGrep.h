@@ -29,7 +29,7 @@
 //    the name begins with '.'; System and Archive are never set on Linux. With fmAnyfile in the
 //    set every file qualifies; otherwise a file qualifies when it has every attribute of the set,
 //    so an empty set asks for nothing and finds every file.
-//  - Window messages run between directory entries, through TMessagePump (at most every 15 ms).
+//  - Window messages run between directory entries, through TMessagePump (at most every 30 ms).
 //    CancelSearch, from a message handler or from an event, ends the walk at the next entry; no
 //    OnFound follows it. The events come in this order: OnFound and OnDirChange during the walk,
 //    then OnFinished (normal end) or OnCancel (after a cancel), then OnEnd.
