@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,7 +135,7 @@ void Block(uint8_t *block, std::size_t size, Noise &noise)
 
 void Generate(const std::string &path, uint64_t size)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = bench::CreateNewFile(path);
     if (fd < 0) {
         std::perror("open");
         std::exit(1);
@@ -146,7 +145,7 @@ void Generate(const std::string &path, uint64_t size)
     for (uint64_t written = 0; written < size; written += block.size()) {
         Block(block.data(), block.size(), noise);
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(block.size(), size - written));
-        if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) {
+        if (!bench::WriteAll(fd, block.data(), n)) {
             std::perror("write");
             std::exit(1);
         }
@@ -159,7 +158,6 @@ int32_t CountCalls(int32_t, const void *, uintptr_t userData)
     ++*reinterpret_cast<uint64_t *>(userData);
     return 0;
 }
-
 
 struct Result {
     double seconds = 0;

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 using Dialogs::Asked;
 using Dialogs::Button;
 using Dialogs::Icon;
