@@ -4,19 +4,22 @@
 #   Sondrake            the launcher        Sondrake.hlp      its help
 #   HVN/HVN             DBF repair program  HVN/libHVN.so     its engine   HVN/HVN.hlp
 #   MRV/MRV             Access repair       MRV/libMRV.so     its engine   MRV/MRV.hlp
+#   HVN/hvn-report, MRV/mrv-report          the engines' command-line front ends, for scripts
 #
 # and the launcher's desktop entry and icon under share/ of DIR. The programs keep the RPATH
-# $ORIGIN and their immediate binding from suite_add_program (cmake/Programs.cmake), so the
-# installed tree runs from wherever it lies, with no other file.
+# $ORIGIN and their immediate binding from suite_add_program (cmake/Programs.cmake), the tools
+# theirs from tools/CMakeLists.txt, so the installed tree runs from wherever it lies, with no other file.
 install(TARGETS Sondrake RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/launcher/help/Sondrake.hlp DESTINATION .)
 
 install(TARGETS HVN_program RUNTIME DESTINATION HVN)
 install(TARGETS HVN LIBRARY DESTINATION HVN)
+install(TARGETS hvn-report RUNTIME DESTINATION HVN)
 install(FILES ${PROJECT_SOURCE_DIR}/dbf_repair/help/HVN.hlp DESTINATION HVN)
 
 install(TARGETS MRV_program RUNTIME DESTINATION MRV)
 install(TARGETS MRV LIBRARY DESTINATION MRV)
+install(TARGETS mrv-report RUNTIME DESTINATION MRV)
 install(FILES ${PROJECT_SOURCE_DIR}/mdb_repair/help/MRV.hlp DESTINATION MRV)
 
 install(FILES ${PROJECT_SOURCE_DIR}/launcher/resources/icon.png

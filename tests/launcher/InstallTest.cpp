@@ -32,9 +32,11 @@ constexpr InstalledFile kInstalledFiles[] = {
     {"HVN/HVN", true},
     {"HVN/libHVN.so", false},
     {"HVN/HVN.hlp", false},
+    {"HVN/hvn-report", true},
     {"MRV/MRV", true},
     {"MRV/libMRV.so", false},
     {"MRV/MRV.hlp", false},
+    {"MRV/mrv-report", true},
     {"share/applications/sondrake.desktop", false},
     {"share/icons/hicolor/48x48/apps/sondrake.png", false},
     {"share/icons/hicolor/128x128/apps/sondrake.png", false},
@@ -183,7 +185,7 @@ private slots:
     void programsBoundNowWithOriginRunpath_data()
     {
         QTest::addColumn<QString>("relative");
-        for (const char *program : {"Sondrake", "HVN/HVN", "MRV/MRV"})
+        for (const char *program : {"Sondrake", "HVN/HVN", "MRV/MRV", "HVN/hvn-report", "MRV/mrv-report"})
             QTest::newRow(program) << QString::fromLatin1(program);
     }
     void programsBoundNowWithOriginRunpath()
@@ -206,6 +208,8 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::newRow("HVN") << "HVN/HVN" << "HVN/libHVN.so";
         QTest::newRow("MRV") << "MRV/MRV" << "MRV/libMRV.so";
+        QTest::newRow("hvn-report") << "HVN/hvn-report" << "HVN/libHVN.so";
+        QTest::newRow("mrv-report") << "MRV/mrv-report" << "MRV/libMRV.so";
     }
     void programsFindTheirEngineInTheTree()
     {
