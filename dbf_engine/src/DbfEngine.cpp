@@ -73,7 +73,7 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
         source.Read(skipped.data(), gap);
     const uint64_t firstRecord = source.GetPosition();
 
-    const uint32_t count = CountRecords(source, RecordDataLength(header, fields, m_sourceSize));
+    const uint32_t count = CountRecords(source, fields);
     const auto area = EncodeRecordArea(firstRecord, count);
     SendData(CB_RECORD_AREA, area.data());
     source.Close();

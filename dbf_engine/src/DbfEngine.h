@@ -40,9 +40,9 @@ public:
     // source is left where the scan stopped.
     bool ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields);
 
-    // Counts the records of recordDataLength bytes behind their deletion byte from the current
-    // position of the source (the first record) and sends message 9 with the count.
-    uint32_t CountRecords(engine::CFile64Ex &source, uint32_t recordDataLength);
+    // Counts the records from the current position of the source (the first record) and
+    // sends message 9 with the count.
+    uint32_t CountRecords(engine::CFile64Ex &source, const FieldList &fields);
 
     // Progress as position x 100 / source size; nothing while the source size is 0.
     void ReportPosition(uint64_t position);

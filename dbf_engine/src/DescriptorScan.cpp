@@ -1,8 +1,9 @@
 // The descriptor scan: reads the field descriptor table from offset 32, accepts each
 // descriptor that passes two of the three tests, and stops at the first sign that the table
-// has ended. A descriptor lost inside the table (zeroed or unreadable) while the header's
-// record length can be trusted becomes a character field that covers its bytes, so that the
-// fields behind it keep their place in the record.
+// has ended. While the header's record length can be trusted (it agrees with the file), a
+// descriptor lost inside the table (zeroed or unreadable) becomes a character field that
+// covers its bytes, so that the fields behind it keep their place in the record, and bytes
+// the fields leave over at the end of the record become one too.
 #include "DbfEngine.h"
 
 #include "File64Ex.h"
@@ -113,9 +114,12 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
 
     fields.clear();
     source.Seek(static_cast<int64_t>(kHeaderSize), engine::CFile64::begin);
+    bool cancelled = false;
     for (;;) {
-        if (QueryCancel() != 0)
+        if (QueryCancel() != 0) {
+            cancelled = true;
             break;
+        }
         if (fields.size() >= kMaxDescriptors)
             break;
         if (state.expected && state.slots == *state.expected)
@@ -154,6 +158,14 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
             break; // a descriptor cut off by the end of the file is the last one
         ReportPosition(source.GetPosition());
     }
+    // The header's record length, when it agrees with the file, is the records' stride
+    // whatever the accepted descriptors sum to: the bytes they leave over (a length byte
+    // damaged to a smaller value, a descriptor the scan could not measure) become a character
+    // field at the end, so that the record count and the reader's record layout keep that
+    // stride. The position of the source stays where the scan stopped.
+    if (!cancelled && recordLengthTrusted && !fields.empty() && state.lengthSum < recordLength &&
+        recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors)
+        fields.push_back(MakeStandInDescriptor(recordLength - state.lengthSum));
     return !fields.empty();
 }
 

@@ -89,7 +89,7 @@ uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine:
 
     const uint64_t kept = source.GetPosition();
     const uint64_t fileSize = source.GetLength();
-    const uint64_t stride = uint64_t{RecordDataLength(header, fields, fileSize)} + 1;
+    const uint64_t stride = uint64_t{GetRecordLength(fields)} + 1;
     uint32_t result = 0;
     if (!FlagAt(source, p)) {
         // Where the records may start, in this order: behind the 263-byte block of a Visual
@@ -119,11 +119,6 @@ uint32_t GetRecordLength(const FieldList &fields)
     for (const DescriptorBytes &field : fields)
         length += FieldLength(field);
     return length;
-}
-
-uint32_t RecordDataLength(const DbfHeader &header, const FieldList &fields, uint64_t fileSize)
-{
-    return RecordLengthAgrees(header, fileSize) ? HeaderRecordLength(header) - 1u : GetRecordLength(fields);
 }
 
 std::array<uint8_t, kRecordAreaSize> EncodeRecordArea(uint64_t firstRecordOffset, uint32_t count)
@@ -186,8 +181,9 @@ private:
 
 } // namespace
 
-uint32_t CDbfEngine::CountRecords(engine::CFile64Ex &source, uint32_t length)
+uint32_t CDbfEngine::CountRecords(engine::CFile64Ex &source, const FieldList &fields)
 {
+    const uint32_t length = GetRecordLength(fields);
     uint64_t position = source.GetPosition();
     ReadAhead file(source, position, m_sourceSize);
     uint32_t count = 0;

@@ -35,10 +35,6 @@ uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine:
 // The sum of the fields' lengths, without the deletion byte.
 uint32_t GetRecordLength(const FieldList &fields);
 
-// The length of a record's data, without the deletion byte: the header's record length when
-// it agrees with the file (RecordLengthAgrees), whatever the fields sum to; else their sum.
-uint32_t RecordDataLength(const DbfHeader &header, const FieldList &fields, uint64_t fileSize);
-
 std::array<uint8_t, kRecordAreaSize> EncodeRecordArea(uint64_t firstRecordOffset, uint32_t count);
 
 } // namespace dbf

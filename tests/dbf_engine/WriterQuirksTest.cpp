@@ -186,16 +186,24 @@ TEST(LostDescriptor, WithoutARecordLengthThatAgreesTheFieldsEndBeforeIt)
 
 TEST(LostDescriptor, TheRecordLengthThatAgreesWithTheFileIsTheStride)
 {
-    // A descriptor that is not lost but shortened: the fields sum to less than the records
-    // hold. The header's record length agrees with the file and counts the records.
+    // The last length byte damaged to a smaller value: the fields sum to 15 bytes less than
+    // the header's record length, which agrees with the file. A character field at the end
+    // takes those bytes, so that the count and the record layout keep the stride of 308.
     const DbfWriter writer = NineFields(40);
     std::vector<uint8_t> bytes = writer.Bytes();
     bytes[DbfWriter::DescriptorOffset(8) + 16] = 5;
-    EXPECT_EQ(Analyze(bytes).areas, (std::vector<RecordArea>{{writer.HeaderLength(), 40}}));
+    const Outcome run = Analyze(bytes);
+    ASSERT_EQ(run.descriptors.size(), 10u);
+    EXPECT_EQ(run.descriptors[8][16], 5);
+    EXPECT_EQ(run.descriptors[9][11], 'C');
+    EXPECT_EQ(HvnFieldLength(run.descriptors[9].data()), 15u);
+    EXPECT_EQ(run.areas, (std::vector<RecordArea>{{writer.HeaderLength(), 40}}));
     // With a record count that does not fit, the fields' sum is the stride.
     PutLE32(bytes, 4, 1000);
     const uint64_t recordBytes = bytes.size() - writer.HeaderLength();
-    EXPECT_EQ(Analyze(bytes).areas,
+    const Outcome unmeasured = Analyze(bytes);
+    EXPECT_EQ(unmeasured.descriptors.size(), 9u);
+    EXPECT_EQ(unmeasured.areas,
               (std::vector<RecordArea>{{writer.HeaderLength(), static_cast<uint32_t>((recordBytes - 2) / 293 + 1)}}));
 }
 
