@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 // Turns single-byte text of one code page into QString through iconv. A byte the code page
@@ -99,7 +100,8 @@ namespace {
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kRecordAreaSize = 12;
 constexpr std::size_t kTypeOffset = 11;
-constexpr std::size_t kLengthOffset = 16;
+constexpr std::size_t kFlagsOffset = 18;
+constexpr uint8_t kNullableFlag = 0x02;
 constexpr std::size_t kVersionOffset = 0;
 constexpr uint32_t kMemoTextSize = 255;
 constexpr int32_t kDbtBlockSize = 512;
@@ -122,7 +124,8 @@ uint64_t LittleEndian(const char *bytes, std::size_t size)
 // B is a double and whose V and Q are inline fields.
 bool IsVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
 
-bool IsMemoType(char type) { return type != '\0' && std::strchr("MGPV", type) != nullptr; }
+// The name of Visual FoxPro's system field of null and length bits.
+constexpr char kNullFlagsName[] = "_NullFlags";
 
 QString ExtensionOf(const QString &path)
 {
@@ -172,15 +175,17 @@ bool IsReadableFile(const TFileStream64 &stream)
     return ::fstat(stream.Handle, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
-// Reads count bytes at the position; FALSE unless the seek lands there and all of them come.
-bool ReadAt(TStream64 &stream, uint64_t position, char *buffer, std::size_t count)
+// Reads up to count bytes at the position; the number that came (0 when the seek does not
+// land there).
+std::size_t ReadAt(TStream64 &stream, uint64_t position, char *buffer, std::size_t count)
 {
     if (position > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        return false;
+        return 0;
     const auto at = static_cast<int64_t>(position);
-    if (stream.Seek(at, TSeekOrigin::soBeginning) != at)
-        return false;
-    return count == 0 || stream.Read(buffer, static_cast<int32_t>(count)) == static_cast<int32_t>(count);
+    if (count == 0 || stream.Seek(at, TSeekOrigin::soBeginning) != at)
+        return 0;
+    const int32_t got = stream.Read(buffer, static_cast<int32_t>(count));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 // Where field fieldNo of record recNo starts; FALSE when the sum leaves 64 bits.
@@ -281,12 +286,99 @@ QString HexText(const char *bytes, std::size_t count)
     return QString::fromLatin1(QByteArray(bytes, static_cast<qsizetype>(count)).toHex(' ').toUpper());
 }
 
-// Varchar: the text up to the field's length without its trailing blanks and NULs.
-QString VarcharText(const TDBase &db, const char *bytes, std::size_t count)
+// --- Visual FoxPro varchar and varbinary -----------------------------------------------------
+//
+// A table with nullable or variable-length fields has the system field _NullFlags (type '0',
+// sent as 'C' by the engine). Its bytes are a bit array, bit k in bit k % 8 of byte k / 8.
+// The bits are given in field order: a V or Q field takes one bit, set when its value is
+// shorter than the field (the field's last byte then holds the value's length); a nullable
+// field (descriptor byte 18, flag 0x02) takes one bit, set when its value is NULL. A V or Q
+// field that is also nullable takes both, its length bit first.
+
+struct TVariableBits {
+    bool found = false;        // the table has a _NullFlags field
+    int64_t lengthBit = -1;    // index of the field's length bit, -1 when it has none
+    int64_t nullBit = -1;      // index of the field's null bit, -1 when it has none
+    int64_t nullFlagsField = -1;
+};
+
+bool IsNullFlagsField(const TDbfDescriptor &descriptor)
 {
-    while (count > 0 && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0'))
-        --count;
-    return db.DecodeText(bytes, count);
+    return std::memcmp(descriptor.data(), kNullFlagsName, sizeof kNullFlagsName) == 0;
+}
+
+TVariableBits VariableBitsOf(const TDBase &db, int64_t fieldNo)
+{
+    TVariableBits bits;
+    int64_t next = 0;
+    for (std::size_t i = 0; i < db.Fields.size(); ++i) {
+        const TDbfDescriptor &field = db.Fields[i];
+        if (IsNullFlagsField(field)) {
+            bits.found = true;
+            bits.nullFlagsField = static_cast<int64_t>(i);
+            continue;
+        }
+        const char type = static_cast<char>(field[kTypeOffset]);
+        const bool variable = type == 'V' || type == 'Q';
+        const bool nullable = (field[kFlagsOffset] & kNullableFlag) != 0;
+        if (static_cast<int64_t>(i) == fieldNo) {
+            bits.lengthBit = variable ? next : -1;
+            bits.nullBit = nullable ? next + (variable ? 1 : 0) : -1;
+        }
+        next += (variable ? 1 : 0) + (nullable ? 1 : 0);
+    }
+    return bits;
+}
+
+bool ReadField(const TDBase &db, uint32_t recNo, int64_t fieldNo, std::vector<char> &bytes);
+
+bool BitSet(const std::vector<char> &flags, int64_t bit)
+{
+    const auto byte = static_cast<std::size_t>(bit / 8);
+    return bit >= 0 && byte < flags.size() && (static_cast<uint8_t>(flags[byte]) >> (bit % 8) & 1) != 0;
+}
+
+// The bytes of a V or Q value: with its length bit set, as many as the field's last byte says
+// (at most the bytes before it); without it, the whole field. A NULL value has none, and so
+// has a field whose _NullFlags cannot be read. Without a _NullFlags field (a table whose
+// system field is lost) the field is taken without its trailing blanks and NULs.
+std::optional<std::string> VariableValue(const TDBase &db, uint32_t recNo, int64_t fieldNo, const char *field,
+                                         std::size_t length)
+{
+    const TVariableBits bits = VariableBitsOf(db, fieldNo);
+    if (!bits.found) {
+        while (length > 0 && (field[length - 1] == ' ' || field[length - 1] == '\0'))
+            --length;
+        return std::string(field, length);
+    }
+    std::vector<char> flags;
+    if (!ReadField(db, recNo, bits.nullFlagsField, flags))
+        return std::nullopt;
+    if (BitSet(flags, bits.nullBit))
+        return std::nullopt;
+    if (BitSet(flags, bits.lengthBit) && length > 0)
+        return std::string(field, std::min<std::size_t>(static_cast<uint8_t>(field[length - 1]), length - 1));
+    return std::string(field, length);
+}
+
+// The bytes of one field of one record, blank-filled to its length. A field cut by the end
+// of the file keeps the bytes that exist when it is a character field (the rest stays blank);
+// a cut number, date, logical or binary value would be another value, and gives none. FALSE
+// outside the recovered layout and for a field of which no byte exists.
+bool ReadField(const TDBase &db, uint32_t recNo, int64_t fieldNo, std::vector<char> &bytes)
+{
+    if (!db.TableStream || recNo >= db.RecordCount || fieldNo < 0 || fieldNo >= static_cast<int64_t>(db.Fields.size()))
+        return false;
+    const TDbfDescriptor &descriptor = db.Fields[static_cast<std::size_t>(fieldNo)];
+    const std::size_t length = HvnFieldLength(descriptor.data());
+    bytes.assign(std::max<std::size_t>(length, 1), ' ');  // never empty: data() is a buffer
+    uint64_t position = 0;
+    if (!FieldPosition(db, recNo, fieldNo, position))
+        return false;
+    if (length == 0)
+        return true;
+    const std::size_t got = ReadAt(*db.TableStream, position, bytes.data(), length);
+    return got == length || (got > 0 && static_cast<char>(descriptor[kTypeOffset]) == 'C');
 }
 
 QString MemoText(const TDBase &db, const TDbfDescriptor &descriptor, const char *field)
@@ -300,10 +392,11 @@ QString MemoText(const TDBase &db, const TDbfDescriptor &descriptor, const char 
     return UpToNul(db, text, kMemoTextSize);
 }
 
-QString CellText(const TDBase &db, const TDbfDescriptor &descriptor, char *field)
+QString CellText(const TDBase &db, uint32_t recNo, int64_t fieldNo, char *field)
 {
+    const TDbfDescriptor &descriptor = db.Fields[static_cast<std::size_t>(fieldNo)];
     const auto type = static_cast<char>(descriptor[kTypeOffset]);
-    const std::size_t length = descriptor[kLengthOffset];
+    const std::size_t length = HvnFieldLength(descriptor.data());
     const bool visualFoxPro = IsVisualFoxPro(db.Header[kVersionOffset]);
     switch (type) {
     case 'I':
@@ -323,17 +416,18 @@ QString CellText(const TDBase &db, const TDbfDescriptor &descriptor, char *field
             return DoubleText(field);
         break;
     case 'V':
-        if (visualFoxPro)
-            return VarcharText(db, field, length);
-        break;
     case 'Q':
-        if (visualFoxPro)
-            return HexText(field, length);
+        if (visualFoxPro) {
+            const std::optional<std::string> value = VariableValue(db, recNo, fieldNo, field, length);
+            if (!value)
+                return {};
+            return type == 'V' ? db.DecodeText(value->data(), value->size()) : HexText(value->data(), value->size());
+        }
         break;
     default:
         break;
     }
-    if (IsMemoType(type))
+    if (IsMemoField(db, descriptor))
         return MemoText(db, descriptor, field);
     ::RepairFieldValue(field, descriptor.data(), db.Options);
     return UpToNul(db, field, length);
@@ -475,28 +569,39 @@ int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream)
     return stated != 0 ? stated : standard;
 }
 
+bool IsMemoField(const TDBase &db, const TDbfDescriptor &descriptor)
+{
+    const auto type = static_cast<char>(descriptor[kTypeOffset]);
+    const bool visualFoxPro = IsVisualFoxPro(db.Header[kVersionOffset]);
+    switch (type) {
+    case 'M':
+    case 'G':
+    case 'P':
+    case 'W':
+        return true;
+    case 'V':  // dBASE's variable field; inline varchar in Visual FoxPro
+    case 'B':  // dBASE's binary memo; a double in Visual FoxPro
+        return !visualFoxPro;
+    default:
+        return false;
+    }
+}
+
 int64_t FieldEnd(const TDBase &db, int64_t index)
 {
     const int64_t last = std::min(index, static_cast<int64_t>(db.Fields.size()) - 1);
     int64_t end = 0;
     for (int64_t i = 0; i <= last; ++i)
-        end += db.Fields[static_cast<std::size_t>(i)][kLengthOffset];
+        end += HvnFieldLength(db.Fields[static_cast<std::size_t>(i)].data());
     return end;
 }
 
 QString GetFieldText(const TDBase &db, uint32_t recNo, int64_t fieldNo)
 {
-    if (!db.TableStream || recNo >= db.RecordCount || fieldNo < 0 || fieldNo >= static_cast<int64_t>(db.Fields.size()))
+    std::vector<char> field;
+    if (!ReadField(db, recNo, fieldNo, field))
         return {};
-    const TDbfDescriptor &descriptor = db.Fields[static_cast<std::size_t>(fieldNo)];
-    const std::size_t length = descriptor[kLengthOffset];
-    char field[256];
-    std::fill_n(field, sizeof field, ' ');
-    uint64_t position = 0;
-    // Bytes behind the end of the file are no value: the cell stays empty.
-    if (!FieldPosition(db, recNo, fieldNo, position) || !ReadAt(*db.TableStream, position, field, length))
-        return {};
-    return CellText(db, descriptor, field);
+    return CellText(db, recNo, fieldNo, field.data());
 }
 
 QString DecodeDbfText(const char *bytes, std::size_t count, uint8_t codePageMark)

@@ -13,7 +13,8 @@
 //   8      4    record count
 //
 // Record layout as the report reads it: the deletion byte, then the recovered fields in
-// order, each as long as its descriptor's length byte (descriptor byte 16). The record length
+// order, each as long as HvnFieldLength says (the length byte, descriptor byte 16; a character
+// field keeps the high byte of a length above 255 in byte 17). The record length
 // of the file's header is not used. Record r, field f starts at
 //   DataOffset + r x (1 + FieldEnd(last)) + 1 + FieldEnd(f - 1)      (64-bit, unsigned).
 //
@@ -27,21 +28,25 @@
 //                       double, written as the shortest text that reads back as the same
 //                       number (as Python's repr writes it: "1.5", "100.0", "1e+16",
 //                       "1.5e-05"), with QLocale()'s decimal point
-//   V                   in the Visual FoxPro family: inline varchar, the bytes up to the
-//                       field's length with trailing blanks and NULs cut
-//   Q                   in the Visual FoxPro family: inline varbinary, every byte of the
-//                       field as two upper-case hex digits, separated by blanks ("4F 6B 00")
-//   M, G, P, V          (V outside the Visual FoxPro family) memo fields: ReadMemoText of
-//                       libHVN.so into a 255-byte buffer, up to its first NUL; empty without
-//                       an open memo file
+//   V                   in the Visual FoxPro family: inline varchar; the value's length comes
+//                       from the field's bit in _NullFlags (DBase.cpp): with the bit set the
+//                       field's last byte holds it, without it the whole field is the value;
+//                       a NULL value is empty; a table without _NullFlags: the field with
+//                       its trailing blanks and NULs cut
+//   Q                   in the Visual FoxPro family: inline varbinary, its value found as for
+//                       V, every byte as two upper-case hex digits, separated by blanks
+//                       ("4F 6B 00")
+//   M, G, P, W, V, B    memo fields (IsMemoField: V and B only outside the Visual FoxPro
+//                       family): ReadMemoText of libHVN.so into a 255-byte buffer, up to its
+//                       first NUL; empty without an open memo file
 //   any other           RepairFieldValue of libHVN.so repairs the bytes in place (dates,
 //                       numbers, logicals); the text up to the first NUL
 // The binary types never reach RepairFieldValue, which would take them for text. An I, Y or
-// T field of another length, and a B field outside the Visual FoxPro family (dBASE's binary
-// memo), take the path of "any other".
+// T field of another length takes the path of "any other".
 //
-// A cell whose bytes are not all in the file (a record behind the end of a cut table) is
-// empty, as is a cell of a record or field outside the recovered layout.
+// A field cut by the end of the file: a character field shows the bytes that exist (the rest
+// blank); any other is empty, since a cut number, date or logical would be another value. A
+// cell of a record or field outside the recovered layout is empty.
 //
 // Texts are decoded by the table's code-page mark (header byte 29): 0x01 CP437, 0x02 CP850,
 // 0x03 and 0x57 Windows-1252, 0x64 CP852, 0x65 CP866, 0xC8 Windows-1250, 0xC9 Windows-1251,
@@ -138,8 +143,13 @@ void ReverseBytes(uint8_t *buffer, std::size_t count);
 // when at least 8 bytes came; 0 keeps the default). Without a stream: the default.
 int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream);
 
-// The sum of the length bytes of fields 0 to min(index, field count - 1); 0 when that is
-// negative.
+// Whether the reader takes the field's value from the memo file: M, G, P and W (Visual
+// FoxPro's blob) everywhere; V and B (dBASE's variable field and binary memo) outside the
+// Visual FoxPro family, where they are an inline varchar and a double.
+bool IsMemoField(const TDBase &db, const TDbfDescriptor &descriptor);
+
+// The sum of the lengths (HvnFieldLength) of fields 0 to min(index, field count - 1); 0 when
+// that is negative.
 int64_t FieldEnd(const TDBase &db, int64_t index);
 
 // The display text of one cell (see above); "" outside the recovered layout.

@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include <algorithm>
+
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
 using FormControls::NewCheckBox;
@@ -58,22 +60,12 @@ TRepairProgramTraits HvnTraits()
     return traits;
 }
 
-bool IsVisualFoxProFamily(uint8_t versionByte)
-{
-    return versionByte == 0x30 || versionByte == 0x31 || versionByte == 0x32;
-}
-
 } // namespace
 
 bool HasMemoFields(const TDBase &table)
 {
-    const bool visualFoxPro = IsVisualFoxProFamily(table.Header[0]);
-    for (const TDbfDescriptor &field : table.Fields) {
-        const char type = static_cast<char>(field[11]);
-        if (type == 'M' || type == 'G' || type == 'P' || (type == 'V' && !visualFoxPro))
-            return true;
-    }
-    return false;
+    return std::any_of(table.Fields.begin(), table.Fields.end(),
+                       [&table](const TDbfDescriptor &field) { return IsMemoField(table, field); });
 }
 
 const QStringList &TMainForm::DbfVersionNames()
@@ -294,13 +286,14 @@ void TMainForm::EndSingleRepair() { m_sourceTable.reset(); }
 
 void TMainForm::OpenMemoForReport(const QString &sourceFile)
 {
-    if (!chkReadSrcMemoFile->isChecked())
+    // A table without memo fields needs no memo file, and a missing one is no fault of it.
+    if (!chkReadSrcMemoFile->isChecked() || !HasMemoFields(*m_sourceTable))
         return;
     const QString memoFile = GetMemoFileName(sourceFile, m_sourceTable->Header);
     if (chkIgnoreAllZeroSrcMemoFile->isChecked() && IsAllZeroFile(QFile::encodeName(memoFile).constData()) != 0)
         return;
     // Most tables have no memo file at all; only one that the cells need is worth a word.
-    if (!m_sourceTable->OpenMemo(memoFile) && HasMemoFields(*m_sourceTable))
+    if (!m_sourceTable->OpenMemo(memoFile))
         Dialogs::Error(this, Format(Texts::SCannotOpenFile, {memoFile}));
 }
 

@@ -34,6 +34,17 @@ extern "C" {
 #define HVN_RECORD_AREA_SIZE 12
 
 /*
+ * The length of a field in its record, from its 32-byte descriptor: the length byte (offset 16);
+ * a character field ('C', offset 11) longer than 255 bytes keeps the high byte of its length in
+ * the decimal count (offset 17), as FoxPro and Clipper write it. A character field with decimal
+ * count 0 is as long as its length byte.
+ */
+static inline uint32_t HvnFieldLength(const uint8_t *descriptor)
+{
+    return descriptor[11] == 'C' ? descriptor[16] + 256u * descriptor[17] : descriptor[16];
+}
+
+/*
  * Analyses one table; the block is masked with HVN_BLOCK_MASK and is not changed.
  * Returns 1 when at least one field descriptor was accepted, else 0.
  */

@@ -4,7 +4,7 @@
 //   0      1    version byte: 0x03 dBASE III, 0x83 dBASE III with memo, 0x8B dBASE IV with
 //               memo, 0x30/0x31 Visual FoxPro, 0xF5 FoxPro 2 with memo, 0xFB FoxBASE
 //   1      3    date of the last update (YY MM DD)            not read
-//   4      4    record count                                  not read: never trusted
+//   4      4    record count          never trusted as a count; only judges the record length
 //   8      2    header length H, bytes, unsigned LE           expected descriptor count, gap
 //   10     2    record length R, bytes, deletion byte included   a stop rule of the scan
 //   12     20   reserved, flags, code page                    not read
@@ -30,6 +30,17 @@ using DbfHeader = std::array<uint8_t, kHeaderSize>;
 
 inline uint8_t HeaderVersion(const DbfHeader &header) { return header[0]; }
 
+// The version bytes of Visual FoxPro tables (plain, with autoincrement fields, with varchar
+// fields): their header is followed by the 263-byte block, and they know the types W, V and Q.
+inline bool IsVisualFoxProVersion(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+
+// The record count of the header (offset 4), read only to judge whether the record length
+// agrees with the file.
+inline uint32_t HeaderRecordCount(const DbfHeader &header)
+{
+    return engine::ReadU32Le(header.data() + 4);
+}
+
 inline uint16_t HeaderLength(const DbfHeader &header)
 {
     return engine::ReadU16Le(header.data() + 8);
@@ -38,6 +49,19 @@ inline uint16_t HeaderLength(const DbfHeader &header)
 inline uint16_t HeaderRecordLength(const DbfHeader &header)
 {
     return engine::ReadU16Le(header.data() + 10);
+}
+
+// Whether the header's record length R agrees with the file: the header length, the record
+// count and R put the end of the records within one record of the file's size (an end-of-file
+// mark, a record cut short or one appended after the count was written). Such an R is the
+// stride of the records whatever the accepted descriptors sum to.
+inline bool RecordLengthAgrees(const DbfHeader &header, uint64_t fileSize)
+{
+    const uint64_t recordLength = HeaderRecordLength(header);
+    if (recordLength == 0 || HeaderLength(header) == 0)
+        return false;
+    const uint64_t end = HeaderLength(header) + uint64_t{HeaderRecordCount(header)} * recordLength;
+    return (end > fileSize ? end - fileSize : fileSize - end) <= recordLength;
 }
 
 } // namespace dbf

@@ -1,6 +1,9 @@
 // The descriptor scan: reads the field descriptor table from offset 32, accepts each
 // descriptor that passes two of the three tests, and stops at the first sign that the table
-// has ended.
+// has ended. While the header's record length can be trusted (it agrees with the file), a
+// descriptor lost inside the table (zeroed or unreadable) becomes a character field that
+// covers its bytes, so that the fields behind it keep their place in the record, and bytes
+// the fields leave over at the end of the record become one too.
 #include "DbfEngine.h"
 
 #include "File64Ex.h"
@@ -33,25 +36,95 @@ bool PeekByte(engine::CFile64Ex &source, uint8_t &b)
     return got;
 }
 
+// What the scan knows when it meets a rejected descriptor.
+struct ScanState {
+    uint8_t version = 0;
+    uint32_t slots = 0;                     // descriptor places passed, lost ones included
+    std::size_t fields = 0;                 // fields accepted
+    uint32_t lengthSum = 1;                 // the deletion byte and the fields' lengths
+    std::optional<uint32_t> expected;       // descriptor places the header length explains
+    uint64_t tableEnd = 0;                  // the descriptors lie before this offset
+};
+
+// The lost descriptors that start at a rejected one: how many places they take and the
+// length of the character field that stands for them.
+struct LostDescriptors {
+    uint32_t slots = 0;
+    uint32_t length = 0;
+};
+
+// Looks ahead from the rejected descriptor at start: the run of rejected places, then the
+// acceptable descriptors behind it up to the end of the table (the terminator, the end of the
+// file or of the descriptor area, the expected count, the limit, or the next rejected place).
+// The run stands for the bytes that the record length R leaves to it: R minus the lengths
+// before and behind it, when that is at least one byte and fits a character field. A run at
+// the end of the table stands in only behind an accepted field: a table whose descriptors are
+// all lost is no table.
+std::optional<LostDescriptors> MeasureLostDescriptors(engine::CFile64Ex &source, uint64_t start,
+                                                      const ScanState &state, uint32_t recordLength)
+{
+    LostDescriptors lost;
+    uint32_t laterLength = 0;
+    uint32_t laterFields = 0;
+    for (uint64_t at = start;; at += kDescriptorSize) {
+        if (state.expected && state.slots + lost.slots + laterFields >= *state.expected)
+            break;
+        if (state.fields + 1 + laterFields >= kMaxDescriptors || at + kDescriptorSize > state.tableEnd)
+            break;
+        source.Seek(static_cast<int64_t>(at), engine::CFile64::begin);
+        DescriptorBytes descriptor{};
+        const uint32_t got = source.Read(descriptor.data(), kDescriptorSize);
+        if (got == 0 || descriptor[0] == kDescriptorTerminator)
+            break;
+        if (!ScoreFieldDescriptor(descriptor, state.version)) {
+            if (laterFields > 0)
+                break; // a second run: the table is measured up to it
+            ++lost.slots;
+        } else {
+            RepairFieldDescriptor(descriptor, state.version);
+            laterLength += got > kLengthOffset ? FieldLength(descriptor) : 0;
+            ++laterFields;
+        }
+        if (got != kDescriptorSize)
+            break;
+    }
+    source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
+    if (lost.slots == 0 || (laterFields == 0 && state.fields == 0))
+        return std::nullopt;
+    const uint64_t known = uint64_t{state.lengthSum} + laterLength;
+    if (known >= recordLength || recordLength - known > kMaxCharacterLength)
+        return std::nullopt;
+    lost.length = static_cast<uint32_t>(recordLength - known);
+    return lost;
+}
+
 } // namespace
 
 bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields)
 {
-    const std::optional<uint32_t> expected = ExpectedDescriptorCount(HeaderLength(header));
+    ScanState state;
+    state.version = HeaderVersion(header);
+    state.expected = ExpectedDescriptorCount(HeaderLength(header));
     const uint16_t recordLength = HeaderRecordLength(header);
     const bool lengthStopArmed = recordLength != 0;
+    // Lost descriptors are measured only by a record length that agrees with the file; the
+    // descriptors end where the header length says the terminator stands.
+    const bool recordLengthTrusted = RecordLengthAgrees(header, m_sourceSize);
+    state.tableEnd = HeaderLength(header) > kHeaderSize ? HeaderLength(header) - 1u : 0u;
 
     fields.clear();
     source.Seek(static_cast<int64_t>(kHeaderSize), engine::CFile64::begin);
-    uint32_t lengthSum = 1; // the deletion byte of a record
+    bool cancelled = false;
     for (;;) {
-        if (QueryCancel() != 0)
+        if (QueryCancel() != 0) {
+            cancelled = true;
             break;
+        }
         if (fields.size() >= kMaxDescriptors)
             break;
-        if (expected && fields.size() == *expected)
+        if (state.expected && state.slots == *state.expected)
             break;
-        if (lengthStopArmed && static_cast<uint16_t>(lengthSum) == recordLength)
+        if (lengthStopArmed && static_cast<uint16_t>(state.lengthSum) == recordLength)
             break;
         uint8_t next = 0;
         if (!PeekByte(source, next) || next == kDescriptorTerminator)
@@ -60,18 +133,39 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
         const uint64_t start = source.GetPosition();
         DescriptorBytes descriptor{};
         const uint32_t got = source.Read(descriptor.data(), kDescriptorSize);
-        if (!ScoreFieldDescriptor(descriptor)) {
-            source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
-            break;
+        if (!ScoreFieldDescriptor(descriptor, state.version)) {
+            const std::optional<LostDescriptors> lost =
+                recordLengthTrusted ? MeasureLostDescriptors(source, start, state, recordLength) : std::nullopt;
+            if (!lost) {
+                source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
+                break;
+            }
+            fields.push_back(MakeStandInDescriptor(lost->length));
+            state.fields = fields.size();
+            state.slots += lost->slots;
+            state.lengthSum += lost->length;
+            source.Seek(static_cast<int64_t>(start + uint64_t{kDescriptorSize} * lost->slots), engine::CFile64::begin);
+            ReportPosition(source.GetPosition());
+            continue;
         }
+        RepairFieldDescriptor(descriptor, state.version);
         if (got > kLengthOffset)
-            lengthSum += descriptor[kLengthOffset];
-        RepairFieldDescriptor(descriptor);
+            state.lengthSum += FieldLength(descriptor);
         fields.push_back(descriptor);
+        state.fields = fields.size();
+        ++state.slots;
         if (got != kDescriptorSize)
             break; // a descriptor cut off by the end of the file is the last one
         ReportPosition(source.GetPosition());
     }
+    // The header's record length, when it agrees with the file, is the records' stride
+    // whatever the accepted descriptors sum to: the bytes they leave over (a length byte
+    // damaged to a smaller value, a descriptor the scan could not measure) become a character
+    // field at the end, so that the record count and the reader's record layout keep that
+    // stride. The position of the source stays where the scan stopped.
+    if (!cancelled && recordLengthTrusted && !fields.empty() && state.lengthSum < recordLength &&
+        recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors)
+        fields.push_back(MakeStandInDescriptor(recordLength - state.lengthSum));
     return !fields.empty();
 }
 

@@ -1,5 +1,6 @@
 #include "FieldDescriptor.h"
 
+#include "DbfHeader.h"
 #include "HvnStrings.h"
 
 #include <algorithm>
@@ -34,8 +35,13 @@ bool Contains(const char *letters, uint8_t c)
 
 } // namespace
 
-bool IsValidTypeLetter(uint8_t type) { return Contains(kValidTypeLetters, type); }
+bool IsValidTypeLetter(uint8_t type, uint8_t version)
+{
+    return Contains(kValidTypeLetters, type) ||
+           (IsVisualFoxProVersion(version) && Contains(kVisualFoxProTypeLetters, type));
+}
 bool IsMemoTypeLetter(uint8_t type) { return Contains(kMemoTypeLetters, type); }
+bool IsMemoBlockTypeLetter(uint8_t type) { return Contains(kMemoBlockTypeLetters, type); }
 
 bool IsValidFieldName(const uint8_t *name, std::size_t width)
 {
@@ -51,11 +57,11 @@ bool IsValidFieldName(const uint8_t *name, std::size_t width)
     return true;
 }
 
-bool ScoreFieldDescriptor(const DescriptorBytes &descriptor)
+bool ScoreFieldDescriptor(const DescriptorBytes &descriptor, uint8_t version)
 {
     const int passed = int{IsValidFieldName(descriptor.data(), kNameWidth)} +
-                       int{IsValidTypeLetter(descriptor[kTypeOffset])} +
-                       int{descriptor[kLengthOffset] != 0};
+                       int{IsValidTypeLetter(descriptor[kTypeOffset], version)} +
+                       int{FieldLength(descriptor) != 0};
     return passed >= 2;
 }
 
@@ -87,12 +93,27 @@ void RepairFieldName(uint8_t *name, std::size_t width)
     std::fill(name + copied, name + width, uint8_t{0});
 }
 
-void RepairFieldDescriptor(DescriptorBytes &descriptor)
+void RepairFieldDescriptor(DescriptorBytes &descriptor, uint8_t version)
 {
     RepairFieldName(descriptor.data(), kNameWidth);
-    if (!IsValidTypeLetter(descriptor[kTypeOffset]))
+    if (!IsValidTypeLetter(descriptor[kTypeOffset], version)) {
+        // A character field holds the high byte of its length where other fields hold their
+        // decimal count: a field that becomes one keeps the length its length byte gives.
         descriptor[kTypeOffset] = 'C';
+        descriptor[kDecimalCountOffset] = 0;
+    }
     descriptor[kFlagOffset] = 0;
+}
+
+DescriptorBytes MakeStandInDescriptor(uint32_t length)
+{
+    DescriptorBytes descriptor{};
+    const std::string name = MakeDefaultFieldName();
+    std::memcpy(descriptor.data(), name.data(), std::min(kNameWidth, name.size()));
+    descriptor[kTypeOffset] = 'C';
+    descriptor[kLengthOffset] = static_cast<uint8_t>(length & 0xFF);
+    descriptor[kDecimalCountOffset] = static_cast<uint8_t>((length >> 8) & 0xFF);
+    return descriptor;
 }
 
 bool HasMemoFields(const FieldList &fields)

@@ -6,12 +6,15 @@
 //   11     1    type letter
 //   12     4    field address in memory (dBASE) or offset in the record (FoxPro)   travels as read
 //   16     1    field length, bytes, unsigned
-//   17     14   decimal count, work area, flags, reserved                          travel as read
+//   17     1    decimal count; in a character field the high byte of its length   travels as read
+//   18     13   flags (Visual FoxPro: 0x02 nullable), work area, reserved          travel as read
 //   31     1    flag byte (index flag in dBASE IV)                                 set to 0
 //
 // Descriptors stand at offset 32 + 32 x i of the table. The engine sends the repaired
 // descriptors to its caller, which passes them back to RepairFieldValue and ReadMemoText.
 #pragma once
+
+#include "hvn.h"
 
 #include <array>
 #include <cstddef>
@@ -25,6 +28,7 @@ inline constexpr std::size_t kDescriptorSize = 32;
 inline constexpr std::size_t kNameWidth = 11;
 inline constexpr std::size_t kTypeOffset = 11;
 inline constexpr std::size_t kLengthOffset = 16;
+inline constexpr std::size_t kDecimalCountOffset = 17;
 inline constexpr std::size_t kFlagOffset = 31;
 
 using DescriptorBytes = std::array<uint8_t, kDescriptorSize>;
@@ -32,12 +36,25 @@ using DescriptorBytes = std::array<uint8_t, kDescriptorSize>;
 // The accepted, repaired descriptors of one table, in table order.
 using FieldList = std::vector<DescriptorBytes>;
 
-// Type letters the system knows (upper case only) and those whose values live in a memo file.
+// Type letters the system knows (upper case only), those that only tables of the Visual FoxPro
+// family know (W blob, Q varbinary; V varchar is known to both, as dBASE's variable field
+// elsewhere), and those whose values live in a memo file (W only in Visual FoxPro tables).
 inline constexpr char kValidTypeLetters[] = "BCDFGILMNPTVXY";
-inline constexpr char kMemoTypeLetters[] = "GMPV";
+inline constexpr char kVisualFoxProTypeLetters[] = "WQ";
+inline constexpr char kMemoTypeLetters[] = "GMPVW";
 
-bool IsValidTypeLetter(uint8_t type);
+// version: the table's version byte; 0 judges as a table of the dBASE family.
+bool IsValidTypeLetter(uint8_t type, uint8_t version = 0);
 bool IsMemoTypeLetter(uint8_t type);
+// The letters whose field ReadMemoText reads as a memo block number: the memo types and B
+// (dBASE's binary memo). Only the caller knows the table's family, in which V and B may be
+// inline values instead.
+inline constexpr char kMemoBlockTypeLetters[] = "BGMPVW";
+bool IsMemoBlockTypeLetter(uint8_t type);
+
+// The field's length in its record (HvnFieldLength: a character field keeps the high byte of
+// a length above 255 in its decimal count).
+inline uint32_t FieldLength(const DescriptorBytes &descriptor) { return HvnFieldLength(descriptor.data()); }
 
 // A valid field name over a name area of the given width: byte 0 is a letter or '_' (the
 // FoxPro system field "_NullFlags"), the bytes up to the first NUL are letters, digits or '_',
@@ -45,7 +62,7 @@ bool IsMemoTypeLetter(uint8_t type);
 bool IsValidFieldName(const uint8_t *name, std::size_t width);
 
 // TRUE when at least two of the name test, the type test and the length test pass.
-bool ScoreFieldDescriptor(const DescriptorBytes &descriptor);
+bool ScoreFieldDescriptor(const DescriptorBytes &descriptor, uint8_t version = 0);
 
 // Makes the name area a valid field name in place, keeping its length and shape where the
 // name has anything usable, else writing a generated name.
@@ -54,8 +71,14 @@ void RepairFieldName(uint8_t *name, std::size_t width);
 // "Field%lu" with the library-wide counter, which it increments.
 std::string MakeDefaultFieldName();
 
-// Name repair; an unknown type letter becomes 'C'; the flag byte becomes 0.
-void RepairFieldDescriptor(DescriptorBytes &descriptor);
+// Name repair; a type letter the table's family does not know becomes 'C' (with decimal count
+// 0, so that its length stays that of its length byte); the flag byte becomes 0.
+void RepairFieldDescriptor(DescriptorBytes &descriptor, uint8_t version = 0);
+
+// A character field with a generated name that stands for the bytes of a lost descriptor:
+// length up to 65535, its high byte in the decimal count.
+DescriptorBytes MakeStandInDescriptor(uint32_t length);
+inline constexpr uint32_t kMaxCharacterLength = 0xFFFF;
 
 bool HasMemoFields(const FieldList &fields);
 

@@ -71,7 +71,7 @@ void RepairDate(char *field, std::size_t length, std::size_t firstNul, const std
 
 void RepairNumber(char *field, std::size_t length, const std::string &value)
 {
-    const std::string prefix = NumericPrefix(value);
+    const std::string prefix = NumericPrefix(WithoutDigitGroupSeparators(value));
     const std::string number = prefix.empty() ? std::string(1, '0') : prefix;
     const std::size_t written = std::min(length, number.size());
     FillBlanks(field, 0, length - written);
@@ -100,6 +100,35 @@ uint32_t DaysInMonth(uint32_t year, uint32_t month)
         return 0;
     const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
     return kDaysBefore[month] - kDaysBefore[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::string WithoutDigitGroupSeparators(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        out += text[i++];
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        out += text[i++];
+    // The integer part: digits, and separators that stand between a digit and a group of
+    // exactly three digits.
+    const auto threeDigitsAt = [&text](std::size_t at) {
+        return at + 3 <= text.size() && IsDigit(text[at]) && IsDigit(text[at + 1]) && IsDigit(text[at + 2]) &&
+               (at + 3 == text.size() || !IsDigit(text[at + 3]));
+    };
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            out += c;
+        } else if ((c == ',' || c == ' ') && !out.empty() && IsDigit(out.back()) && threeDigitsAt(i + 1)) {
+            continue; // a separator: dropped
+        } else {
+            break;
+        }
+    }
+    out.append(text, i, std::string::npos);
+    return out;
 }
 
 std::string NumericPrefix(const std::string &text)
@@ -149,7 +178,7 @@ std::string NumericPrefix(const std::string &text)
 
 void RepairValueByType(char *field, const uint8_t *descriptor, const CRepairOptions &options)
 {
-    const std::size_t length = descriptor[kLengthOffset];
+    const std::size_t length = HvnFieldLength(descriptor);
     const char type = static_cast<char>(descriptor[kTypeOffset]);
     if (type == 'L') {
         RepairLogical(field, length);
@@ -165,6 +194,11 @@ void RepairValueByType(char *field, const uint8_t *descriptor, const CRepairOpti
         FillBlanks(field, firstNul, length); // a blank value stays blank; NULs become blanks
         return;
     }
+    if (type == 'D' && value.find_first_not_of("0 ") == std::string::npos) {
+        // Eight zeros are how several writers store an empty date: blank, not a date to mend.
+        FillBlanks(field, 0, length);
+        return;
+    }
     if (type == 'D')
         RepairDate(field, length, firstNul, value, options.m_repairDate != 0);
     else
@@ -173,7 +207,7 @@ void RepairValueByType(char *field, const uint8_t *descriptor, const CRepairOpti
 
 void RepairValue(char *field, const uint8_t *descriptor, uint32_t optionWord)
 {
-    if (!field || !descriptor || descriptor[kLengthOffset] == 0)
+    if (!field || !descriptor || HvnFieldLength(descriptor) == 0)
         return;
     CRepairOptions options;
     options.SetOptions(optionWord);

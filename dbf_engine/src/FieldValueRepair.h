@@ -2,13 +2,15 @@
 //
 //   type  value                               repair
 //   D     date as text YYYYMMDD               invalid pieces replaced ("1900", "01", "01")
-//                                             when DBFOPT_REPAIR_DATE is set
-//   F, N  number as text, right-aligned       cut to its numeric prefix and right-aligned;
-//                                             no number gives "0"
+//                                             when DBFOPT_REPAIR_DATE is set; a date of
+//                                             zeros ("00000000") is an empty date: blanks
+//   F, N  number as text, right-aligned       digit-group separators dropped ("1,200.00",
+//                                             "1 234.5"), then cut to its numeric prefix and
+//                                             right-aligned; no number gives "0"
 //   L     one flag character                  anything but " ?YyNnTtFf" becomes '?'; the
 //                                             rest of the field becomes blanks
 // For D, F and N a blank value stays blank and NUL bytes become blanks. Other types are not
-// changed. Nothing outside the field's length (descriptor byte 16) is written.
+// changed. Nothing outside the field's length (HvnFieldLength) is written.
 #pragma once
 
 #include "RepairOptions.h"
@@ -32,6 +34,11 @@ std::string GetFieldString(const char *bytes, std::size_t length);
 
 // Days of month 1-12 of year in the Gregorian calendar.
 uint32_t DaysInMonth(uint32_t year, uint32_t month);
+
+// The text without the separators of digit groups in its integer part: a ',' or a blank that
+// stands between a digit and exactly three digits ("1,200.00" -> "1200.00", "1 234 567" ->
+// "1234567"; "12 5" and "1,2345" keep theirs). Everything from the first other byte on stays.
+std::string WithoutDigitGroupSeparators(const std::string &text);
 
 // The prefix of text that a C-library conversion to double takes (leading white space, an
 // optional sign, digits with at most one '.', an optional exponent with e, E, d or D), when

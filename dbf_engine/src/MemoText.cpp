@@ -88,8 +88,8 @@ void GetMemoText(const char *field, const uint8_t *descriptor, int memoHandle, u
     std::memset(output, 0, outputSize);
     if (!field || !descriptor)
         return;
-    const std::size_t length = descriptor[kLengthOffset];
-    if (length == 0 || !IsMemoTypeLetter(descriptor[kTypeOffset]) || memoHandle == 0 || memoHandle == -1 ||
+    const std::size_t length = HvnFieldLength(descriptor);
+    if (length == 0 || !IsMemoBlockTypeLetter(descriptor[kTypeOffset]) || memoHandle == 0 || memoHandle == -1 ||
         blockSize == 0)
         return;
     try {

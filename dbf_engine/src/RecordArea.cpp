@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dbf {
@@ -24,9 +25,42 @@ bool FlagAt(engine::CFile64Ex &source, uint64_t position)
     return source.Read(&b, 1) == 1 && IsDeletionFlag(b);
 }
 
-// The version bytes of Visual FoxPro tables (plain, with autoincrement fields, with varchar
-// fields), whose header is followed by the 263-byte block.
-bool IsVisualFoxProVersion(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+// How many records are looked at to tell where the records start.
+constexpr uint32_t kRecordsLookedAt = 8;
+
+// Whether records of the stride start at the position: the first of them, and each of the
+// next few that the file holds (a flag and at least one byte of data, so that an end-of-file
+// mark behind the last record is no record), starts with a deletion flag.
+bool RecordsStartAt(engine::CFile64Ex &source, uint64_t position, uint64_t stride, uint64_t fileSize)
+{
+    if (!FlagAt(source, position))
+        return false;
+    for (uint32_t k = 1; k < kRecordsLookedAt; ++k) {
+        const uint64_t at = position + k * stride;
+        if (at + 1 >= fileSize)
+            break;
+        if (!FlagAt(source, at))
+            return false;
+    }
+    return true;
+}
+
+// Where the records start near a candidate offset: there when a deletion flag stands there;
+// else one byte on, when a NUL stands at the candidate and the records of the stride start
+// one byte on. Many writers put one 0x00 after the terminator (and count it in the header
+// length, or not); a rule that misses it reads every record one byte early. Only a NUL is
+// taken for that pad: a damaged flag in front of blank-filled text would otherwise look like
+// records one byte on.
+std::optional<uint64_t> RecordsNear(engine::CFile64Ex &source, uint64_t candidate, uint64_t stride, uint64_t fileSize)
+{
+    if (FlagAt(source, candidate))
+        return candidate;
+    uint8_t b = 0xFF;
+    source.Seek(static_cast<int64_t>(candidate), engine::CFile64::begin);
+    if (source.Read(&b, 1) == 1 && b == 0 && RecordsStartAt(source, candidate + 1, stride, fileSize))
+        return candidate + 1;
+    return std::nullopt;
+}
 
 // Whether the 263 bytes at p have the form of the Visual FoxPro block: the path of the table's
 // database container, or nothing, then NUL bytes up to the block's end. Records do not look
@@ -54,15 +88,26 @@ uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine:
         return gap;
 
     const uint64_t kept = source.GetPosition();
+    const uint64_t fileSize = source.GetLength();
+    const uint64_t stride = uint64_t{GetRecordLength(fields)} + 1;
     uint32_t result = 0;
     if (!FlagAt(source, p)) {
-        // A Visual FoxPro table whose header length is wrong or whose header is zeroed: the
-        // layout still tells where its records start, when a deletion flag stands there.
-        const bool foxProLayout = IsVisualFoxProVersion(HeaderVersion(header)) || HoldsFoxProBlock(source, p);
-        if (foxProLayout && FlagAt(source, p + kFoxProBackLinkSize))
-            result = kFoxProBackLinkSize;
-        else if (FlagAt(source, p + gap))
-            result = gap;
+        // Where the records may start, in this order: behind the 263-byte block of a Visual
+        // FoxPro table (its version byte, or the block's own form, says so: a header length
+        // that is wrong or zeroed does not), where the header length points, right at p. Each
+        // is taken by the same rule, which also finds them one byte on.
+        std::vector<uint64_t> candidates;
+        if (IsVisualFoxProVersion(HeaderVersion(header)) || HoldsFoxProBlock(source, p))
+            candidates.push_back(kFoxProBackLinkSize);
+        candidates.push_back(gap);
+        if (gap != 0)
+            candidates.push_back(0);
+        for (const uint64_t candidate : candidates) {
+            if (const std::optional<uint64_t> start = RecordsNear(source, p + candidate, stride, fileSize)) {
+                result = static_cast<uint32_t>(*start - p);
+                break;
+            }
+        }
     }
     source.Seek(static_cast<int64_t>(kept), engine::CFile64::begin);
     return result;
@@ -72,7 +117,7 @@ uint32_t GetRecordLength(const FieldList &fields)
 {
     uint32_t length = 0;
     for (const DescriptorBytes &field : fields)
-        length += field[kLengthOffset];
+        length += FieldLength(field);
     return length;
 }
 

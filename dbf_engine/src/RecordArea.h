@@ -26,9 +26,10 @@ inline constexpr std::size_t kRecordAreaSize = 12;
 // The bytes between the end of the descriptor table (position p, just after the terminator)
 // and the first record: 263 (the FoxPro block) without looking when the header length says
 // so; else, when no record's deletion byte stands at p, 263 for a table of the Visual FoxPro
-// layout (its version byte, or the block's own form) with a deletion byte 263 bytes on, or the
-// part of the header length that the accepted fields do not explain, when a deletion byte
-// stands there; otherwise 0. Leaves the source position as it found it.
+// layout (its version byte, or the block's own form), or the part of the header length that
+// the accepted fields do not explain, or 0, the first where a deletion byte stands, or where
+// records of the stride start one byte on (a pad byte behind the terminator); otherwise 0.
+// Leaves the source position as it found it.
 uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p);
 
 // The sum of the fields' lengths, without the deletion byte.

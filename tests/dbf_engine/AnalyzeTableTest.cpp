@@ -95,6 +95,9 @@ TEST_F(AnalyzeTableTest, NoAcceptableDescriptorEndsSilently)
     for (const Case &c : cases) {
         std::vector<uint8_t> bytes = SoundTable().Bytes();
         std::copy(c.descriptor.begin(), c.descriptor.end(), bytes.begin() + 32);
+        // A record count that does not fit the file: the record length cannot measure a lost
+        // descriptor (a header that agrees with the file puts a field in its place).
+        testsupport::PutLE32(bytes, 4, 1000);
         const std::string path = dir.Write("bad.dbf", bytes);
         DbfRecorder recorder;
         EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0) << c.what;
@@ -186,7 +189,7 @@ TEST_F(AnalyzeTableTest, ACancelDuringTheScanKeepsTheDescriptorsSoFar)
     EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"NAME"}));
     // The run steps one byte into the second descriptor; the header length then explains a gap
     // of 32 bytes (97 - 65) with a deletion byte behind it, so the records start at 97, read
-    // with the first field alone: 43 bytes / 11 per record.
+    // with the first field alone: 43 bytes / 11 per record. A cancelled scan measures nothing.
     EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, 4}}));
     EXPECT_EQ(recorder.Progress().back(), 100);
 }

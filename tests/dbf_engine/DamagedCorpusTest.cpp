@@ -1,6 +1,9 @@
 // Damaged copies of the corpus tables: what the engine still finds, and that it finds it
 // without crashing, hanging, writing or leaving a file open.
+#include "DbfHeader.h"
+#include "DbfOracle.h"
 #include "DbfWriter.h"
+#include "OracleMatch.h"
 #include "ProgramReader.h"
 #include "ReadFaultSeam.h"
 #include "TempDir.h"
@@ -9,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -235,7 +239,57 @@ TEST_F(DamagedCorpus, AGarbledNameIsRepairedInPlace)
         });
 }
 
-TEST_F(DamagedCorpus, ARejectedDescriptorEndsTheFieldsBeforeIt)
+// The sound descriptors with the places [first, first + count) lost: one character field with
+// a generated name and the sum of their lengths stands for them.
+std::vector<std::vector<uint8_t>> WithStandIn(const std::vector<std::vector<uint8_t>> &sound, std::size_t first,
+                                              std::size_t count, const std::vector<uint8_t> &standIn)
+{
+    std::vector<std::vector<uint8_t>> expected(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(first));
+    expected.push_back(standIn);
+    expected.insert(expected.end(), sound.begin() + static_cast<std::ptrdiff_t>(first + count), sound.end());
+    return expected;
+}
+
+// A character field of the length with a generated name, as the engine writes it; the
+// generated name is taken from the actual descriptor.
+void ExpectStandIn(const std::vector<uint8_t> &actual, uint32_t length)
+{
+    EXPECT_EQ(NameOf(actual).rfind("Field", 0), 0u) << NameOf(actual);
+    EXPECT_EQ(actual[11], 'C');
+    EXPECT_EQ(HvnFieldLength(actual.data()), length);
+    EXPECT_TRUE(std::all_of(actual.begin() + 18, actual.end(), [](uint8_t b) { return b == 0; }));
+}
+
+uint32_t LengthOf(const std::vector<std::vector<uint8_t>> &descriptors, std::size_t first, std::size_t count)
+{
+    uint32_t length = 0;
+    for (std::size_t i = first; i < first + count; ++i)
+        length += HvnFieldLength(descriptors[i].data());
+    return length;
+}
+
+// Every field outside the stand-in shows what the sound table shows, and the stand-in holds
+// the bytes of the fields it stands for.
+void ExpectSameValuesAround(const Outcome &sound, const Outcome &damaged, std::size_t first, std::size_t count)
+{
+    ASSERT_EQ(damaged.records.size(), sound.records.size());
+    for (std::size_t r = 0; r < sound.records.size(); ++r) {
+        const ShownRecord &was = sound.records[r];
+        const ShownRecord &is = damaged.records[r];
+        ASSERT_EQ(is.shown.size(), was.shown.size() - count + 1) << "record " << r;
+        EXPECT_EQ(is.flag, was.flag) << "record " << r;
+        std::string covered;
+        for (std::size_t f = first; f < first + count; ++f)
+            covered += was.raw[f];
+        EXPECT_EQ(is.raw[first], covered) << "record " << r;
+        for (std::size_t f = 0; f < first; ++f)
+            EXPECT_EQ(is.shown[f], was.shown[f]) << "record " << r << " field " << f;
+        for (std::size_t f = first + count; f < was.shown.size(); ++f)
+            EXPECT_EQ(is.shown[f - count + 1], was.shown[f]) << "record " << r << " field " << f;
+    }
+}
+
+TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesACharacterFieldOverItsBytes)
 {
     ForEachTable(
         [](std::vector<uint8_t> &bytes, const CorpusCopy &) {
@@ -245,14 +299,27 @@ TEST_F(DamagedCorpus, ARejectedDescriptorEndsTheFieldsBeforeIt)
         },
         [](const CorpusCopy &, const std::vector<uint8_t> &bytes, const Outcome &sound, const Outcome &damaged) {
             EXPECT_EQ(damaged.analysis.result, 1);
+            dbf::DbfHeader header{};
+            std::copy_n(bytes.begin(), header.size(), header.begin());
+            if (!dbf::RecordLengthAgrees(header, bytes.size())) {
+                // Nothing tells the length of the lost field: the fields end before it, and
+                // the run steps one byte into it; the header length then points at the
+                // first record.
+                EXPECT_EQ(damaged.analysis.descriptors,
+                          std::vector<std::vector<uint8_t>>(sound.analysis.descriptors.begin(),
+                                                            sound.analysis.descriptors.begin() + 1));
+                const RecordArea area = AreaAfterStopAt(bytes, sound.analysis, 1);
+                EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{area});
+                return;
+            }
+            // The header's record length agrees with the file: the lost field's bytes are what
+            // it leaves, and every record reads as before.
+            ASSERT_EQ(damaged.analysis.descriptors.size(), sound.analysis.descriptors.size());
+            ExpectStandIn(damaged.analysis.descriptors[1], LengthOf(sound.analysis.descriptors, 1, 1));
             EXPECT_EQ(damaged.analysis.descriptors,
-                      std::vector<std::vector<uint8_t>>(sound.analysis.descriptors.begin(),
-                                                        sound.analysis.descriptors.begin() + 1));
-            // The run steps one byte into the rejected descriptor; the header length then
-            // points at the first record.
-            const RecordArea area = AreaAfterStopAt(bytes, sound.analysis, 1);
-            EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{area});
-            EXPECT_EQ(area.firstRecord, sound.analysis.areas[0].firstRecord);
+                      WithStandIn(sound.analysis.descriptors, 1, 1, damaged.analysis.descriptors[1]));
+            EXPECT_EQ(damaged.analysis.areas, sound.analysis.areas);
+            ExpectSameValuesAround(sound, damaged, 1, 1);
         });
 }
 
@@ -314,8 +381,9 @@ TEST_F(DamagedCorpus, ACutEndKeepsWhatIsLeft)
 
 TEST_F(DamagedCorpus, ZeroedSectorsInTheDescriptorTable)
 {
-    // The sector [512, 1024) holds descriptors 15 and on: the first zero descriptor fails all
-    // three tests and ends the fields; the header length still finds the first record.
+    // The sector [512, 1024) holds descriptors 15 to 30: the zero descriptors fail all three
+    // tests. The header's record length agrees with the file, so one character field covers
+    // their bytes and the descriptors behind them keep their place.
     ForEachTable(
         [](std::vector<uint8_t> &bytes, const CorpusCopy &) {
             if (HeaderLengthOf(bytes) > 1024)
@@ -326,12 +394,14 @@ TEST_F(DamagedCorpus, ZeroedSectorsInTheDescriptorTable)
                 ExpectSameAsSound(sound, damaged);
                 return;
             }
+            constexpr std::size_t kFirst = 15;
+            constexpr std::size_t kLost = 16;
+            ASSERT_EQ(damaged.analysis.descriptors.size(), sound.analysis.descriptors.size() - kLost + 1);
+            ExpectStandIn(damaged.analysis.descriptors[kFirst], LengthOf(sound.analysis.descriptors, kFirst, kLost));
             EXPECT_EQ(damaged.analysis.descriptors,
-                      std::vector<std::vector<uint8_t>>(sound.analysis.descriptors.begin(),
-                                                        sound.analysis.descriptors.begin() + 15));
-            const RecordArea area = AreaAfterStopAt(bytes, sound.analysis, 15);
-            EXPECT_EQ(damaged.analysis.areas, std::vector<RecordArea>{area});
-            EXPECT_EQ(area.firstRecord, sound.analysis.areas[0].firstRecord);
+                      WithStandIn(sound.analysis.descriptors, kFirst, kLost, damaged.analysis.descriptors[kFirst]));
+            EXPECT_EQ(damaged.analysis.areas, sound.analysis.areas);
+            ExpectSameValuesAround(sound, damaged, kFirst, kLost);
         });
 }
 
@@ -419,6 +489,111 @@ TEST_F(DamagedCorpus, GarbageDescriptorsNeverCrashOrHang)
             return;
     }
 }
+
+// Damage that leaves every value of the table where it was: each table read after it gives
+// every record with every value as dbfread reads the healthy file.
+struct LosslessDamage {
+    const char *name;
+    // Damages the bytes of a table whose healthy descriptors number fields; returns the field
+    // that stands for a lost descriptor (compared by its bytes), or -1.
+    int (*damage)(std::vector<uint8_t> &bytes, std::size_t fields);
+};
+
+// One 0x00 behind the terminator, as many writers put it.
+void InsertPadAfterTerminator(std::vector<uint8_t> &bytes, std::size_t fields)
+{
+    const std::size_t terminator = 32 + 32 * fields;
+    ASSERT_EQ(bytes.at(terminator), 0x0D);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(terminator + 1), uint8_t{0});
+}
+
+const LosslessDamage kLosslessDamages[] = {
+    {"HeaderLengthZeroed",
+     [](std::vector<uint8_t> &bytes, std::size_t) {
+         testsupport::PutLE16(bytes, 8, 0);
+         return -1;
+     }},
+    {"MiddleDescriptorZeroed",
+     [](std::vector<uint8_t> &bytes, std::size_t fields) {
+         const std::size_t middle = fields / 2;
+         std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(32 + 32 * middle), 32, uint8_t{0});
+         return static_cast<int>(middle);
+     }},
+    {"PadAfterTerminatorInTheHeaderLength",
+     [](std::vector<uint8_t> &bytes, std::size_t fields) {
+         InsertPadAfterTerminator(bytes, fields);
+         testsupport::PutLE16(bytes, 8, static_cast<uint16_t>(HeaderLengthOf(bytes) + 1));
+         return -1;
+     }},
+    {"PadAfterTerminatorHeaderLengthZeroed",
+     [](std::vector<uint8_t> &bytes, std::size_t fields) {
+         InsertPadAfterTerminator(bytes, fields);
+         testsupport::PutLE16(bytes, 8, 0);
+         return -1;
+     }},
+};
+
+class LosslessDamageTest : public ::testing::TestWithParam<LosslessDamage> {
+protected:
+    // dbfread's reading of each healthy table, made once for every case.
+    static const OracleTable &Truth(const std::string &path)
+    {
+        static std::map<std::string, OracleTable> truths;
+        auto found = truths.find(path);
+        if (found == truths.end())
+            found = truths.emplace(path, ReadWithDbfread(path)).first;
+        return found->second;
+    }
+};
+
+TEST_P(LosslessDamageTest, EveryTableGivesEveryValueDbfreadReadsInTheHealthyFile)
+{
+    std::string corpus = testsupport::CorpusDir();
+    if (corpus.empty())
+        GTEST_SKIP() << "no corpus";
+    corpus += "/dbf";
+    for (const char *stem : kStems) {
+        SCOPED_TRACE(stem);
+        const std::string healthy = corpus + "/" + stem + ".dbf";
+        const OracleTable &truth = Truth(healthy);
+        if (!truth.available)
+            GTEST_SKIP() << "python3-dbfread could not be run";
+        testsupport::TempDir dir;
+        const CorpusCopy copy = CopyTable(corpus, dir, stem);
+        std::vector<uint8_t> bytes = testsupport::ReadWholeFile(copy.table);
+        const int standIn = GetParam().damage(bytes, truth.fields.size());
+        if (HasFatalFailure())
+            return;
+        dir.Write(stem + std::string(".dbf"), bytes);
+
+        const Analysis analysis = AnalyzeFile(copy.table);
+        ASSERT_EQ(analysis.result, 1);
+        ASSERT_EQ(analysis.descriptors.size(), truth.fields.size());
+        for (std::size_t f = 0; f < truth.fields.size(); ++f) {
+            if (static_cast<int>(f) == standIn)
+                ExpectStandIn(analysis.descriptors[f], truth.fields[f].length);
+            else
+                EXPECT_EQ(NameOf(analysis.descriptors[f]), truth.fields[f].name);
+        }
+        ASSERT_EQ(analysis.areas.size(), 1u);
+        const std::vector<ShownRecord> records = ReadAsTheProgram(copy.table, analysis);
+        std::vector<int> oracleField(truth.fields.size());
+        std::vector<bool> rawOnly(truth.fields.size(), false);
+        for (std::size_t f = 0; f < truth.fields.size(); ++f) {
+            oracleField[f] = static_cast<int>(f);
+            rawOnly[f] = static_cast<int>(f) == standIn;
+        }
+        const std::vector<std::string> differences = DifferencesFromDbfread(
+            truth, records, oracleField, rawOnly, HasDbase4Memo(healthy, testsupport::ReadWholeFile(healthy)));
+        std::string listing;
+        for (std::size_t i = 0; i < std::min<std::size_t>(differences.size(), 10); ++i)
+            listing += differences[i] + "\n";
+        EXPECT_TRUE(differences.empty()) << differences.size() << " differences:\n" << listing;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, LosslessDamageTest, ::testing::ValuesIn(kLosslessDamages),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace dbftest

@@ -118,6 +118,7 @@ TEST(RepairFieldDescriptor, RepairsNameTypeAndFlagAndKeepsTheRest)
     std::vector<uint8_t> expected = raw;
     expected[0] = 'F';
     expected[11] = 'C';
+    expected[17] = 0; // a character field's byte 17 is the high byte of its length
     expected[31] = 0;
     EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.end()), expected);
 

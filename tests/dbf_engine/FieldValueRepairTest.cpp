@@ -66,6 +66,11 @@ TEST(RepairFieldValue, Dates)
         {'D', "20990101", "20990101"},
         {'D', "99991231", "99991231"},
         {'D', "20511301", "20510101"},
+        // Eight zeros are an empty date, as several writers store it.
+        {'D', "00000000", "        "},
+        {'D', "00000000", "        ", noRepair},
+        {'D', "0000" + kNul4, "        "},
+        {'D', "  000000", "        "},
         {'D', "18960229", "18960229"},
         {'D', "18000229", "18000201"},
     });
@@ -103,6 +108,24 @@ TEST(RepairFieldValue, Numbers)
     });
     // The option word does not matter for numbers.
     Check({{'N', "12        ", "        12", 0}});
+}
+
+TEST(RepairFieldValue, DigitGroupSeparatorsAreDroppedAndEveryDigitKept)
+{
+    Check({
+        {'N', "  1,200.00", "   1200.00"},
+        {'N', "1,200.00  ", "   1200.00"},
+        {'N', "1 234.5   ", "    1234.5"},
+        {'N', "1,234,567 ", "   1234567"},
+        {'N', "-1,200    ", "     -1200"},
+        {'N', "1 234 5   ", "      1234"}, // a group of one digit is no group
+        {'N', "1,2345    ", "         1"}, // nor one of four
+        {'N', "1,20      ", "         1"},
+        {'N', "12 5      ", "        12"},
+        {'N', "1.234,567 ", "     1.234"}, // only the integer part has groups
+        {'N', ",123      ", "         0"}, // a separator needs a digit before it
+        {'F', "12,345.5e2          ", "           12345.5e2"},
+    });
 }
 
 TEST(RepairFieldValue, LogicalValues)

@@ -43,7 +43,7 @@ std::vector<ShownRecord> ReadAsTheProgram(const std::string &tablePath, const An
     const std::vector<uint8_t> bytes = testsupport::ReadWholeFile(tablePath);
     std::size_t recordLength = 1;
     for (const auto &d : analysis.descriptors)
-        recordLength += d[16];
+        recordLength += HvnFieldLength(d.data());
     for (uint32_t i = 0; i < area.count; ++i) {
         const uint64_t start = area.firstRecord + static_cast<uint64_t>(i) * recordLength;
         std::string record(recordLength, ' ');
@@ -54,7 +54,7 @@ std::vector<ShownRecord> ReadAsTheProgram(const std::string &tablePath, const An
         shown.flag = record[0];
         std::size_t at = 1;
         for (std::size_t f = 0; f < analysis.descriptors.size(); ++f) {
-            const std::size_t length = analysis.descriptors[f][16];
+            const std::size_t length = HvnFieldLength(analysis.descriptors[f].data());
             shown.raw.push_back(record.substr(at, length));
             at += length;
             shown.shown.push_back(GetFieldText(db, i, static_cast<int64_t>(f)).toStdString());

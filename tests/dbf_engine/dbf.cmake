@@ -10,11 +10,13 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FoxProBlockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldValueRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WriterQuirksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
 set(DBF_ENGINE_TEST_LIBS dbf_engine_core)
 if(TARGET hvn_reader)
   list(APPEND DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProgramReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OracleMatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CorpusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DamagedCorpusTest.cpp)
   # The reader first: its calls of RepairFieldValue and ReadMemoText are resolved by the

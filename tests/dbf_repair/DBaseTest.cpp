@@ -440,12 +440,13 @@ private slots:
         QTest::newRow("B 1e16") << 0x30 << 'B' << raw(DoubleBytes(1e16)) << "1e+16";
         QTest::newRow("B -1.25e100") << 0x30 << 'B' << raw(DoubleBytes(-1.25e100)) << "-1.25e+100";
         QTest::newRow("B 123456.789") << 0x30 << 'B' << raw(DoubleBytes(123456.789)) << "123456.789";
+        // Without a _NullFlags field to tell the value's length, trailing blanks and NULs go.
         QTest::newRow("V inline, blanks cut") << 0x32 << 'V' << QByteArray("abc   ") << "abc";
         QTest::newRow("V inline, NULs cut") << 0x30 << 'V' << QByteArray("ab\0\0", 4) << "ab";
         QTest::newRow("Q inline as hex") << 0x32 << 'Q' << QByteArray("Ok\0\xff", 4) << "4F 6B 00 FF";
-        // Outside the Visual FoxPro family B and V are memo fields: without a memo file, empty
-        // for V; B goes to the engine, which keeps its bytes.
-        QTest::newRow("B of a dBASE table") << 0x03 << 'B' << QByteArray("       12") << "       12";
+        // Outside the Visual FoxPro family B (dBASE's binary memo) and V are memo fields:
+        // without a memo file, empty.
+        QTest::newRow("B of a dBASE table") << 0x03 << 'B' << QByteArray("       12") << "";
         QTest::newRow("V of a dBASE table") << 0x03 << 'V' << QByteArray("abc") << "";
         QTest::newRow("I of another length") << 0x30 << 'I' << QByteArray("12") << "12";
     }
@@ -458,6 +459,148 @@ private slots:
         TDBase db;
         OpenOneField(db, static_cast<uint8_t>(version), type, bytes.toStdString());
         QCOMPARE(GetFieldText(db, 0, 0), shown);
+    }
+
+    void characterFieldsLongerThan255AreReadWhole()
+    {
+        // FoxPro's NOTE C 44/1: 300 bytes, the high byte of the length in the decimal count.
+        DbfWriter writer(0xF5);
+        writer.AddField("ID", 'C', 2).AddField("NOTE", 'C', 300).AddField("AMOUNT", 'N', 6, 2);
+        for (int i = 0; i < 5; ++i)
+            writer.AddRecord({std::string{'r', static_cast<char>('0' + i)}, std::string(299, static_cast<char>('a' + i)) + "!", "  2.50"});
+        const QString path = Write(QStringLiteral("wide.dbf"), writer.Bytes());
+        TDBase db;
+        QCOMPARE(AnalyzeInto(db, path), 1);
+        QCOMPARE(db.Fields.size(), std::size_t{3});
+        QCOMPARE(db.RecordCount, uint32_t{5});
+        QCOMPARE(FieldEnd(db, 1), int64_t{302});
+        QVERIFY(db.OpenTable(path));
+        for (uint32_t r = 0; r < 5; ++r) {
+            QCOMPARE(GetFieldText(db, r, 0), QStringLiteral("r%1").arg(r));
+            QCOMPARE(GetFieldText(db, r, 1), QString(299, QLatin1Char(static_cast<char>('a' + r))) + QLatin1Char('!'));
+            QCOMPARE(GetFieldText(db, r, 2), QStringLiteral("  2.50"));
+        }
+    }
+
+    void varcharAndVarbinaryTakeTheirLengthFromNullFlags_data()
+    {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<bool>("nullable");
+        QTest::addColumn<QByteArray>("value");  // the field's 6 bytes
+        QTest::addColumn<int>("nullFlags");      // the byte of _NullFlags
+        QTest::addColumn<QString>("shown");
+        // Bits in field order: the first V/Q field takes bit 0 (its length bit), and, when
+        // nullable, bit 1 (its null bit); the second field (a plain nullable C) the next bit.
+        QTest::newRow("V, bit clear: the whole field") << 'V' << false << QByteArray("abc   ") << 0 << "abc   ";
+        QTest::newRow("V, bit set: the length in the last byte") << 'V' << false << QByteArray("abc  \x03") << 1 << "abc";
+        QTest::newRow("V, bit set, length 0") << 'V' << false << QByteArray("     \0", 6) << 1 << "";
+        QTest::newRow("V, bit set, length past the field") << 'V' << false << QByteArray("abcde\x09") << 1 << "abcde";
+        QTest::newRow("V, another field's bit set") << 'V' << false << QByteArray("abcdef") << 2 << "abcdef";
+        QTest::newRow("V nullable, null bit set") << 'V' << true << QByteArray("abc  \x03") << 2 << "";
+        QTest::newRow("V nullable, length bit set") << 'V' << true << QByteArray("ab   \x02") << 1 << "ab";
+        QTest::newRow("Q, bit set") << 'Q' << false << QByteArray("Ok\0\0\0\x02", 6) << 1 << "4F 6B";
+        QTest::newRow("Q, bit clear") << 'Q' << false << QByteArray("Ok\0\0\0\x02", 6) << 0 << "4F 6B 00 00 00 02";
+    }
+    void varcharAndVarbinaryTakeTheirLengthFromNullFlags()
+    {
+        QFETCH(char, type);
+        QFETCH(bool, nullable);
+        QFETCH(QByteArray, value);
+        QFETCH(int, nullFlags);
+        QFETCH(QString, shown);
+        DbfWriter writer(0x32);
+        writer.AddField("VALUE", type, 6).AddField("OTHER", 'C', 2).AddField("_NullFlags", '0', 1).WithFoxProBlock();
+        writer.AddRecord({value.toStdString(), "zz", std::string(1, static_cast<char>(nullFlags))});
+        std::vector<uint8_t> bytes = writer.Bytes();
+        if (nullable)
+            bytes[DbfWriter::DescriptorOffset(0) + 18] |= 0x02;
+        bytes[DbfWriter::DescriptorOffset(1) + 18] |= 0x02;
+        const QString path = Write(QStringLiteral("var.dbf"), bytes);
+        TDBase db;
+        QCOMPARE(AnalyzeInto(db, path), 1);
+        QCOMPARE(db.Fields.size(), std::size_t{3});
+        QCOMPARE(db.Fields[0][11], static_cast<uint8_t>(type));
+        QVERIFY(db.OpenTable(path));
+        QCOMPARE(GetFieldText(db, 0, 0), shown);
+        QCOMPARE(GetFieldText(db, 0, 1), QStringLiteral("zz"));
+    }
+
+    void blobsAreReadThroughTheMemoFile()
+    {
+        MemoWriter memo(MemoWriter::FoxPro, 64);
+        const uint32_t block = memo.Add("blob bytes");
+        DbfWriter writer(0x30);
+        writer.AddField("BLOB", 'W', 4).AddField("NAME", 'C', 4).WithFoxProBlock();
+        writer.AddRecord({MemoWriter::BinaryField(block), "name"});
+        const QString table = Write(QStringLiteral("blob.dbf"), writer.Bytes());
+        Write(QStringLiteral("blob.fpt"), memo.Bytes());
+        TDBase db;
+        QCOMPARE(AnalyzeInto(db, table), 1);
+        QCOMPARE(db.Fields.at(0)[11], uint8_t{'W'});
+        QVERIFY(db.OpenTable(table));
+        QVERIFY(IsMemoField(db, db.Fields[0]));
+        QCOMPARE(GetFieldText(db, 0, 0), QString());  // no memo file open yet
+        QVERIFY(db.OpenMemo(GetMemoFileName(table, db.Header)));
+        QCOMPARE(GetFieldText(db, 0, 0), QStringLiteral("blob bytes"));
+        QCOMPARE(GetFieldText(db, 0, 1), QStringLiteral("name"));
+    }
+
+    void memoFieldsAreTheOnesTheReaderTakesFromTheMemoFile_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<char>("type");
+        QTest::addColumn<bool>("memo");
+        for (char type : std::string("MGPW"))
+            QTest::addRow("%c in dBASE and Visual FoxPro", type) << 0x03 << type << true;
+        QTest::newRow("V of dBASE") << 0x03 << 'V' << true;
+        QTest::newRow("B of dBASE") << 0x83 << 'B' << true;
+        QTest::newRow("V of Visual FoxPro") << 0x32 << 'V' << false;
+        QTest::newRow("B of Visual FoxPro") << 0x30 << 'B' << false;
+        QTest::newRow("Q of Visual FoxPro") << 0x32 << 'Q' << false;
+        QTest::newRow("C") << 0x03 << 'C' << false;
+    }
+    void memoFieldsAreTheOnesTheReaderTakesFromTheMemoFile()
+    {
+        QFETCH(int, version);
+        QFETCH(char, type);
+        QFETCH(bool, memo);
+        TDBase db;
+        db.Header[0] = static_cast<uint8_t>(version);
+        db.AddField(testsupport::MakeDescriptor("F", type, 10).data());
+        QCOMPARE(IsMemoField(db, db.Fields[0]), memo);
+    }
+
+    void fieldsCutByTheEndOfTheFile_data()
+    {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<QByteArray>("value");  // the last field's 8 bytes in the last record
+        QTest::addColumn<int>("kept");          // bytes of it left in the file
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C keeps what exists") << 'C' << QByteArray("abcdefgh") << 5 << "abcde   ";
+        QTest::newRow("C with one byte") << 'C' << QByteArray("abcdefgh") << 1 << "a       ";
+        QTest::newRow("C without a byte") << 'C' << QByteArray("abcdefgh") << 0 << "";
+        QTest::newRow("C whole") << 'C' << QByteArray("abcdefgh") << 8 << "abcdefgh";
+        QTest::newRow("N cut is no number") << 'N' << QByteArray("  123456") << 6 << "";
+        QTest::newRow("D cut is no date") << 'D' << QByteArray("20240131") << 6 << "";
+        QTest::newRow("L cut is no flag") << 'L' << QByteArray("T       ") << 7 << "";
+        QTest::newRow("N whole") << 'N' << QByteArray("  123456") << 8 << "  123456";
+    }
+    void fieldsCutByTheEndOfTheFile()
+    {
+        QFETCH(char, type);
+        QFETCH(QByteArray, value);
+        QFETCH(int, kept);
+        QFETCH(QString, shown);
+        DbfWriter writer;
+        writer.AddField("FIRST", 'C', 3).AddField("LAST", type, 8).WithEndOfFileMark(false);
+        writer.AddRecord({"one", value.toStdString()}).AddRecord({"two", value.toStdString()});
+        std::vector<uint8_t> bytes = writer.Bytes();
+        bytes.resize(bytes.size() - 8 + static_cast<std::size_t>(kept));
+        TDBase db;
+        TakeLayout(db, writer, 2);
+        QVERIFY(db.OpenTable(Write(QStringLiteral("cut.dbf"), bytes)));
+        QCOMPARE(GetFieldText(db, 1, 1), shown);
+        QCOMPARE(GetFieldText(db, 1, 0), QStringLiteral("two"));
     }
 
     void decimalPointsAreTheLocalesOwn()

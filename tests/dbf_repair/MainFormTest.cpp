@@ -579,7 +579,11 @@ private slots:
         SetChecked(window->chkReadSrcMemoFile, readMemo);
         SetChecked(window->chkIgnoreAllZeroSrcMemoFile, true);
         bool memoOpen = true;
-        Modals().handler = [&](QDialog &) { memoOpen = window->SourceTable()->MemoStream != nullptr; };
+        QString openError;  // what the record report's label would say
+        Modals().handler = [&](QDialog &) {
+            memoOpen = window->SourceTable()->MemoStream != nullptr;
+            openError = window->SourceTable()->OpenError();
+        };
         if (!errorFile.isEmpty())
             Dialogs::QueueAnswer(Dialogs::Button::Ok);
         StartRepair(*window, source);
@@ -595,6 +599,9 @@ private slots:
         QCOMPARE(Modals().shown, resultWindow ? QStringList{QStringLiteral("MsgForm")} : QStringList{});
         if (resultWindow)
             QVERIFY(!memoOpen);
+        // A table without memo fields opens no memo file, so the report names none it could not open.
+        if (fixture == QLatin1String("no memo fields"))
+            QCOMPARE(openError, QString());
         QVERIFY(window->SourceTable() == nullptr);
     }
 

@@ -1,5 +1,7 @@
 #include "CallbackContract.h"
 
+#include "hvn.h"
+
 #include <cstring>
 #include <utility>
 
@@ -22,7 +24,7 @@ const char kMdbDaoError[] = "Error 4: DAO error. ";
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kRecordAreaSize = 12;
 constexpr std::size_t kMaxDescriptors = 2046;
-const char kValidTypeLetters[] = "BCDFGILMNPTVXY";
+const char kValidTypeLetters[] = "BCDFGILMNPTVXYWQ"; // W and Q only in Visual FoxPro tables
 
 bool StartsWith(const std::string &text, const char *prefix)
 {
@@ -203,7 +205,7 @@ std::string ContractRecorder::CheckDbf(int32_t result) const
                 return Describe(i, e) + ": a descriptor after the record count";
             if (std::string why = CheckSentDescriptor(e.bytes.data()); !why.empty())
                 return "descriptor " + std::to_string(fields) + ": " + why;
-            recordLength += e.bytes[16];
+            recordLength += HvnFieldLength(e.bytes.data()); // a character field may be longer than 255
             if (++fields > kMaxDescriptors)
                 return "more than 2046 descriptors";
             break;

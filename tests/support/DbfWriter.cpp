@@ -5,7 +5,7 @@
 
 namespace testsupport {
 
-DbfWriter &DbfWriter::AddField(const std::string &name, char type, uint8_t length, uint8_t decimals)
+DbfWriter &DbfWriter::AddField(const std::string &name, char type, uint16_t length, uint8_t decimals)
 {
     m_fields.push_back({name, type, length, decimals});
     return *this;
@@ -29,6 +29,12 @@ DbfWriter &DbfWriter::WithFoxProBlock(bool on)
     return *this;
 }
 
+DbfWriter &DbfWriter::WithPadAfterTerminator(bool on)
+{
+    m_padAfterTerminator = on;
+    return *this;
+}
+
 DbfWriter &DbfWriter::WithEndOfFileMark(bool on)
 {
     m_endOfFileMark = on;
@@ -43,7 +49,8 @@ DbfWriter &DbfWriter::WithCodePage(uint8_t mark)
 
 uint16_t DbfWriter::HeaderLength() const
 {
-    return static_cast<uint16_t>(32 + 32 * m_fields.size() + 1 + (m_foxProBlock ? 263 : 0));
+    return static_cast<uint16_t>(32 + 32 * m_fields.size() + 1 + (m_padAfterTerminator ? 1 : 0) +
+                                 (m_foxProBlock ? 263 : 0));
 }
 
 uint16_t DbfWriter::RecordLength() const
@@ -57,7 +64,9 @@ uint16_t DbfWriter::RecordLength() const
 std::vector<uint8_t> DbfWriter::Descriptor(std::size_t i) const
 {
     const Field &f = m_fields.at(i);
-    return MakeDescriptor(f.name, f.type, f.length, f.decimals);
+    if (f.type == 'C' && f.length > 255)
+        return MakeDescriptor(f.name, f.type, static_cast<uint8_t>(f.length & 0xFF), static_cast<uint8_t>(f.length >> 8));
+    return MakeDescriptor(f.name, f.type, static_cast<uint8_t>(f.length), f.decimals);
 }
 
 std::vector<uint8_t> DbfWriter::Bytes() const
@@ -76,6 +85,8 @@ std::vector<uint8_t> DbfWriter::Bytes() const
         bytes.insert(bytes.end(), d.begin(), d.end());
     }
     bytes.push_back(0x0D);
+    if (m_padAfterTerminator)
+        bytes.push_back(0x00);
     if (m_foxProBlock)
         bytes.resize(bytes.size() + 263, 0);
     for (const std::string &record : m_records)

@@ -6,14 +6,17 @@
 //   0             1     version byte
 //   1             3     last update YY MM DD (124 1 1)
 //   4             4     record count, LE
-//   8             2     header length H = 32 + 32 x fields + 1 (+ 263 with the FoxPro block), LE
+//   8             2     header length H = 32 + 32 x fields + 1 (+ 1 with the pad byte, + 263
+//                       with the FoxPro block), LE
 //   10            2     record length R = 1 + the field lengths, LE
 //   12            17    zero
 //   29            1     code-page mark (0 unless set)
 //   30            2     zero
 //   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero, length,
-//                       decimal count, 14 zero
+//                       decimal count (a character field longer than 255: the length's high
+//                       byte), 14 zero
 //   32 + 32 n     1     0x0D terminator
+//   (one 0x00 with the pad byte)
 //   (263 zero bytes with the FoxPro block)
 //   H             R     records: ' ' or '*', then the fields
 //   end           1     0x1A end-of-file mark (unless turned off)
@@ -30,12 +33,15 @@ class DbfWriter {
 public:
     explicit DbfWriter(uint8_t version = 0x03) : m_version(version) {}
 
-    DbfWriter &AddField(const std::string &name, char type, uint8_t length, uint8_t decimals = 0);
+    // A character field may be up to 65535 bytes long (the high byte goes to the decimal count).
+    DbfWriter &AddField(const std::string &name, char type, uint16_t length, uint8_t decimals = 0);
     // Values in field order, each padded with blanks or cut to its field's length.
     DbfWriter &AddRecord(const std::vector<std::string> &values, bool deleted = false);
     // The 263-byte block that Visual FoxPro writes after the terminator.
     DbfWriter &WithFoxProBlock(bool on = true);
     DbfWriter &WithEndOfFileMark(bool on);
+    // One 0x00 after the terminator, counted in the header length, as many writers put it.
+    DbfWriter &WithPadAfterTerminator(bool on = true);
     // The code-page mark of header byte 29 (0x03 Windows-1252, 0x65 CP866, ...).
     DbfWriter &WithCodePage(uint8_t mark);
 
@@ -54,12 +60,13 @@ private:
     struct Field {
         std::string name;
         char type;
-        uint8_t length;
+        uint16_t length;
         uint8_t decimals;
     };
 
     uint8_t m_version;
     bool m_foxProBlock = false;
+    bool m_padAfterTerminator = false;
     bool m_endOfFileMark = true;
     uint8_t m_codePage = 0;
     std::vector<Field> m_fields;
