@@ -742,7 +742,7 @@ void TRepairMainForm::btnDstMoreClick()
     request.filter = m_traits.saveFilter;
     request.filterIndex = SaveFilterIndexSetting();
     request.fileName = QString();
-    request.defaultSuffix = SaveDialogTypeChange(request.filterIndex);
+    request.typeChange = [this](int filterIndex) { return SaveDialogTypeChange(filterIndex); };
     request.overwritePrompt = true;
     const Dialogs::FileResult result = Dialogs::SaveFile(this, request);
     if (!result.accepted || result.files.isEmpty())

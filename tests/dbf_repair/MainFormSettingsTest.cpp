@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -152,6 +153,47 @@ private slots:
         QFileInfo section(SectionFile());
         QVERIFY(section.exists());
         QCOMPARE(section.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // The target's save dialog: the suffix of a bare name follows the file type the user picks,
+    // and the picked type is the one the next start offers.
+    void targetSuffixFollowsTheChosenType_data()
+    {
+        QTest::addColumn<int>("keyToFilter");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("filterIndex");
+        QTest::newRow("All files: no suffix") << int(Qt::Key_Down) << "fixed" << 2;
+        QTest::newRow("DBF files: .dbf") << 0 << "fixed.dbf" << 1;
+    }
+    void targetSuffixFollowsTheChosenType()
+    {
+        QFETCH(int, keyToFilter);
+        QFETCH(QString, target);
+        QFETCH(int, filterIndex);
+        QTemporaryDir dir;
+        auto window = NewWindow();
+        guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(types && field);
+            if (keyToFilter != 0) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key(keyToFilter));
+            }
+            dialog->setDirectory(dir.path()); // the user went to the folder
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("fixed"));
+            if (keyToFilter != 0)
+                guitest::SaveShot(dialog, QStringLiteral("QFileDialog"), QStringLiteral("target-all-files"));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        Dialogs::SetTestMode(false);
+        QTest::mouseClick(window->btnDstMore, Qt::LeftButton);
+        Dialogs::SetTestMode(true);
+        QCOMPARE(window->txtDstFile->text(), dir.filePath(target));
+        QCOMPARE(window->Settings().SaveFilterIndex, filterIndex);
+        window.reset();
+        QCOMPARE(StoredSettings().SaveFilterIndex, filterIndex);
     }
 
     // Each value is read on its own: a line that cannot be read costs only its value, and the
