@@ -99,7 +99,7 @@ TMainForm::~TMainForm()
     try {
         FormDestroy();
     } catch (const std::exception &error) {
-        // A destructor cannot ask the user; the previous settings stay on disk.
+        // A failed save was shown in a box already; anything else the destructor can only log.
         qWarning("%s", error.what());
     }
 }

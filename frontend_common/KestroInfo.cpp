@@ -215,16 +215,65 @@ qint64 ToBytes(uint64_t count)
     return static_cast<qint64>(count > kMax ? kMax : count);
 }
 
-// The value of a variable whose name suggests a secret stays out of a saved log.
+// A variable whose name holds one of these words (any case) is taken to hold a secret as a
+// whole: passwords (PASS, PWD as in MYSQL_PWD), keys, tokens, credentials (CRED, which covers
+// CREDENTIAL), authorisation data, cookies and session identifiers.
 bool NameSuggestsSecret(const QString &name)
 {
-    static const QStringList kWords{QStringLiteral("PASS"), QStringLiteral("SECRET"), QStringLiteral("TOKEN"),
-                                    QStringLiteral("KEY"),  QStringLiteral("CRED"),   QStringLiteral("AUTH")};
+    static const QStringList kWords{QStringLiteral("PASS"),   QStringLiteral("PWD"),    QStringLiteral("SECRET"),
+                                    QStringLiteral("TOKEN"),  QStringLiteral("KEY"),    QStringLiteral("AUTH"),
+                                    QStringLiteral("CRED"),   QStringLiteral("COOKIE"), QStringLiteral("SESSION")};
     for (const QString &word : kWords) {
         if (name.contains(word, Qt::CaseInsensitive))
             return true;
     }
     return false;
+}
+
+// Every "scheme://user:password@host..." in the text keeps its scheme and what follows the '@',
+// and its user information becomes "(hidden)". The user information is taken to run from the
+// "://" to the last '@' before the next blank or the next "://": a password that holds a '/' or
+// a '@' of its own (not written as %2F or %40) is then hidden whole, and a path that holds a '@'
+// is hidden with it, which costs a log less than a password would.
+QString HideUrlUserInfo(const QString &text)
+{
+    static const QString kSchemeEnd = QStringLiteral("://");
+    QString out;
+    qsizetype copied = 0;
+    qsizetype separator = text.indexOf(kSchemeEnd);
+    while (separator >= 0) {
+        const qsizetype start = separator + kSchemeEnd.size();
+        const qsizetype next = text.indexOf(kSchemeEnd, start);
+        qsizetype end = next >= 0 ? next : text.size();
+        for (qsizetype i = start; i < end; ++i) {
+            if (text[i].isSpace()) {
+                end = i;
+                break;
+            }
+        }
+        const qsizetype at = end > start ? text.lastIndexOf(QLatin1Char('@'), end - 1) : -1;
+        if (at >= start) {
+            out += QStringView(text).sliced(copied, start - copied);
+            out += KestroTypes::SHiddenValue;
+            copied = at; // from the '@' on
+        }
+        separator = next;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).sliced(copied);
+    return out;
+}
+
+// A saved log is read line by line, so a line break inside an entry is written as "\n" or "\r".
+// Backslashes are left as they stand, so an entry without a line break is written exactly as
+// stored; the escape is not meant to be reversed (a "\n" in the log may also be the entry's own
+// backslash and letter n).
+QString OnOneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
 }
 
 } // namespace
@@ -311,14 +360,19 @@ void AddEnvironmentInfo(QStringList &lines)
 {
     lines << KestroTypes::SEnvironmentInformation;
     const QStringList entries = SystemQueries::QueryEnvironment();
-    for (const QString &entry : entries) {
-        const qsizetype equals = entry.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? entry : entry.left(equals);
-        if (equals >= 0 && NameSuggestsSecret(name))
-            lines << name + QLatin1Char('=') + KestroTypes::SHiddenValue;
-        else
-            lines << entry;
-    }
+    for (const QString &entry : entries)
+        lines << EnvironmentLine(entry);
+}
+
+QString EnvironmentLine(const QString &entry)
+{
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return OnOneLine(HideUrlUserInfo(entry));
+    const QString name = entry.left(equals);
+    if (NameSuggestsSecret(name))
+        return OnOneLine(name) + QLatin1Char('=') + KestroTypes::SHiddenValue;
+    return OnOneLine(name) + QLatin1Char('=') + OnOneLine(HideUrlUserInfo(entry.mid(equals + 1)));
 }
 
 QString DriveTypeText(SystemQueries::DriveType type)

@@ -31,9 +31,16 @@ void AddVersionInfo(const QString &fileName, QStringList &lines);
 void AddOSInfo(QStringList &lines);
 void AddDirectoryInfo(QStringList &lines);
 void AddMemoryInfo(QStringList &lines);
-// The environment in order; the value of a variable whose name holds PASS, SECRET, TOKEN, KEY,
-// CRED or AUTH (any case) is written as "(hidden)".
+// The environment in order, one EnvironmentLine per entry.
 void AddEnvironmentInfo(QStringList &lines);
+// One entry of the environment as a saved log carries it, "NAME=value" on one line, with no
+// secret in it: the whole value of a variable whose name holds PASS, PWD, SECRET, TOKEN, KEY,
+// AUTH, CRED (so CREDENTIAL), COOKIE or SESSION (any case) is "(hidden)"; in any other value the
+// user information of every URL ("postgres://user:secret@db/x") is "(hidden)"
+// ("postgres://(hidden)@db/x"); a line feed or carriage return is written as "\n" or "\r"
+// (backslashes stay as they are, so this is for reading, not to be reversed). Anything else
+// stands as stored.
+QString EnvironmentLine(const QString &entry);
 void AddDriveInfo(QStringList &lines);
 // The text of a drive type ("Fixed Drive", ...), and one line of the drive part: a fixed drive
 // with its total and free bytes (-1 each when they could not be read), any other with its root

@@ -11,6 +11,7 @@
 #include "logdlg.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStart.h"
+#include "platform/RegistryStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -405,7 +406,19 @@ void TRepairMainForm::FormCreate(const QStringList &arguments)
 
 void TRepairMainForm::FormDestroy()
 {
-    SaveSettings();
+    if (!m_settingsSaved)
+        SaveSettingsShowingFailure();
+}
+
+// The settings are saved while the window still stands, so a failure is shown with the window
+// as the box's owner and the user learns that the next start will not have these values.
+void TRepairMainForm::SaveSettingsShowingFailure()
+{
+    try {
+        SaveSettings();
+    } catch (const RegistryError &error) {
+        Dialogs::Error(this, QString::fromUtf8(error.what()));
+    }
 }
 
 void TRepairMainForm::RunCommandLine(const QStringList &arguments)
@@ -729,7 +742,7 @@ void TRepairMainForm::btnDstMoreClick()
     request.filter = m_traits.saveFilter;
     request.filterIndex = SaveFilterIndexSetting();
     request.fileName = QString();
-    request.defaultSuffix = SaveDialogTypeChange(request.filterIndex);
+    request.typeChange = [this](int filterIndex) { return SaveDialogTypeChange(filterIndex); };
     request.overwritePrompt = true;
     const Dialogs::FileResult result = Dialogs::SaveFile(this, request);
     if (!result.accepted || result.files.isEmpty())
@@ -876,6 +889,8 @@ void TRepairMainForm::closeEvent(QCloseEvent *event)
         return;
     }
     m_windowClosed = true;
+    SaveSettingsShowingFailure();
+    m_settingsSaved = true;
     event->accept();
 }
 

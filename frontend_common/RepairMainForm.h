@@ -243,7 +243,9 @@ protected:
     TRepairMainForm(const TRepairProgramTraits &traits, TRepairMainFormHooks hooks, QWidget *parent);
 
     // Creation after the program's controls exist: captions, settings, drop target and the
-    // command line (a repair may run here). Destruction: the settings are saved.
+    // command line (a repair may run here). Destruction: the settings are saved, unless the
+    // window's close saved them already (a window that is never closed, as with the switch
+    // "E", saves here). A save that fails shows "Failed to create key %s" in an "Error" box.
     void FormCreate(const QStringList &arguments);
     void FormDestroy();
 
@@ -293,6 +295,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void SaveSettingsShowingFailure();
     void BuildBanner(QVBoxLayout *windowLayout);
     void BuildRepairPage();
     void BuildBatchPage();
@@ -323,6 +326,7 @@ private:
     bool m_busy = false;
     bool m_closeRequested = false;
     bool m_windowClosed = false;
+    bool m_settingsSaved = false;   // by the close of the window
     TSaveLogDialog *m_saveLogDialog = nullptr; // kept, so its check box keeps its state
     RepairOutcome m_lastOutcome = RepairOutcome::None;
     std::optional<int> m_commandLineExitStatus;

@@ -10,6 +10,9 @@
 //  - A save dialog with overwritePrompt asks "<file> already exists." / "Do you want to replace
 //    it?" through Message (caption: the dialog's title, warning icon, Yes/No); No goes back to
 //    the dialog, which with queued answers is the next queued file (or a cancel).
+//  - A save dialog adds the default suffix to a name typed without one; with a type-change
+//    handler that suffix follows the chosen filter ("" for "All files (*.*)"), also for a
+//    queued answer, whose filter index counts as the chosen one.
 //  - The record of asks is kept only while test mode is on, so a program never grows it.
 #include "Dialogs.h"
 
@@ -135,6 +138,12 @@ QString WithDefaultSuffix(const QString &file, const QString &suffix)
     return file + QLatin1Char('.') + suffix;
 }
 
+// The default suffix of a save dialog while the filter of that index is chosen.
+QString SuffixFor(const FileRequest &request, int filterIndex)
+{
+    return request.typeChange ? request.typeChange(filterIndex) : request.defaultSuffix;
+}
+
 std::optional<QueuedFiles> TakeQueuedFiles()
 {
     if (State().files.isEmpty())
@@ -156,7 +165,7 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
         result.accepted = true;
         result.filterIndex = queued->filterIndex;
         for (const QString &file : std::as_const(queued->files))
-            result.files << (save ? WithDefaultSuffix(file, request.defaultSuffix) : file);
+            result.files << (save ? WithDefaultSuffix(file, SuffixFor(request, queued->filterIndex)) : file);
         if (save || !request.multiSelect)
             result.files = result.files.mid(0, 1);
         return result;
@@ -174,13 +183,20 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
     const QStringList filters = ToQtFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
             dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    if (save) {
+        // The suffix added to a bare name is that of the filter chosen when the name is taken.
+        dialog.setDefaultSuffix(SuffixFor(request, request.filterIndex));
+        if (request.typeChange) {
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+                dialog.setDefaultSuffix(SuffixFor(request, static_cast<int>(filters.indexOf(filter)) + 1));
+            });
+        }
     }
     if (!request.fileName.isEmpty()) {
         const QFileInfo start(request.fileName);

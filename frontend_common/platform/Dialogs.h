@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace Dialogs {
@@ -44,6 +46,10 @@ struct FileRequest {
     QString defaultSuffix;   // without the dot; empty for none
     bool multiSelect = false; // open dialogs only
     bool overwritePrompt = false; // save dialogs only (asks through Message, Yes/No)
+    // Save dialogs: the type-change handler, the default suffix (without the dot, "" for none)
+    // for a filter index. When set, the suffix follows the filter the user has chosen, from the
+    // starting one on, and defaultSuffix is not used.
+    std::function<QString(int filterIndex)> typeChange = {};
 };
 
 struct FileResult {

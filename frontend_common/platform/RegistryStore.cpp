@@ -1,5 +1,4 @@
-// The settings store's file format. One section is one UTF-8 text file; each line holds one
-// value:
+// The settings store's file format. One section is one text file; each line holds one value:
 //
 //     <type> <name>=<data>
 //
@@ -10,10 +9,17 @@
 //
 // In name and data a backslash starts an escape: "\\" a backslash, "\n" a line feed, "\r" a
 // carriage return, "\t" a tab, "\=" an equals sign (a name's '=' must be escaped; the first
-// unescaped '=' ends the name). Empty lines and lines that begin with '#' are ignored. Any other
-// line, an unknown escape, a "dword" that is not a 32-bit decimal number, a repeated name or a
-// text that is not valid UTF-8 makes the whole file unreadable: every read gives its default,
-// and the next write replaces the file with the values written from then on.
+// unescaped '=' ends the name). Empty lines and lines that begin with '#' are comments.
+//
+// Every line is read on its own, and a line that cannot be read costs only its own value: a
+// line of no such form, an unknown escape, a "dword" that is not a 32-bit decimal number or
+// bytes that are not valid UTF-8 hold no value, and a name given by two or more lines holds
+// none either (which of them was meant is not known); a read of such a value gives its
+// default. The file is the user's as much as ours: a write replaces the lines of the value it
+// writes (the first in place, a repeated one is dropped) and adds a line for a new value at the
+// end; every other line, comments and unreadable lines included, is written back byte for byte.
+// A file that exists but cannot be read at all (not a plain file, no permission, larger than any
+// section we write) gives the defaults, and a write then fails rather than replace it.
 #include "RegistryStore.h"
 
 #include "KestroUtils.h"
@@ -42,13 +48,24 @@ constexpr mode_t kFileMode = 0600;
 const QString kTextType = QStringLiteral("text");
 const QString kNumberType = QStringLiteral("dword");
 
+// A section file larger than this was not written by the store; it is not read.
+constexpr qint64 kMaxSectionBytes = qint64(1) << 20;
+
+const QByteArray kHeaderLine = QByteArrayLiteral("# Settings of one section: <type> <name>=<data>, one value a line.");
+
 struct StoredValue {
     QString type;
     QString name;
     QString data;
 };
 
-using Section = std::vector<StoredValue>;
+// One line of a section file as it was read.
+struct SectionLine {
+    QByteArray bytes;                 // as in the file, without its line feed
+    std::optional<StoredValue> value; // nullopt: a comment, an empty line or a line that cannot be read
+};
+
+using Section = std::vector<SectionLine>;
 
 QString Escape(const QString &text, bool isName)
 {
@@ -139,43 +156,96 @@ std::optional<StoredValue> ParseLine(const QString &line)
     return value;
 }
 
-// The section's values; nullopt when the file exists but cannot be read as a section.
-std::optional<Section> LoadSection(const QString &path)
+// The value one line of the file holds, if any.
+std::optional<StoredValue> ValueOfLine(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.exists())
-        return Section{};
-    if (!file.open(QIODevice::ReadOnly))
+    if (bytes.isEmpty() || bytes.startsWith('#'))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString line = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    Section section;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        std::optional<StoredValue> value = ParseLine(line);
-        if (!value)
-            return std::nullopt;
-        for (const StoredValue &known : section) {
-            if (known.name == value->name)
-                return std::nullopt;
+    return ParseLine(line);
+}
+
+QByteArray LineOf(const StoredValue &value)
+{
+    return (value.type + QLatin1Char(' ') + Escape(value.name, true) + QLatin1Char('=') + Escape(value.data, false))
+        .toUtf8();
+}
+
+// The whole file, or nullopt when it exists but cannot be read as a plain file. A missing file
+// is empty. The file is opened without blocking, so a FIFO put in its place cannot stop us.
+std::optional<QByteArray> ReadSectionBytes(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSectionBytes) {
+        QByteArray read;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || read.size() + got > kMaxSectionBytes)
+                break;
+            if (got == 0) {
+                bytes = std::move(read);
+                break;
+            }
+            read.append(buffer, got);
         }
-        section.push_back(std::move(*value));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The section's lines; nullopt when the file exists but cannot be read.
+std::optional<Section> LoadSection(const QString &path)
+{
+    const std::optional<QByteArray> bytes = ReadSectionBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    Section section;
+    if (bytes->isEmpty())
+        return section;
+    QList<QByteArray> lines = bytes->split('\n');
+    if (bytes->endsWith('\n'))
+        lines.removeLast(); // the piece after the last line feed
+    section.reserve(static_cast<size_t>(lines.size()));
+    for (QByteArray &line : lines) {
+        std::optional<StoredValue> value = ValueOfLine(line);
+        section.push_back({std::move(line), std::move(value)});
     }
     return section;
 }
 
+// The value of that name: the one readable line that gives it, nullopt for none or several.
+std::optional<StoredValue> ValueNamed(const Section &section, const QString &name)
+{
+    std::optional<StoredValue> found;
+    for (const SectionLine &line : section) {
+        if (!line.value || line.value->name != name)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = line.value;
+    }
+    return found;
+}
+
 QByteArray SerializeSection(const Section &section)
 {
-    QString text = QStringLiteral("# Settings of one section: <type> <name>=<data>, one value a line.\n");
-    for (const StoredValue &value : section)
-        text += value.type + QLatin1Char(' ') + Escape(value.name, true) + QLatin1Char('=') +
-                Escape(value.data, false) + QLatin1Char('\n');
-    return text.toUtf8();
+    QByteArray text;
+    for (const SectionLine &line : section) {
+        text += line.bytes;
+        text += '\n';
+    }
+    return text;
 }
 
 // Makes every missing folder of `path` with mode 0700; folders that exist are left as they are.
@@ -252,7 +322,7 @@ QString KeyFolderOf(const QString &keyPath)
 
 QString InvalidType(const QString &name)
 {
-    return KestroUtils::Format(QStringLiteral("Invalid data type for '%s'"), {name});
+    return KestroUtils::Format(SInvalidDataType, {name});
 }
 
 } // namespace
@@ -277,19 +347,15 @@ QString RegistryIniFile::ConfigRoot()
 namespace {
 
 // The stored value of that name, or nullopt when the section, its file or the value is
-// missing, or the file is unreadable.
+// missing, when no line or several give it, or when the file cannot be read.
 std::optional<StoredValue> Lookup(const QString &keyFolder, const QString &section, const QString &name)
 {
     if (!IsSectionName(section))
         return std::nullopt;
-    const std::optional<Section> values = LoadSection(keyFolder + QLatin1Char('/') + section);
-    if (!values)
+    const std::optional<Section> lines = LoadSection(keyFolder + QLatin1Char('/') + section);
+    if (!lines)
         return std::nullopt;
-    for (const StoredValue &value : *values) {
-        if (value.name == name)
-            return value;
-    }
-    return std::nullopt;
+    return ValueNamed(*lines, name);
 }
 
 } // namespace
@@ -327,19 +393,38 @@ void WriteValue(const QString &keyPath, const QString &keyFolder, const QString 
                 const QString &type, const QString &data, bool keepText)
 {
     const QString keyName = keyPath + QLatin1Char('\\') + section;
-    const RegistryError failed(KestroUtils::Format(QStringLiteral("Failed to create key %s"), {keyName}));
+    const RegistryError failed(KestroUtils::Format(SFailedToCreateKey, {keyName}));
     if (!IsSectionName(section) || name.isEmpty() || !MakeFolders(keyFolder))
         throw failed;
     const QString path = keyFolder + QLatin1Char('/') + section;
-    Section values = LoadSection(path).value_or(Section{});
-    auto known = std::find_if(values.begin(), values.end(), [&](const StoredValue &v) { return v.name == name; });
-    if (known == values.end()) {
-        values.push_back({type, name, data});
-    } else {
-        known->type = keepText && known->type == kTextType ? kTextType : type;
-        known->data = data;
+    // A file that cannot be read is left alone: replacing it would lose what it holds.
+    std::optional<Section> lines = LoadSection(path);
+    if (!lines)
+        throw failed;
+    bool placed = false;
+    for (auto line = lines->begin(); line != lines->end();) {
+        if (!line->value || line->value->name != name) {
+            ++line;
+            continue;
+        }
+        if (placed) {
+            line = lines->erase(line); // a repeated line of the value now written
+            continue;
+        }
+        const QString storedType = keepText && line->value->type == kTextType ? kTextType : type;
+        line->value = StoredValue{storedType, name, data};
+        line->bytes = LineOf(*line->value);
+        placed = true;
+        ++line;
     }
-    if (!ReplaceFile(path, SerializeSection(values)))
+    if (!placed) {
+        if (lines->empty())
+            lines->push_back({kHeaderLine, std::nullopt});
+        StoredValue value{type, name, data};
+        QByteArray bytes = LineOf(value);
+        lines->push_back({std::move(bytes), std::move(value)});
+    }
+    if (!ReplaceFile(path, SerializeSection(*lines)))
         throw failed;
 }
 

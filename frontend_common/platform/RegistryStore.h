@@ -10,11 +10,14 @@
 //   ReadInteger  a number, or a decimal text; any other text gives the default
 //   ReadString   a text; a number gives its decimal text
 // A value of another type makes any read throw RegistryError("Invalid data type for '%s'").
-// A missing value, a missing file and a file that cannot be parsed give the defaults.
+// A missing value gives the default, and so does a value whose line cannot be read or whose
+// name is given twice: each line is read on its own, so the other values keep theirs, and a
+// write keeps every line it does not replace as it was (RegistryStore.cpp has the format).
 //
 // A write updates the section file through a temporary file in the same folder and a rename,
 // so a crash never leaves a torn file. WriteInteger keeps a value that already exists as text
-// a text (decimal), as the registry class does. A folder or file that cannot be made throws
+// a text (decimal), as the registry class does. A folder or file that cannot be made, or a
+// section file that exists but cannot be read (it is not replaced), throws
 // RegistryError("Failed to create key %s"); values written before stay written.
 #pragma once
 
@@ -22,6 +25,10 @@
 
 #include <cstdint>
 #include <stdexcept>
+
+// The store's error texts: %s is the value's name, or the key and its section, "Software\HVN\Misc".
+inline const QString SInvalidDataType = QStringLiteral("Invalid data type for '%s'");
+inline const QString SFailedToCreateKey = QStringLiteral("Failed to create key %s");
 
 class RegistryError : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 // HVN's settings through the window: the defaults of a fresh user, the values that survive a
-// restart (window destroyed, a new one made), the DBF version that is never kept, and settings
-// files that are damaged or hold values of the wrong kind, which give the defaults.
+// restart (window destroyed, a new one made), the DBF version that is never kept, settings files
+// with damaged lines or values of the wrong kind (those values take their defaults, the others
+// keep theirs, and the save keeps the damaged lines), and a save that fails at the close.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
@@ -11,11 +12,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -55,6 +58,14 @@ void CompareSettings(const TSetting &actual, const TSetting &expected)
     QCOMPARE(actual.BufSize, expected.BufSize);
     QCOMPARE(actual.OpenFilterIndex, expected.OpenFilterIndex);
     QCOMPARE(actual.SaveFilterIndex, expected.SaveFilterIndex);
+}
+
+// The record as the next start of the program reads it.
+TSetting StoredSettings()
+{
+    TSetting settings;
+    LoadSetting(settings);
+    return settings;
 }
 
 TSetting Defaults()
@@ -144,23 +155,74 @@ private slots:
         QCOMPARE(section.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
 
+    // The target's save dialog: the suffix of a bare name follows the file type the user picks,
+    // and the picked type is the one the next start offers.
+    void targetSuffixFollowsTheChosenType_data()
+    {
+        QTest::addColumn<int>("keyToFilter");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("filterIndex");
+        QTest::newRow("All files: no suffix") << int(Qt::Key_Down) << "fixed" << 2;
+        QTest::newRow("DBF files: .dbf") << 0 << "fixed.dbf" << 1;
+    }
+    void targetSuffixFollowsTheChosenType()
+    {
+        QFETCH(int, keyToFilter);
+        QFETCH(QString, target);
+        QFETCH(int, filterIndex);
+        QTemporaryDir dir;
+        auto window = NewWindow();
+        guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(types && field);
+            if (keyToFilter != 0) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key(keyToFilter));
+            }
+            dialog->setDirectory(dir.path()); // the user went to the folder
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("fixed"));
+            if (keyToFilter != 0)
+                guitest::SaveShot(dialog, QStringLiteral("QFileDialog"), QStringLiteral("target-all-files"));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        Dialogs::SetTestMode(false);
+        QTest::mouseClick(window->btnDstMore, Qt::LeftButton);
+        Dialogs::SetTestMode(true);
+        QCOMPARE(window->txtDstFile->text(), dir.filePath(target));
+        QCOMPARE(window->Settings().SaveFilterIndex, filterIndex);
+        window.reset();
+        QCOMPARE(StoredSettings().SaveFilterIndex, filterIndex);
+    }
+
+    // Each value is read on its own: a line that cannot be read costs only its value, and the
+    // save at the window's end writes the values back and keeps the lines it could not read.
     void damagedOrOddValues_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("recoverDeleted");
         QTest::addColumn<int>("maxFieldCount");
         QTest::addColumn<int>("bufSize");
-        QTest::newRow("bytes of no format") << QByteArray("\x00\xff\x13garbage\n=\\q\x01", 16) << true << 255 << 512;
-        QTest::newRow("a torn line") << QByteArray("dword MaxFieldCount=77\ndword BufSi") << true << 255 << 512;
+        QTest::addColumn<QList<QByteArray>>("keptLines"); // still in the file after the save
+        QTest::newRow("bytes of no format") << QByteArray("\x00\xff\x13garbage\n=\\q\x01", 16) << true << 255 << 512
+                                            << QList<QByteArray>{QByteArray("\x00\xff\x13garbage", 10), QByteArray("=\\q\x01", 5)};
+        QTest::newRow("a torn line") << QByteArray("dword MaxFieldCount=77\ndword BufSi") << true << 77 << 512
+                                     << QList<QByteArray>{"dword BufSi"};
+        QTest::newRow("one bad line among good ones")
+            << QByteArray("text RecoverDeleted=0\ndword MaxFieldCount=\xff\xfe\ndword BufSize=2048\n") << false << 255
+            << 2048 << QList<QByteArray>{"dword MaxFieldCount=\xff\xfe"};
+        QTest::newRow("a name given twice") << QByteArray("dword BufSize=64\ndword MaxFieldCount=12\ndword BufSize=128\n")
+                                            << true << 12 << 512 << QList<QByteArray>{};
         QTest::newRow("numbers as texts count") << QByteArray("text RecoverDeleted=0\ntext MaxFieldCount=99\n")
-                                                << false << 99 << 512;
+                                                << false << 99 << 512 << QList<QByteArray>{};
         QTest::newRow("a word where a number belongs")
             << QByteArray("text RecoverDeleted=yes\ntext MaxFieldCount=many\ndword BufSize=2048\n") << true << 255
-            << 2048;
+            << 2048 << QList<QByteArray>{};
         QTest::newRow("a value of a foreign type") << QByteArray("binary RecoverDeleted=00\ndword MaxFieldCount=12\n")
-                                                   << true << 12 << 512;
+                                                   << true << 12 << 512 << QList<QByteArray>{};
         QTest::newRow("out of range numbers are held to the controls")
-            << QByteArray("dword MaxFieldCount=0\ndword BufSize=99999\n") << true << 1 << 32767;
+            << QByteArray("dword MaxFieldCount=0\ndword BufSize=99999\n") << true << 1 << 32767 << QList<QByteArray>{};
     }
 
     void damagedOrOddValues()
@@ -169,6 +231,7 @@ private slots:
         QFETCH(bool, recoverDeleted);
         QFETCH(int, maxFieldCount);
         QFETCH(int, bufSize);
+        QFETCH(QList<QByteArray>, keptLines);
         WriteSection(content);
         auto window = NewWindow();
         QCOMPARE(window->chkRecoverDeleted->isChecked(), recoverDeleted);
@@ -176,7 +239,63 @@ private slots:
         QCOMPARE(window->udBufSize->value(), bufSize);
         QCOMPARE(window->chkRepairDate->isChecked(), true);
         QCOMPARE(window->txtTempDir->text(), KestroUtils::GetTempDir());
+        window->close();
+        window.reset();
         QVERIFY(Dialogs::TakeAsked().isEmpty());
+
+        // The save wrote every value as the window showed it, and lost no line it could not read.
+        CompareSettings(StoredSettings(),
+                        TSetting{false, recoverDeleted, true, true, maxFieldCount, true, true, KestroUtils::GetTempDir(),
+                                 bufSize, 1, 1});
+        QFile file(SectionFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &kept : std::as_const(keptLines))
+            QVERIFY2(lines.contains(kept), kept.toPercentEncoding().constData());
+    }
+
+    // A save that fails says so in an "Error" box while the window closes, naming the key.
+    void failedSaveIsShownWhenTheWindowCloses_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("configuration folder is a file") << "config";
+        QTest::newRow("program key is a file") << "key";
+    }
+    void failedSaveIsShownWhenTheWindowCloses()
+    {
+        QFETCH(QString, blocker);
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        QTemporaryDir scratch;
+        QString blockerFile;
+        if (blocker == QLatin1String("config")) {
+            blockerFile = scratch.filePath(QStringLiteral("config-file"));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(blockerFile));
+        } else {
+            blockerFile = RegistryIniFile::ConfigRoot() + QLatin1Char('/') +
+                          QString(ProgramSettingsKey()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QVERIFY(QDir().mkpath(QFileInfo(blockerFile).path()));
+        }
+        {
+            QFile file(blockerFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder\n");
+        }
+        auto window = NewWindow();
+        QVERIFY(Dialogs::TakeAsked().isEmpty()); // a start with the defaults says nothing
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        QVERIFY(window->close());
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        window.reset(); // the save ran once, at the close
+        QVERIFY(Dialogs::TakeAsked().isEmpty());
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].expected);
+        QCOMPARE(asked[0].kind, Dialogs::Asked::MessageBox);
+        QCOMPARE(asked[0].caption, QStringLiteral("Error"));
+        QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(asked[0].text, QStringLiteral("Failed to create key ") + ProgramSettingsKey() + QStringLiteral("\\Misc"));
+        QCOMPARE(QFileInfo(blockerFile).isFile(), true); // the file in the way is left as it was
     }
 };
 

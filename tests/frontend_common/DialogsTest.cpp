@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -35,6 +36,14 @@ void TypeFileName(QFileDialog *dialog, const QString &name)
     QVERIFY(field);
     field->clear();
     QTest::keyClicks(field, name);
+}
+
+const QString kDbfFilter = QStringLiteral("DBF files (*.dbf)|*.dbf|All files (*.*)|*.*");
+
+// The main windows' type-change rule for that filter: "dbf" for the first, none for "*.*".
+QString DbfTypeChange(int filterIndex)
+{
+    return filterIndex == 1 ? QStringLiteral("dbf") : QString();
 }
 
 class TestModeOff {
@@ -164,6 +173,29 @@ private slots:
         QCOMPARE(Dialogs::SaveFile(nullptr, save).files, QStringList{QStringLiteral("/x.d/run.log")});
         Dialogs::QueueFiles({QStringLiteral("/x/run.txt")});
         QCOMPARE(Dialogs::SaveFile(nullptr, save).files, QStringList{QStringLiteral("/x/run.txt")});
+    }
+
+    // With a type-change handler a queued answer's filter index counts as the chosen filter.
+    void queuedSaveSuffixFollowsTheFilter_data()
+    {
+        QTest::addColumn<int>("startIndex");
+        QTest::addColumn<int>("chosenIndex");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("DBF files chosen") << 2 << 1 << "/x/run.dbf";
+        QTest::newRow("All files chosen") << 1 << 2 << "/x/run";
+        QTest::newRow("no filter of that index") << 1 << 3 << "/x/run";
+    }
+    void queuedSaveSuffixFollowsTheFilter()
+    {
+        QFETCH(int, startIndex);
+        QFETCH(int, chosenIndex);
+        QFETCH(QString, saved);
+        Dialogs::FileRequest save{QStringLiteral("Save"), kDbfFilter, startIndex, {}, QStringLiteral("log"), false, false};
+        save.typeChange = DbfTypeChange;
+        Dialogs::QueueFiles({QStringLiteral("/x/run")}, chosenIndex);
+        const Dialogs::FileResult result = Dialogs::SaveFile(nullptr, save);
+        QCOMPARE(result.files, QStringList{saved});
+        QCOMPARE(result.filterIndex, chosenIndex);
     }
 
     void saveOverwritePromptNoGoesBackToTheDialog()
@@ -337,6 +369,50 @@ private slots:
         QVERIFY(result.accepted);
         QCOMPARE(result.files, QStringList{dir.filePath(QStringLiteral("TABLE.DBF"))});
         QCOMPARE(result.filterIndex, 1);
+    }
+
+    // The real save dialog: the user picks the file type in its type box and types a bare name;
+    // the name gets the suffix of the filter chosen, none for "All files (*.*)".
+    void realSaveDialogSuffixFollowsTheChosenFilter_data()
+    {
+        QTest::addColumn<int>("startIndex");
+        QTest::addColumn<int>("keyToFilter"); // Qt::Key_Down, Qt::Key_Up, or 0 to keep the filter
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("filterIndex");
+        QTest::newRow("DBF files, then All files") << 1 << int(Qt::Key_Down) << "fixed" << 2;
+        QTest::newRow("All files, then DBF files") << 2 << int(Qt::Key_Up) << "fixed.dbf" << 1;
+        QTest::newRow("DBF files kept") << 1 << 0 << "fixed.dbf" << 1;
+        QTest::newRow("All files kept") << 2 << 0 << "fixed" << 2;
+    }
+    void realSaveDialogSuffixFollowsTheChosenFilter()
+    {
+        QFETCH(int, startIndex);
+        QFETCH(int, keyToFilter);
+        QFETCH(QString, saved);
+        QFETCH(int, filterIndex);
+        TestModeOff off;
+        QTemporaryDir dir;
+        QString shownFilter;
+        guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            if (keyToFilter != 0) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key(keyToFilter));
+            }
+            shownFilter = dialog->selectedNameFilter();
+            TypeFileName(dialog, QStringLiteral("fixed"));
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QTest::keyClick(field, Qt::Key_Return); // as the Save button does
+        });
+        Dialogs::FileRequest request{QStringLiteral("Save"), kDbfFilter, startIndex,
+                                     dir.path() + QLatin1Char('/'), {}, false, false};
+        request.typeChange = DbfTypeChange;
+        const Dialogs::FileResult result = Dialogs::SaveFile(nullptr, request);
+        QCOMPARE(shownFilter, filterIndex == 1 ? QStringLiteral("DBF files (*.dbf)") : QStringLiteral("All files (*.*)"));
+        QVERIFY(result.accepted);
+        QCOMPARE(result.files, QStringList{dir.filePath(saved)});
+        QCOMPARE(result.filterIndex, filterIndex);
     }
 
     void realSaveDialogGivesTheExtraControlBack()

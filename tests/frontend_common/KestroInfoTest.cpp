@@ -678,6 +678,57 @@ private slots:
         QCOMPARE(lines.size(), entries + 1);
     }
 
+    // One environment entry as the saved log writes it: no secret, one line, all else as stored.
+    void environmentLine_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("line");
+        // Names that mark the whole value as a secret, in any case.
+        QTest::newRow("PWD") << "MYSQL_PWD=secret" << "MYSQL_PWD=(hidden)";
+        QTest::newRow("pass, lower case") << "pgpassfile=/home/u/.pgpass" << "pgpassfile=(hidden)";
+        QTest::newRow("key, lower case") << "api_key=k1" << "api_key=(hidden)";
+        QTest::newRow("credential") << "GOOGLE_APPLICATION_CREDENTIALS=/k.json" << "GOOGLE_APPLICATION_CREDENTIALS=(hidden)";
+        QTest::newRow("cred") << "AWS_CRED_FILE=/c" << "AWS_CRED_FILE=(hidden)";
+        QTest::newRow("cookie") << "HTTP_Cookie=sid=42" << "HTTP_Cookie=(hidden)";
+        QTest::newRow("session") << "XDG_SESSION_ID=c2" << "XDG_SESSION_ID=(hidden)";
+        QTest::newRow("auth") << "SSH_AUTH_SOCK=/run/a" << "SSH_AUTH_SOCK=(hidden)";
+        QTest::newRow("token with a URL") << "CI_JOB_TOKEN=https://u:p@h" << "CI_JOB_TOKEN=(hidden)";
+        QTest::newRow("secret on several lines") << "MY_SECRET=a\nb" << "MY_SECRET=(hidden)";
+        // The user information of URLs.
+        QTest::newRow("database URL") << "DATABASE_URL=postgres://u:secret@db/x" << "DATABASE_URL=postgres://(hidden)@db/x";
+        QTest::newRow("proxy with a port") << "https_proxy=http://user:secret@proxy:3128"
+                                           << "https_proxy=http://(hidden)@proxy:3128";
+        QTest::newRow("user only (a token as user)") << "REPO=https://ghp_abc@github.com/o/r.git"
+                                                     << "REPO=https://(hidden)@github.com/o/r.git";
+        QTest::newRow("password with '@' and '/'") << "DB=mysql://u:p@ss/w@db:3306/x" << "DB=mysql://(hidden)@db:3306/x";
+        QTest::newRow("two URLs with a blank") << "MIRRORS=http://a:1@h1 ftp://b:2@h2/p"
+                                               << "MIRRORS=http://(hidden)@h1 ftp://(hidden)@h2/p";
+        QTest::newRow("two URLs with a comma") << "LIST=http://a:1@h1,http://h2,http://b:2@h3"
+                                               << "LIST=http://(hidden)@h1,http://h2,http://(hidden)@h3";
+        QTest::newRow("URL after text") << "NOTE=at socks5://u:p@s:1080 today" << "NOTE=at socks5://(hidden)@s:1080 today";
+        QTest::newRow("URL without user information") << "HOME_PAGE=https://example.org/x?y=1#z"
+                                                      << "HOME_PAGE=https://example.org/x?y=1#z";
+        QTest::newRow("'@' but no URL") << "PS1=\\u@\\h:\\w\\$ " << "PS1=\\u@\\h:\\w\\$ ";
+        QTest::newRow("'://' with nothing after") << "ODD_URL=x://" << "ODD_URL=x://";
+        // Line breaks.
+        QTest::newRow("line feeds and carriage returns") << "SCRIPT=line 1\nline 2\r\nend"
+                                                         << "SCRIPT=line 1\\nline 2\\r\\nend";
+        QTest::newRow("a URL on the second line") << "NOTE=see\nhttps://u:pw@h/" << "NOTE=see\\nhttps://(hidden)@h/";
+        QTest::newRow("a break in the name") << "BAD\nNAME=1" << "BAD\\nNAME=1";
+        QTest::newRow("backslashes stay") << "WIN_PATH=C:\\temp\\new" << "WIN_PATH=C:\\temp\\new";
+        // Everything else as stored.
+        QTest::newRow("equals signs in the value") << "SUITE_PLAIN=a=b=c" << "SUITE_PLAIN=a=b=c";
+        QTest::newRow("empty value") << "SUITE_EMPTY=" << "SUITE_EMPTY=";
+        QTest::newRow("entry without '='") << "LONELY" << "LONELY";
+        QTest::newRow("entry beginning with '='") << "=C:=C:\\x" << "=C:=C:\\x";
+    }
+    void environmentLine()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, line);
+        QCOMPARE(KestroInfo::EnvironmentLine(entry), line);
+    }
+
     // The whole block of the running system: the parts in order between separators.
     void systemInformationBlock()
     {

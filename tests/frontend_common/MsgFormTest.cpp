@@ -1,5 +1,5 @@
 // TMsgForm, the result window: its controls, the message with the hint, the report button
-// with and without report data, and the close button.
+// with and without report data, the close button, and long paths that wrap within the screen.
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "MsgFrm.h"
@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
+
+#include <chrono>
 
 namespace {
 
@@ -130,6 +133,78 @@ private slots:
         QCOMPARE(asked[0].icon, Dialogs::Icon::None);
         QCOMPARE(asked[0].buttons, QList<Dialogs::Button>{Dialogs::Button::Ok});
         QVERIFY(form.isVisible());
+    }
+
+    // A path longer than the screen is wide, with no blank in it: the text wraps inside the path,
+    // the window stays within the screen's available room, and its close button can be clicked.
+    void longPathWrapsWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shot"); // "" for no picture
+        QTest::addColumn<bool>("fitsWhole");
+        QString deep;
+        for (int i = 0; i < 12; ++i)
+            deep += QStringLiteral("/recovered-%1-tables-of-the-sales-department").arg(i);
+        QTest::newRow("a path of 550 characters") << deep + QStringLiteral("/sales.dbf") << "long-path-wrapped" << true;
+        QTest::newRow("one name without any break")
+            << QStringLiteral("/data/") + QString(400, QLatin1Char('x')) + QStringLiteral(".dbf") << "" << true;
+        QTest::newRow("a path as long as Linux allows")
+            << QStringLiteral("/d") + QStringLiteral("/folder-name").repeated(340) + QStringLiteral("/t.dbf")
+            << "longest-path" << true;
+        QTest::newRow("more text than the screen holds")
+            << QStringLiteral("/d") + QStringLiteral("/folder-name").repeated(6000) << "more-than-the-screen" << false;
+    }
+    void longPathWrapsWithinTheScreen()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shot);
+        QFETCH(bool, fitsWhole);
+        const QString msg = QStringLiteral("File '%1' has been repaired successfully.").arg(path);
+        QWidget owner;
+        owner.resize(400, 300);
+        owner.show();
+        TMsgForm form(&owner, msg, path, HvnKind(nullptr));
+        auto *label = Child<QLabel>(form, "labMsg");
+        auto *close = Child<QPushButton>(form, "btnClose");
+        QVERIFY(label && close);
+        QCOMPARE(label->text(), msg + kHvnHint);
+
+        const QRect room = form.screen()->availableGeometry();
+        bool closedByClick = false;
+        QTimer::singleShot(0, &form, [&] {
+            QVERIFY(form.isVisible());
+            if (!shot.isEmpty())
+                guitest::SaveShot(&form, QStringLiteral("TMsgForm"), shot);
+            QVERIFY2(room.contains(form.frameGeometry()),
+                     qPrintable(QStringLiteral("%1x%2").arg(form.frameGeometry().width()).arg(form.frameGeometry().height())));
+            // The text takes several lines, inside the label, and the buttons stay below it.
+            QVERIFY(label->height() > 3 * label->fontMetrics().height());
+            QVERIFY(form.rect().contains(label->geometry()));
+            const QRect closeOnScreen(close->mapToGlobal(QPoint(0, 0)), close->size());
+            QVERIFY(room.contains(closeOnScreen));
+            QVERIFY(closeOnScreen.top() >= label->mapToGlobal(QPoint(0, label->height())).y());
+            closedByClick = true;
+            QTest::mouseClick(close, Qt::LeftButton);
+        });
+        QTimer::singleShot(std::chrono::seconds(20), &form, &QDialog::reject); // never hang
+        QCOMPARE(form.exec(), int(QDialog::Rejected));
+        QVERIFY(closedByClick);
+        // A text that needs more than the screen shows what fits and carries all of it as a tip.
+        QCOMPARE(label->toolTip().isEmpty(), fitsWhole);
+        if (!label->toolTip().isEmpty())
+            QCOMPARE(label->toolTip(), msg + kHvnHint);
+    }
+
+    // A short message keeps the form's own size: the label stays 323 wide.
+    void shortMessageKeepsTheDesignWidth()
+    {
+        TMsgForm form(nullptr, QStringLiteral("File '/d/t.dbf' has been repaired successfully."),
+                      QStringLiteral("/d/t.dbf"), HvnKind(nullptr));
+        form.show();
+        auto *label = Child<QLabel>(form, "labMsg");
+        QCOMPARE(label->width(), 323);
+        QCOMPARE(label->height(), 67);
+        QVERIFY(label->toolTip().isEmpty());
     }
 
     void closeButtonEndsTheModalWindow()

@@ -1,5 +1,6 @@
 // The settings store: the typed reading rules over hand-written section files, the file format
-// round trip, damaged files, file and folder modes, the configuration root and the atomic write.
+// round trip, damaged lines that cost only their own value and survive a save, section files that
+// cannot be read, file and folder modes, the configuration root and the atomic write.
 #include "GuiTestSupport.h"
 #include "RegistryStore.h"
 
@@ -107,31 +108,110 @@ private slots:
         QCOMPARE(ReadAs(store, kind, defaultValue), expected);
     }
 
-    void damagedFileGivesDefaults_data()
+    // A line that cannot be read costs only its own value: the values around it keep theirs,
+    // and a save writes every line it does not replace back as it was, the unreadable line too.
+    void badLineCostsOnlyItsValue_data()
+    {
+        QTest::addColumn<QByteArray>("badLine");
+        QTest::addColumn<QString>("lostName"); // the value that reads as its default
+        QTest::addColumn<bool>("lastLine");    // the bad line ends the file, without a line feed
+        QTest::newRow("garbage") << QByteArray("\x00\x01\x02 garbage \x7f", 14) << "B" << false;
+        QTest::newRow("line without a type") << QByteArray("B=5") << "B" << false;
+        QTest::newRow("line without '='") << QByteArray("text B") << "B" << false;
+        QTest::newRow("unknown escape") << QByteArray("text B=\\q") << "B" << false;
+        QTest::newRow("escape at the end") << QByteArray("text B=x\\") << "B" << false;
+        QTest::newRow("wrong type tag: a word as a number") << QByteArray("dword B=five") << "B" << false;
+        QTest::newRow("wrong type tag: upper case") << QByteArray("TEXT B=5") << "B" << false;
+        QTest::newRow("number above 32 bits") << QByteArray("dword B=4294967296") << "B" << false;
+        QTest::newRow("non-UTF-8 bytes in the data") << QByteArray("text B=\xff\xfe") << "B" << false;
+        QTest::newRow("non-UTF-8 bytes in the name") << QByteArray("text B\xc3=1") << "B" << false;
+        QTest::newRow("duplicate name") << QByteArray("dword Count=7") << "Count" << false;
+        QTest::newRow("truncated line") << QByteArray("dword B") << "B" << true;
+        QTest::newRow("truncated after '='") << QByteArray("dword B=") << "B" << true;
+    }
+    void badLineCostsOnlyItsValue()
+    {
+        QFETCH(QByteArray, badLine);
+        QFETCH(QString, lostName);
+        QFETCH(bool, lastLine);
+        const QByteArray before("# written by hand\ntext First=/var/tmp/\ndword Count=42\n\n");
+        const QByteArray after("text Last=end\n");
+        const QByteArray contents = lastLine ? before + after + badLine : before + badLine + '\n' + after;
+        RegistryIniFile store(FreshKey());
+        QVERIFY(WriteSectionFile(store, contents));
+
+        const auto checkValues = [&] {
+            QCOMPARE(store.ReadString(kSection, QStringLiteral("First"), QStringLiteral("d")), QStringLiteral("/var/tmp/"));
+            QCOMPARE(store.ReadInteger(kSection, QStringLiteral("Count"), 9), lostName == QLatin1String("Count") ? 9 : 42);
+            QCOMPARE(store.ReadString(kSection, QStringLiteral("Last"), QStringLiteral("d")), QStringLiteral("end"));
+            QCOMPARE(store.ReadString(kSection, QStringLiteral("B"), QStringLiteral("d")), QStringLiteral("d"));
+        };
+        checkValues();
+
+        // A save of another value keeps the file as it was, byte for byte, and adds its line.
+        store.WriteInteger(kSection, QStringLiteral("Saved"), 3);
+        const QByteArray kept = lastLine ? contents + '\n' : contents;
+        QCOMPARE(ReadSectionFile(store), kept + "dword Saved=3\n");
+        checkValues();
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("Saved"), 9), 3);
+    }
+
+    // Writing a value replaces its readable lines: a repeated name becomes one line again, and a
+    // line of that name that could not be read stays beside the new one and is still ignored.
+    void writeOverUnreadableValue_data()
     {
         QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("line without a type") << QByteArray("text A=5\nA=5\n");
-        QTest::newRow("line without '='") << QByteArray("text A=5\ntext B\n");
-        QTest::newRow("unknown escape") << QByteArray("text A=5\ntext B=\\q\n");
-        QTest::newRow("escape at the end") << QByteArray("text A=5\ntext B=x\\\n");
-        QTest::newRow("number that is none") << QByteArray("text A=5\ndword B=five\n");
-        QTest::newRow("number above 32 bits") << QByteArray("text A=5\ndword B=4294967296\n");
-        QTest::newRow("repeated name") << QByteArray("text A=5\ntext A=6\n");
-        QTest::newRow("not UTF-8") << QByteArray("text A=5\ntext B=\xff\xfe\n");
-        QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02text A=5", 12);
-        QTest::newRow("upper-case type") << QByteArray("TEXT A=5\n");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("duplicate name") << QByteArray("dword A=5\ntext B=x\ntext A=6\n")
+                                        << QByteArray("dword A=7\ntext B=x\n");
+        QTest::newRow("duplicate name kept as text") << QByteArray("text A=5\ndword A=6\n")
+                                                     << QByteArray("text A=7\n");
+        QTest::newRow("a word as a number") << QByteArray("dword A=five\ntext B=x\n")
+                                            << QByteArray("dword A=five\ntext B=x\ndword A=7\n");
+        QTest::newRow("not UTF-8") << QByteArray("text A=\xff\n") << QByteArray("text A=\xff\ndword A=7\n");
     }
-    void damagedFileGivesDefaults()
+    void writeOverUnreadableValue()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, expected);
         RegistryIniFile store(FreshKey());
         QVERIFY(WriteSectionFile(store, contents));
         QCOMPARE(store.ReadInteger(kSection, QStringLiteral("A"), 9), 9);
-        QCOMPARE(store.ReadString(kSection, QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("d"));
-        // The next save replaces the damaged file.
-        store.WriteInteger(kSection, QStringLiteral("B"), 3);
-        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("B"), 9), 3);
+        store.WriteInteger(kSection, QStringLiteral("A"), 7);
+        QCOMPARE(ReadSectionFile(store), expected);
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("A"), 9), 7);
+        // The next save finds one line of the value and changes it in place.
+        store.WriteInteger(kSection, QStringLiteral("A"), 8);
+        QCOMPARE(ReadSectionFile(store), QByteArray(expected).replace("A=7", "A=8"));
+    }
+
+    // A section file that is there but cannot be read gives the defaults without blocking, and a
+    // save fails rather than replace it.
+    void sectionThatCannotBeReadIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than any section") << "large";
+    }
+    void sectionThatCannotBeReadIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        RegistryIniFile store(FreshKey());
+        const QString path = store.KeyFolder() + QLatin1Char('/') + kSection;
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(WriteSectionFile(store, "text A=5\n" + QByteArray(2 << 20, '#')));
         QCOMPARE(store.ReadInteger(kSection, QStringLiteral("A"), 9), 9);
+        QVERIFY_THROWS_EXCEPTION(RegistryError, store.WriteInteger(kSection, QStringLiteral("A"), 1));
+        const QFileInfo after(path);
+        QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
+        if (kind == QLatin1String("large"))
+            QCOMPARE(after.size(), qint64(9 + (2 << 20)));
+        QCOMPARE(Entries(store.KeyFolder()), QStringList{kSection}); // no temporary file left
     }
 
     void missingSectionAndKeyGiveDefaults()
@@ -162,8 +242,7 @@ private slots:
         QVERIFY(WriteSectionFile(store, "text BufSize=64\ndword OpenFilterIndex=1\n"));
         store.WriteInteger(kSection, QStringLiteral("BufSize"), 1024);
         store.WriteInteger(kSection, QStringLiteral("OpenFilterIndex"), 2);
-        QCOMPARE(ReadSectionFile(store).split('\n').mid(1),
-                 (QList<QByteArray>{"text BufSize=1024", "dword OpenFilterIndex=2", ""}));
+        QCOMPARE(ReadSectionFile(store), QByteArray("text BufSize=1024\ndword OpenFilterIndex=2\n"));
     }
 
     void textsRoundTrip_data()

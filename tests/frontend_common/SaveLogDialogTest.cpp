@@ -1,8 +1,11 @@
 // The save-log dialog: its check box and panel, a run with a queued file, a cancel and an
 // overwrite prompt, the real file dialog with the panel below its controls, and the writing of
-// a saved log (UTF-8, LF, no torn file, a failure reported as text).
+// a saved log (UTF-8, LF, no torn file, a failure reported as text, no secret of the environment
+// and one line per entry).
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
+#include "KestroInfo.h"
+#include "KestroTypes.h"
 #include "logdlg.h"
 
 #include <QApplication>
@@ -15,6 +18,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +168,62 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("a folder")});
         QVERIFY(QDir(dir.filePath(QStringLiteral("a folder"))).isEmpty());
+    }
+
+    // A saved log with system information carries no secret of the environment, and every
+    // line of its environment part is one entry, "NAME=value".
+    void savedLogKeepsSecretsOut_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("savedLine");
+        QTest::addColumn<QByteArray>("secret"); // "": nothing to hide
+        QTest::newRow("database URL") << QByteArray("DATABASE_URL") << QByteArray("postgres://u:secret@db/x")
+                                      << QByteArray("DATABASE_URL=postgres://(hidden)@db/x") << QByteArray("u:secret");
+        QTest::newRow("proxy") << QByteArray("https_proxy") << QByteArray("http://user:secret@proxy:3128")
+                               << QByteArray("https_proxy=http://(hidden)@proxy:3128") << QByteArray("user:secret");
+        QTest::newRow("password variable") << QByteArray("MYSQL_PWD") << QByteArray("secret")
+                                           << QByteArray("MYSQL_PWD=(hidden)") << QByteArray("secret");
+        QTest::newRow("value of several lines") << QByteArray("SUITE_NOTE") << QByteArray("first\nsecond\r\nthird")
+                                                << QByteArray("SUITE_NOTE=first\\nsecond\\r\\nthird") << QByteArray();
+    }
+    void savedLogKeepsSecretsOut()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, savedLine);
+        QFETCH(QByteArray, secret);
+        const QByteArray saved = qgetenv(name.constData());
+        const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+        QVERIFY(::setenv(name.constData(), value.constData(), 1) == 0);
+        qsizetype entries = 0;
+        for (char **at = environ; *at; ++at)
+            ++entries;
+        // What the main window's "Save Log" writes with the box checked.
+        QStringList lines{KestroTypes::SSeparatorLine};
+        KestroInfo::AddSystemInfo(lines);
+        lines << QStringLiteral("log line");
+        if (wasSet)
+            ::setenv(name.constData(), saved.constData(), 1);
+        else
+            ::unsetenv(name.constData());
+        const QString file = m_dir.filePath(QStringLiteral("secrets.log"));
+        QCOMPARE(SavedLog::WriteLines(file, lines), QString());
+
+        const QByteArray text = ReadAll(file);
+        const QList<QByteArray> savedLines = text.split('\n');
+        QVERIFY(savedLines.contains(savedLine));
+        if (!secret.isEmpty())
+            QVERIFY2(!text.contains(secret), secret.constData());
+        const qsizetype heading = savedLines.indexOf("Environment Information:");
+        QVERIFY(heading > 0);
+        qsizetype written = 0;
+        for (qsizetype i = heading + 1; savedLines.value(i) != KestroTypes::SSeparatorLine.toLatin1(); ++i) {
+            QVERIFY2(i < savedLines.size(), "no end of the environment part");
+            QVERIFY2(savedLines[i].indexOf('=') > 0, savedLines[i].constData());
+            ++written;
+        }
+        QCOMPARE(written, entries); // one line per entry, however many lines its value had
     }
 
     // The real file dialog: the panel sits below the dialog's own controls and its box can be

@@ -1,7 +1,7 @@
 // MRV's settings through its window: what a first start shows, every value surviving a restart
 // (set through the controls and the dialogs as a user sets them), stored numbers out of range
-// brought into range, relations forcing the index option, and the setting information of a
-// saved log.
+// brought into range, relations forcing the index option, a damaged line that costs only its
+// value, a save that fails at the close, and the setting information of a saved log.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
@@ -225,6 +225,70 @@ private slots:
         QVERIFY(!window->chkRecoverIndex->isEnabled());
         window.reset();
         QCOMPARE(StoredSettings().RecoverIndex, true);
+    }
+
+    // One line that cannot be read costs only its value; the save at the close keeps that line.
+    void oneBadLineCostsOnlyItsValue()
+    {
+        const QString misc = RegistryIniFile(ProgramSettingsKey()).KeyFolder() + QStringLiteral("/Misc");
+        const QByteArray bad("dword BufSize=\xe9normous");
+        {
+            QFile file(misc);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("text RecoverDelTable=0\n" + bad + "\ndword JetVersion=2\ntext TempDir=/data/x/\n");
+        }
+        auto window = NewWindow();
+        CompareShown(Shown(*window), {false, true, false, true, false, false, 2, QStringLiteral("/data/x/"), 512, true});
+        QVERIFY(window->close());
+        window.reset();
+        const TSetting stored = StoredSettings();
+        QCOMPARE(stored.RecoverDelTable, false);
+        QCOMPARE(stored.JetVersion, 2);
+        QCOMPARE(stored.TempDir, QStringLiteral("/data/x/"));
+        QCOMPARE(stored.BufSize, 512);
+        QFile file(misc);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.value(1), bad); // where it was, as it was
+        QVERIFY(lines.contains("dword BufSize=512"));
+    }
+
+    // A save that fails says so in an "Error" box while the window closes, naming the key.
+    void failedSaveIsShownWhenTheWindowCloses_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("configuration folder is a file") << "config";
+        QTest::newRow("section is a folder") << "section";
+    }
+    void failedSaveIsShownWhenTheWindowCloses()
+    {
+        QFETCH(QString, blocker);
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        QTemporaryDir scratch;
+        QString blockerPath;
+        if (blocker == QLatin1String("config")) {
+            blockerPath = scratch.filePath(QStringLiteral("config-file"));
+            QFile file(blockerPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(blockerPath));
+        } else {
+            blockerPath = RegistryIniFile(ProgramSettingsKey()).KeyFolder() + QStringLiteral("/Misc");
+            QVERIFY(QDir().mkpath(blockerPath));
+        }
+        auto window = NewWindow();
+        QVERIFY(Dialogs::TakeAsked().isEmpty());
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        QVERIFY(window->close());
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        window.reset();
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].expected);
+        QCOMPARE(asked[0].caption, QStringLiteral("Error"));
+        QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(asked[0].text, QStringLiteral("Failed to create key Software\\mdb_repair_MainFormSettingsTest\\Misc"));
+        QVERIFY(QFileInfo::exists(blockerPath));
     }
 
     void savedLogCarriesTheSettingInformation()
