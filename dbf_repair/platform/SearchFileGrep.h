@@ -19,8 +19,9 @@
 //    (no permission, vanished during the walk) is skipped and counted in SkippedDirCount; it does
 //    not end the search. Every folder is walked at most once per search, known by its device and
 //    inode, so nested roots ("/" and "/home") and bind mounts give each file once. Pseudo file
-//    systems are never walked: /proc, /sys, /dev, and every mount whose type the mount table
-//    (MountTable.h) calls a pseudo file system (their device numbers too, so a bind mount of one elsewhere is left out as well).
+//    systems are never walked: /proc, /sys, /dev, and every visible mount whose type the mount
+//    table (MountTable.h) calls a pseudo one; their device numbers too, so a bind mount of one
+//    elsewhere is left out as well.
 //  - Sizes are 64-bit byte counts; MinSize and MaxSize include their bound; 0 means no bound.
 //  - Dates: the creation time is the birth time where the file system records it (statx), else
 //    the inode change time. A limit applies when its flag is in CheckDates and it is a valid
