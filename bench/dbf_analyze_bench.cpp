@@ -22,7 +22,7 @@ struct Tally {
     uint32_t count = 0;
 };
 
-// Answers like the DBF program: 0 to every code, the record count kept from code 55.
+// Answers like the DBF program: 0 to every code, the record count kept from CB_RECORD_AREA.
 int32_t Callback(int32_t code, const void *data, uintptr_t userData)
 {
     auto *tally = reinterpret_cast<Tally *>(userData);

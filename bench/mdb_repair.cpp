@@ -1,4 +1,4 @@
-// Measures whole repair runs of the Access engine against the floor of its design.
+// Measures whole repair runs of the Access engine against the least work its scan can do.
 //
 // Generates a file of real Jet 4 pages from the corpus' northwind.mdb in one of two layouts:
 //   shifted  the database once on the page grid (so its catalog and relations are where a
@@ -88,7 +88,7 @@ int32_t CountingCallback(int32_t code, const void *data, uintptr_t userData)
 
 constexpr uint32_t kOpenFlags = engine::CFile64::modeRead | engine::CFile64::shareDenyWrite | engine::CFile64::typeBinary;
 
-// The floor of the scan design: two passes, each offset one Seek, one byte read and two calls.
+// The least work of the scan: two passes, each offset one Seek, one byte read and two calls.
 double MinimalScanLoop(const std::string &path, uint64_t &checksum)
 {
     engine::CFile64Ex file(4096);

@@ -6,16 +6,17 @@
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
-# suite_forms_library(name DIR dir LIBS ...): every .cpp/.h/.qrc under dir but main.cpp.
+# suite_forms_library(name DIR dir [EXCLUDE file ...] LIBS ...): every .cpp/.h/.qrc under dir
+# but main.cpp and the files EXCLUDE names (relative to dir), which another library holds.
 function(suite_forms_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  # A library whose units are all still headers links as an empty archive.
-  set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-  file(CONFIGURE OUTPUT ${empty} CONTENT "// Generated: keeps a library of headers linkable.\n")
-  add_library(${name} STATIC ${sources} ${empty})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})
+  endforeach()
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${ARG_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
 endfunction()

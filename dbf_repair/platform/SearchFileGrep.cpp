@@ -1,5 +1,6 @@
 #include "SearchFileGrep.h"
 
+#include "MountTable.h"
 #include "Ulvane.h"
 
 #include <QCoreApplication>
@@ -12,12 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -113,46 +113,6 @@ private:
     bool m_matchAll = false;
 };
 
-// --- Mount table helpers -------------------------------------------------------------------
-
-// /proc/self/mounts writes a blank, a tab, a newline and a backslash of a name as "\ooo".
-std::string DecodeMountField(std::string_view field)
-{
-    std::string decoded;
-    decoded.reserve(field.size());
-    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2])
-            && isOctal(field[i + 3])) {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
-            if (value < 256) {
-                decoded.push_back(static_cast<char>(value));
-                i += 3;
-                continue;
-            }
-        }
-        decoded.push_back(field[i]);
-    }
-    return decoded;
-}
-
-// The entry on top of each mount point: a later line mounts over an earlier one.
-std::map<std::string, TMountEntry> TopMounts(const std::vector<TMountEntry> &mounts)
-{
-    std::map<std::string, TMountEntry> top;
-    for (const TMountEntry &entry : mounts)
-        top[entry.mountPoint] = entry;
-    return top;
-}
-
-std::string ReadWholeFile(const char *path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // --- One file's facts ----------------------------------------------------------------------
 
 qint64 SecondsOf(const struct statx_timestamp &time) { return static_cast<qint64>(time.tv_sec); }
@@ -232,9 +192,9 @@ private:
     void PreparePseudoFileSystems()
     {
         m_pseudoPaths = {"/proc", "/sys", "/dev"};
-        for (const auto &[mountPoint, entry] : TopMounts(ParseMounts(ReadWholeFile("/proc/self/mounts"))))
-            if (IsPseudoFileSystem(entry.type))
-                m_pseudoPaths.insert(mountPoint);
+        for (const SystemQueries::MountEntry &mount : SystemQueries::QueryMounts())
+            if (SystemQueries::IsPseudoFileSystem(mount.fsType))
+                m_pseudoPaths.insert(mount.mountPath.toStdString());
         for (const std::string &path : m_pseudoPaths) {
             struct statx info {};
             // No automount: looking at an autofs point must not mount what it stands for.
@@ -433,83 +393,9 @@ bool TLMDSearchFileGrep::MatchesMasks(const QString &masks, const QString &name)
     return CompiledMasks(masks).Matches(name);
 }
 
-// --- Mount table ---------------------------------------------------------------------------
-
-std::vector<TMountEntry> ParseMounts(std::string_view mountsText)
-{
-    std::vector<TMountEntry> mounts;
-    while (!mountsText.empty()) {
-        const size_t lineEnd = mountsText.find('\n');
-        const std::string_view line = mountsText.substr(0, lineEnd);
-        mountsText = lineEnd == std::string_view::npos ? std::string_view() : mountsText.substr(lineEnd + 1);
-
-        std::array<std::string_view, 3> fields;
-        size_t count = 0, pos = 0;
-        while (count < fields.size()) {
-            pos = line.find_first_not_of(" \t", pos);
-            if (pos == std::string_view::npos)
-                break;
-            const size_t end = line.find_first_of(" \t", pos);
-            fields[count++] = line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-            pos = end;
-        }
-        if (count < fields.size())
-            continue;
-        mounts.push_back({DecodeMountField(fields[0]), DecodeMountField(fields[1]), std::string(fields[2])});
-    }
-    return mounts;
-}
-
-bool IsPseudoFileSystem(std::string_view type)
-{
-    static constexpr std::array<std::string_view, 15> kPseudoTypes = {
-        "proc", "sysfs", "devtmpfs", "debugfs", "tracefs", "securityfs", "pstore", "bpf",
-        "configfs", "fusectl", "mqueue", "hugetlbfs", "devpts", "autofs", "binfmt_misc"};
-    return type.starts_with("cgroup")
-           || std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end();
-}
-
-QString LocalHardDrivesFromMounts(std::string_view mountsText, const std::function<bool(const std::string &)> &isRemovable)
-{
-    std::vector<std::string> roots;
-    for (const auto &[mountPoint, entry] : TopMounts(ParseMounts(mountsText))) {
-        if (!entry.device.starts_with("/dev/") || IsPseudoFileSystem(entry.type))
-            continue;
-        if (entry.type == "iso9660" || entry.type == "udf" || entry.type == "swap")
-            continue;
-        if (mountPoint.empty() || mountPoint.find(';') != std::string::npos)
-            continue;
-        if (isRemovable && isRemovable(entry.device))
-            continue;
-        roots.push_back(mountPoint);
-    }
-    // TopMounts is ordered by mount point already, and holds each once.
-    QString drives;
-    for (const std::string &root : roots)
-        drives += QFile::decodeName(root.c_str()) + QLatin1Char(';');
-    return drives;
-}
-
-bool IsRemovableBlockDevice(const std::string &device)
-{
-    std::error_code error;
-    const fs::path node = fs::canonical(device, error); // /dev/disk/by-uuid/... and /dev/mapper/...
-    if (error)
-        return false;
-    fs::path sysfs = fs::canonical(fs::path("/sys/class/block") / node.filename(), error);
-    if (error)
-        return false;
-    // A partition has no "removable" of its own; its disk is the folder above.
-    for (int level = 0; level < 2; ++level, sysfs = sysfs.parent_path()) {
-        std::ifstream flag(sysfs / "removable");
-        char value = 0;
-        if (flag.get(value))
-            return value == '1';
-    }
-    return false;
-}
+// --- Local hard drives ----------------------------------------------------------------------
 
 QString GetLocalHardDrives()
 {
-    return LocalHardDrivesFromMounts(ReadWholeFile("/proc/self/mounts"), IsRemovableBlockDevice);
+    return SystemQueries::LocalHardDrives(SystemQueries::QueryDrives());
 }

@@ -19,8 +19,9 @@
 //    (no permission, vanished during the walk) is skipped and counted in SkippedDirCount; it does
 //    not end the search. Every folder is walked at most once per search, known by its device and
 //    inode, so nested roots ("/" and "/home") and bind mounts give each file once. Pseudo file
-//    systems are never walked: /proc, /sys, /dev, and every mount whose type IsPseudoFileSystem
-//    names (their device numbers too, so a bind mount of one elsewhere is left out as well).
+//    systems are never walked: /proc, /sys, /dev, and every visible mount whose type the mount
+//    table (MountTable.h) calls a pseudo one; their device numbers too, so a bind mount of one
+//    elsewhere is left out as well.
 //  - Sizes are 64-bit byte counts; MinSize and MaxSize include their bound; 0 means no bound.
 //  - Dates: the creation time is the birth time where the file system records it (statx), else
 //    the inode change time. A limit applies when its flag is in CheckDates and it is a valid
@@ -42,9 +43,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 // File attributes of a found file and of the Attributes filter.
 enum TLMDFileAttribute : unsigned {
@@ -133,33 +131,6 @@ private:
     int m_skippedDirs = 0;
 };
 
-// --- Mount table -------------------------------------------------------------------------
-
-struct TMountEntry {
-    std::string device;      // the source field: "/dev/sda1", "proc", "server:/export"
-    std::string mountPoint;  // octal escapes of the table ("\040" for a blank) decoded
-    std::string type;        // "ext4", "proc", "cgroup2", ...
-};
-
-// The lines of /proc/self/mounts ("device mount-point type options dump pass"); lines with
-// fewer than three fields are left out.
-std::vector<TMountEntry> ParseMounts(std::string_view mountsText);
-
-// proc, sysfs, devtmpfs, cgroup and cgroup2 (every "cgroup*"), debugfs, tracefs, securityfs,
-// pstore, bpf, configfs, fusectl, mqueue, hugetlbfs, devpts, autofs, binfmt_misc.
-bool IsPseudoFileSystem(std::string_view type);
-
-// The "local hard drives" of a mount table: the mount points of the file systems on local
-// block devices (the source names a "/dev/" node and isRemovable says no), not pseudo file
-// systems, not CD or DVD file systems (iso9660, udf) and not swap, in mount-point order, each
-// once and followed by ';'. A mount point that holds a ';' cannot stand in such a list and is
-// left out. isRemovable may be empty (nothing is removable).
-QString LocalHardDrivesFromMounts(std::string_view mountsText,
-                                  const std::function<bool(const std::string &device)> &isRemovable = {});
-
-// Whether a block device is removable (a USB stick, a card reader), from
-// /sys/class/block/<name>/removable of the device or of the disk its partition is on.
-bool IsRemovableBlockDevice(const std::string &device);
-
-// The local hard drives of this machine, from /proc/self/mounts.
+// The search window's "local hard drives" of this machine (SystemQueries::LocalHardDrives of
+// its drives): the fixed drives' roots, each followed by ';'.
 QString GetLocalHardDrives();

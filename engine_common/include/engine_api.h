@@ -16,7 +16,7 @@
  * never changes the caller's bytes.
  *
  * The data passed to a callback belongs to the engine and is valid only during the call.
- * Only the result of ENGINE_CB_QUERY_CANCEL is read: nonzero asks the engine to stop.
+ * Only the result of CB_QUERY_CANCEL is read: nonzero asks the engine to stop.
  *
  * This header compiles as C and as C++.
  */

@@ -1,11 +1,8 @@
 #include "SystemQueries.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
-#include <QSet>
 
 #include <link.h>
 #include <sys/resource.h>
@@ -44,72 +41,6 @@ int64_t ToSigned(uint64_t value)
 {
     constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     return static_cast<int64_t>(value > kMax ? kMax : value);
-}
-
-// The mounts file writes a blank, a tab, a line feed and a backslash of a path as "\040",
-// "\011", "\012" and "\134": three octal digits after a backslash.
-QString DecodeMountField(const QString &field)
-{
-    QByteArray bytes = field.toLocal8Bit();
-    QByteArray decoded;
-    decoded.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto isOctal = [&](qsizetype at) { return at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '7'; };
-        if (bytes[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
-            const int value = (bytes[i + 1] - '0') * 64 + (bytes[i + 2] - '0') * 8 + (bytes[i + 3] - '0');
-            if (value <= 0xFF) {
-                decoded.append(static_cast<char>(value));
-                i += 3;
-                continue;
-            }
-        }
-        decoded.append(bytes[i]);
-    }
-    return QString::fromLocal8Bit(decoded);
-}
-
-const QSet<QString> &RemoteFileSystems()
-{
-    static const QSet<QString> types{
-        QStringLiteral("nfs"),   QStringLiteral("nfs4"),  QStringLiteral("cifs"),
-        QStringLiteral("smb3"),  QStringLiteral("smbfs"), QStringLiteral("sshfs"),
-        QStringLiteral("fuse.sshfs"),
-    };
-    return types;
-}
-
-const QSet<QString> &CdFileSystems()
-{
-    static const QSet<QString> types{QStringLiteral("iso9660"), QStringLiteral("udf")};
-    return types;
-}
-
-const QSet<QString> &RamFileSystems()
-{
-    static const QSet<QString> types{QStringLiteral("tmpfs"), QStringLiteral("ramfs")};
-    return types;
-}
-
-// Kernel file systems that hold no user files: not drives.
-const QSet<QString> &PseudoFileSystems()
-{
-    static const QSet<QString> types{
-        QStringLiteral("proc"),       QStringLiteral("sysfs"),       QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),     QStringLiteral("cgroup"),      QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"), QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
-        QStringLiteral("pstore"),     QStringLiteral("bpf"),         QStringLiteral("mqueue"),
-        QStringLiteral("hugetlbfs"),  QStringLiteral("configfs"),    QStringLiteral("fusectl"),
-        QStringLiteral("autofs"),     QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),
-        QStringLiteral("nsfs"),       QStringLiteral("rpc_pipefs"),  QStringLiteral("selinuxfs"),
-        QStringLiteral("nfsd"),       QStringLiteral("sockfs"),      QStringLiteral("pipefs"),
-    };
-    return types;
-}
-
-bool ReadsAsOne(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "1";
 }
 
 // Offered to dl_iterate_phdr: keeps the path of the C library among the loaded objects.
@@ -245,80 +176,6 @@ MemoryStatus QueryMemoryStatus()
     }
     status.freeVirtual = mapped >= addressSpace ? 0 : addressSpace - mapped;
     return status;
-}
-
-QList<MountEntry> ParseMounts(const QString &text)
-{
-    // "<source> <mount point> <type> <options> <dump> <pass>", fields separated by blanks.
-    QList<MountEntry> mounts;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 3)
-            continue;
-        mounts.append({DecodeMountField(fields[0]), DecodeMountField(fields[1]), DecodeMountField(fields[2])});
-    }
-    return mounts;
-}
-
-std::optional<DriveType> ClassifyMount(const MountEntry &mount,
-                                       const std::function<bool(const QString &source)> &isRemovable)
-{
-    if (RemoteFileSystems().contains(mount.fsType))
-        return DriveType::Remote;
-    if (CdFileSystems().contains(mount.fsType))
-        return DriveType::CdRom;
-    if (RamFileSystems().contains(mount.fsType))
-        return DriveType::RamDisk;
-    if (PseudoFileSystems().contains(mount.fsType))
-        return std::nullopt;
-    if (mount.source.startsWith(QStringLiteral("/dev/")))
-        return isRemovable && isRemovable(mount.source) ? DriveType::Removable : DriveType::Fixed;
-    return DriveType::Unknown;
-}
-
-QList<Drive> DrivesFromMounts(const QString &mountsText,
-                              const std::function<bool(const QString &source)> &isRemovable)
-{
-    // Of several mounts on one point only the last is visible; QMap keeps the points sorted.
-    QMap<QString, MountEntry> visible;
-    for (const MountEntry &mount : ParseMounts(mountsText))
-        visible.insert(mount.mountPoint, mount);
-    QList<Drive> drives;
-    for (const MountEntry &mount : std::as_const(visible)) {
-        if (std::optional<DriveType> type = ClassifyMount(mount, isRemovable))
-            drives.append({mount.mountPoint, *type});
-    }
-    return drives;
-}
-
-bool IsRemovableBlockDevice(const QString &source, const QString &sysfsRoot)
-{
-    // /dev/disk/by-uuid/... and /dev/mapper/... are links to the device node; its name is the
-    // device's name in sysfs.
-    QString name = QFileInfo(source).fileName();
-    if (source.startsWith(QLatin1Char('/'))) {
-        const QString node = QFileInfo(source).canonicalFilePath();
-        if (!node.isEmpty())
-            name = QFileInfo(node).fileName();
-    }
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return false;
-    const QString entry = QFileInfo(sysfsRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
-    if (entry.isEmpty())
-        return false;
-    // A partition has no flag of its own; its folder sits inside its disk's folder.
-    if (QFileInfo::exists(entry + QStringLiteral("/partition")))
-        return ReadsAsOne(QFileInfo(entry).absolutePath() + QStringLiteral("/removable"));
-    return ReadsAsOne(entry + QStringLiteral("/removable"));
-}
-
-QList<Drive> QueryDrives()
-{
-    const std::optional<QString> text = ReadProcText(QStringLiteral("/proc/self/mounts"));
-    if (!text)
-        return {};
-    return DrivesFromMounts(*text, [](const QString &source) { return IsRemovableBlockDevice(source); });
 }
 
 DiskSpace QueryDiskSpace(const QString &root)

@@ -19,7 +19,7 @@ std::string FromHex(const std::string &hex)
 
 std::string RunScript(const std::string &tablePath)
 {
-    const std::string command = "/usr/bin/python3 '" SUITE_SOURCE_DIR "/scripts/dbf_oracle.py' '" + tablePath + "' 2>/dev/null";
+    const std::string command = "/usr/bin/python3 '" SUITE_SOURCE_DIR "/tests/dbf_engine/dbf_oracle.py' '" + tablePath + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe)
         return {};

@@ -1,4 +1,4 @@
-// What python3-dbfread reads from a table (scripts/dbf_oracle.py), for the corpus tests.
+// What python3-dbfread reads from a table (tests/dbf_engine/dbf_oracle.py), for the corpus tests.
 #pragma once
 
 #include <cstdint>

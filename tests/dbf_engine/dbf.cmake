@@ -1,5 +1,5 @@
 # The DBF engine's tests. They link dbf_engine_core; one case loads libHVN.so itself, and the
-# corpus cases ask python3-dbfread (scripts/dbf_oracle.py) what the real tables hold. The
+# corpus cases ask python3-dbfread (tests/dbf_engine/dbf_oracle.py) what the real tables hold. The
 # cases that read the records as the DBF program shows them use the program's own reader
 # (hvn_reader), which exists when the desktop programs are built.
 set(DBF_ENGINE_TEST_SOURCES

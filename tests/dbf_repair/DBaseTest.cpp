@@ -87,7 +87,7 @@ void TakeLayout(TDBase &db, const DbfWriter &writer, uint32_t count)
     db.RecordCount = count;
 }
 
-// --- python3-dbfread (scripts/dbf_oracle.py) ---------------------------------------------
+// --- python3-dbfread (tests/dbf_engine/dbf_oracle.py) ------------------------------------
 
 struct OracleValue {
     QString kind;
@@ -109,7 +109,7 @@ OracleTable ReadWithDbfread(const QString &table)
     OracleTable oracle;
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(SUITE_SOURCE_DIR "/scripts/dbf_oracle.py"), table});
+                 {QStringLiteral(SUITE_SOURCE_DIR "/tests/dbf_engine/dbf_oracle.py"), table});
     if (!python.waitForFinished(120000) || python.exitCode() != 0)
         return oracle;
     std::vector<std::vector<OracleValue>> *records = nullptr;

@@ -1,7 +1,8 @@
 // The file search of the DBF search window over a tree built here: masks without regard to
 // case, recursion, links that must not be followed, unreadable and vanishing folders, nested
 // roots, size limits beyond 4 GiB, date limits with their end points, attributes, a cancel from
-// inside an event and from a window message, pseudo file systems, and the mount-table parser.
+// inside an event and from a window message, pseudo file systems, and this machine's local
+// hard drives (the mount table itself is tested in MountTableTest).
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
 #include "platform/SearchFileGrep.h"
@@ -515,83 +516,7 @@ private slots:
         QCOMPARE(run.events, (QStringList{"found", "finished", "end"}));
     }
 
-    // --- Mount table --------------------------------------------------------------------
-
-    void localHardDrivesFromMountTable_data()
-    {
-        QTest::addColumn<QString>("mounts");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("desktop") << QStringLiteral(
-            "/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n"
-            "proc /proc proc rw,nosuid 0 0\n"
-            "sysfs /sys sysfs rw 0 0\n"
-            "tmpfs /run tmpfs rw 0 0\n"
-            "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
-            "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n"
-            "/dev/mapper/vg-home /home ext4 rw 0 0\n") << QStringLiteral("/;/boot/efi;/home;");
-        QTest::newRow("container") << QStringLiteral("overlay / overlay rw,lowerdir=/a 0 0\nproc /proc proc rw 0 0\n")
-                                   << QString();
-        QTest::newRow("escaped blank in a mount point") << QStringLiteral("/dev/sdb1 /media/My\\040Disk vfat rw 0 0\n")
-                                                        << QStringLiteral("/media/My Disk;");
-        QTest::newRow("mount point order, each once") << QStringLiteral(
-            "/dev/sda2 /home ext4 rw 0 0\n/dev/sda1 / ext4 rw 0 0\n/dev/sda2 /home ext4 rw 0 0\n")
-                                                      << QStringLiteral("/;/home;");
-        QTest::newRow("network, CD and swap are no hard drives") << QStringLiteral(
-            "/dev/sda1 / btrfs rw 0 0\n"
-            "server:/export /mnt/nfs nfs4 rw 0 0\n"
-            "//server/share /mnt/smb cifs rw 0 0\n"
-            "user@host: /mnt/ssh fuse.sshfs rw 0 0\n"
-            "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
-            "/dev/sr1 /media/dvd udf ro 0 0\n"
-            "/dev/sdb1 /media/win fuseblk rw 0 0\n") << QStringLiteral("/;/media/win;");
-        QTest::newRow("removable stick") << QStringLiteral("/dev/sda1 / ext4 rw 0 0\n/dev/sdc1 /media/stick vfat rw 0 0\n")
-                                         << QStringLiteral("/;");
-        QTest::newRow("mounted over by tmpfs") << QStringLiteral("/dev/sda3 /data ext4 rw 0 0\ntmpfs /data tmpfs rw 0 0\n")
-                                               << QString();
-        QTest::newRow("pseudo file system on a device name") << QStringLiteral("/dev/pts /dev/pts devpts rw 0 0\n")
-                                                             << QString();
-        QTest::newRow("semicolon in a mount point") << QStringLiteral("/dev/sda1 / ext4 rw 0 0\n/dev/sdd1 /mnt/a;b ext4 rw 0 0\n")
-                                                    << QStringLiteral("/;");
-        QTest::newRow("short and empty lines") << QStringLiteral("\n/dev/sda1\n/dev/sda1 /\n  \n/dev/sda1 / ext4")
-                                               << QStringLiteral("/;");
-    }
-    void localHardDrivesFromMountTable()
-    {
-        QFETCH(QString, mounts);
-        QFETCH(QString, expected);
-        const QByteArray text = mounts.toUtf8();
-        const auto removable = [](const std::string &device) { return device == "/dev/sdc1"; };
-        QCOMPARE(LocalHardDrivesFromMounts(std::string_view(text.constData(), static_cast<size_t>(text.size())), removable),
-                 expected);
-    }
-
-    void mountTableFieldsAreDecoded()
-    {
-        const std::vector<TMountEntry> mounts =
-            ParseMounts("/dev/sda1 /mnt/tab\\011and\\134slash ext4 rw 0 0\nsrc /mnt/odd\\09x tmpfs rw 0 0\n");
-        QCOMPARE(mounts.size(), size_t(2));
-        QCOMPARE(QString::fromStdString(mounts[0].mountPoint), QStringLiteral("/mnt/tab\tand\\slash"));
-        QCOMPARE(QString::fromStdString(mounts[0].type), QStringLiteral("ext4"));
-        QCOMPARE(QString::fromStdString(mounts[1].mountPoint), QStringLiteral("/mnt/odd\\09x")); // no octal escape
-    }
-
-    void pseudoFileSystemTypes_data()
-    {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<bool>("pseudo");
-        for (const char *type : {"proc", "sysfs", "devtmpfs", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",
-                                 "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "devpts", "autofs",
-                                 "binfmt_misc"})
-            QTest::newRow(type) << QString::fromLatin1(type) << true;
-        for (const char *type : {"ext4", "xfs", "btrfs", "vfat", "tmpfs", "overlay", "nfs4", "fuseblk", "procfs2"})
-            QTest::newRow(type) << QString::fromLatin1(type) << false;
-    }
-    void pseudoFileSystemTypes()
-    {
-        QFETCH(QString, type);
-        QFETCH(bool, pseudo);
-        QCOMPARE(IsPseudoFileSystem(type.toStdString()), pseudo);
-    }
+    // --- Local hard drives --------------------------------------------------------------
 
     void thisMachinesDrivesAreFolders()
     {

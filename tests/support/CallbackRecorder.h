@@ -23,7 +23,8 @@ public:
     static int32_t Callback(int32_t code, const void *data, uintptr_t userData);
     uintptr_t UserData() { return reinterpret_cast<uintptr_t>(this); }
 
-    // Codes whose data is binary, with its size (for the DBF engine: 54 -> 32 bytes, 55 -> 12).
+    // Codes whose data is binary, with its size (for the DBF engine: CB_FIELD_DESCRIPTOR -> 32 bytes,
+    // CB_RECORD_AREA -> 12).
     void SetBinaryCode(int32_t code, std::size_t size) { m_binary.push_back({code, size}); }
     // Answer for CB_QUERY_CANCEL given the number of queries so far (default: never stop).
     std::function<int32_t(uint64_t queryIndex)> cancelAnswer;
