@@ -1,6 +1,7 @@
 // mrv_report: the report store and the "Recovered Objects" window of MRV on one large table.
 //
 //   mrv_report [--rows N] [--store memory|file|both]
+//   mrv_report --tables N
 //
 // Fills one TMDBTable with N rows (default 10 million) of four short cells, the way the main
 // window does from the engine's callbacks, then opens TReportForm on it and jumps to the last
@@ -12,6 +13,13 @@
 // within 2 x the bytes of the cells, the file store under 50 MiB. The window's own memory is
 // reported apart from the store, and beside it, for comparison, what a bare QTableView over as
 // many rows takes (its row header keeps 8 bytes per row; the report's list keeps nothing).
+//
+// --tables N: a report of N small tables (a database of thousands of tables), the file store,
+// each table three titles and two rows. Prints the time to open the window (made, shown,
+// first drawn), until every tab is there (the tabs past the first few hundred are added while
+// the window answers; the longest turn of its event loop is printed), to bring the last tab
+// into view, and to choose a tab (a hundred across the bar).
+// Goal: a report of 5,000 tables opens in under 0.5 s.
 #include "BenchSupport.h"
 #include "MDBTbl.h"
 #include "ReportFrm.h"
@@ -28,9 +36,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -147,6 +157,74 @@ int RunStore(bool useTempFile, qint64 rows)
     return 0;
 }
 
+// A report of many small tables: the window's cost per tab.
+int RunManyTables(int tableCount)
+{
+    TReportTables tables;
+    char name[64];
+    for (int t = 0; t < tableCount; ++t) {
+        std::snprintf(name, sizeof name, "Table %04d Orders", t);
+        TMDBTable &table = tables.Add(QString::fromLatin1(name), true);
+        for (const char *cell : {"OrderID", "OrderDate", "ShipName", "\r\n", "10248", "08/04/1994 00:00:00",
+                                 "Vins et alcools Chevalier", "10249", "08/05/1994 00:00:00", "Toms Spezialit\xc3\xa4ten"})
+            table.AddCell(cell);
+        table.FlushToFile();
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    auto form = std::make_unique<TReportForm>(nullptr, QStringLiteral("/data/many tables.mdb"), tables);
+    form->show();
+    (void)QTest::qWaitForWindowExposed(form.get());
+    QCoreApplication::processEvents();
+    const double openSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const int tabsAtOpen = form->findChild<QTabWidget *>(QStringLiteral("TablePageControl"))->count();
+
+    // The rest of the tabs come while the window answers: the longest turn of its event loop.
+    double longestTurn = 0;
+    while (form->IsAddingTabs()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longestTurn = std::max(longestTurn, static_cast<double>(turn.nsecsElapsed()) / 1e9);
+    }
+    const double allTabsSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    clock.restart();
+    pages->setCurrentIndex(pages->count() - 1);
+    QCoreApplication::processEvents();
+    const double lastTabSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    // A hundred tabs spread over the bar, each chosen and drawn with its new page.
+    const int step = std::max(1, pages->count() / 100);
+    int switches = 0;
+    clock.restart();
+    for (int i = 0; i < pages->count(); i += step, ++switches) {
+        pages->setCurrentIndex(i);
+        form->repaint();
+        QCoreApplication::processEvents();
+    }
+    const double switchSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9 / std::max(1, switches);
+
+    clock.restart();
+    form.reset();
+    const double closeSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    std::printf("report of %d tables (%d tabs)\n", tableCount, tableCount);
+    std::printf("  open window     %.3f s   (goal < 0.5 s for 5,000 tables)\n", openSeconds);
+    std::printf("  all tabs        %.3f s   (%d tabs at the opening; the longest turn of the event loop after: %.1f ms)\n",
+                allTabsSeconds, tabsAtOpen, longestTurn * 1000.0);
+    std::printf("  last tab        %.3f s\n", lastTabSeconds);
+    std::printf("  choose a tab    %.2f ms   (the mean of %d tabs across the bar, page made and drawn)\n",
+                switchSeconds * 1000.0, switches);
+    std::printf("  close window    %.3f s\n", closeSeconds);
+    std::fflush(stdout);
+    tables.Clear();
+    PrivateTempFolder::Remove();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,18 +232,23 @@ int main(int argc, char **argv)
     bench::UseOffscreenPlatform();
     qint64 rows = 10'000'000;
     QString store = QStringLiteral("both");
+    int tableCount = 0;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--rows" && i + 1 < argc) {
             rows = QByteArray(argv[++i]).toLongLong();
+        } else if (arg == "--tables" && i + 1 < argc) {
+            tableCount = QByteArray(argv[++i]).toInt();
         } else if (arg == "--store" && i + 1 < argc) {
             store = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--store memory|file|both]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rows N] [--store memory|file|both] | --tables N\n", argv[0]);
             return 2;
         }
     }
     QApplication app(argc, argv);
+    if (tableCount > 0)
+        return RunManyTables(tableCount);
     if (store == QStringLiteral("memory") || store == QStringLiteral("file"))
         return RunStore(store == QStringLiteral("file"), rows);
 

@@ -99,6 +99,52 @@ QString TReportList::OneLineText(QString text)
     return text;
 }
 
+QString TReportList::WithoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString TReportList::CellText(const QModelIndex &index) const
+{
+    return WithoutTrailingBlanks(m_model->data(index, Qt::DisplayRole).toString());
+}
+
+int TReportList::TextWidth(int column) const { return m_header->sectionSize(column) - 2 * kCellPadding; }
+
+QString TReportList::DrawnText(int row, int column) const
+{
+    if (!m_model || row < 0 || row >= RowCount() || column < 0 || column >= m_model->columnCount())
+        return {};
+    return viewport()->fontMetrics().elidedText(CellText(m_model->index(row, column)), Qt::ElideRight,
+                                                TextWidth(column));
+}
+
+int TReportList::RowsFirstShown() const { return window()->height() / m_rowHeight + 1; }
+
+void TReportList::FitColumns(int rows, int minimumWidth, int maximumWidth)
+{
+    if (!m_model)
+        return;
+    const QFontMetrics metrics = viewport()->fontMetrics();
+    const int measuredRows = std::clamp(rows, 0, RowCount());
+    const int columns = std::min(m_model->columnCount(), kFittedColumns);
+    for (int column = 0; column < columns; ++column) {
+        int width = m_header->sectionSizeHint(column);
+        for (int row = 0; row < measuredRows; ++row) {
+            // One pixel more than the text: the cell's line of the grid.
+            const int textWidth = metrics.horizontalAdvance(CellText(m_model->index(row, column)));
+            width = std::max(width, textWidth + 2 * kCellPadding + 1);
+            if (width >= maximumWidth)
+                break;
+        }
+        m_header->resizeSection(column, std::clamp(width, minimumWidth, maximumWidth));
+    }
+}
+
 int TReportList::RowCount() const { return m_model ? m_model->rowCount() : 0; }
 
 int TReportList::FullyVisibleRows() const { return std::max(1, viewport()->height() / m_rowHeight); }
@@ -210,14 +256,14 @@ void TReportList::paintEvent(QPaintEvent *)
                 continue;
             const QRect cell(x, line.top(), size, m_rowHeight);
             const QModelIndex index = m_model->index(row, column);
-            const QString text = m_model->data(index, Qt::DisplayRole).toString();
+            const QString text = CellText(index);
             QColor ink = colours.color(group, current ? QPalette::HighlightedText : QPalette::Text);
             if (!current) {
                 // A QColor converts to a QBrush too; an empty variant keeps the palette's text.
                 if (const QVariant foreground = m_model->data(index, Qt::ForegroundRole); foreground.canConvert<QBrush>())
                     ink = foreground.value<QBrush>().color();
             }
-            const QRect textArea = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
+            const QRect textArea(cell.left() + kCellPadding, cell.top(), TextWidth(column), cell.height());
             painter.setPen(ink);
             painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              painter.fontMetrics().elidedText(text, Qt::ElideRight, textArea.width()));

@@ -11,9 +11,11 @@
 // The column titles are a horizontal QHeaderView over the same model (the user can resize the
 // columns; nothing is measured unless the owner asks the header). One row is current: a click
 // selects it, and Up, Down, Page Up, Page Down, Home and End move it; Left and Right scroll
-// sideways. Cells are drawn as plain text on one line, cut with an ellipsis, in the colour of
+// sideways. Cells are drawn as plain text on one line, without their trailing blanks (values of
+// fixed-width fields come padded with them, and a run of blanks is no reason to cut a value),
+// cut with an ellipsis only where the text itself is wider than its column, in the colour of
 // the model's Qt::ForegroundRole (a QBrush or a QColor) when it gives one; the current row is
-// drawn in the highlight colours.
+// drawn in the highlight colours. The model's values are never changed.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -50,6 +52,22 @@ public:
     void scrollToTop();
     void scrollToBottom();
 
+    // The text the list draws in a cell: the model's display text without its trailing blanks,
+    // cut with "…" to the column's width. Reads the cell.
+    QString DrawnText(int row, int column) const;
+
+    // Sets the width of each of the first kFittedColumns columns to fit its title and the texts
+    // drawn in the rows 0 .. rows - 1 (never more rows than the model has), within minimumWidth
+    // and maximumWidth; reads rows cells of each of those columns and nothing else.
+    void FitColumns(int rows, int minimumWidth, int maximumWidth);
+    static constexpr int kFittedColumns = 256;
+    // The rows the list can show at its top with its window at its present height: the rows a
+    // user sees first, measured without waiting for the layout to give the list its size.
+    int RowsFirstShown() const;
+
+    // A text without its trailing blanks (every white space at its end).
+    static QString WithoutTrailingBlanks(QString text);
+
     // A text as one line of a cell: every control character (tabs, line breaks, C1 controls)
     // and every line or paragraph separator turned into a blank, so no row grows taller and a
     // memo's lines stay apart.
@@ -68,6 +86,9 @@ protected:
 
 private:
     int RowCount() const;
+    // The text of a cell before it is cut to its column.
+    QString CellText(const QModelIndex &index) const;
+    int TextWidth(int column) const; // the room for the text in a column
     int FullyVisibleRows() const;
     void UpdateScrollBars();
     void UpdateHeaderGeometry();

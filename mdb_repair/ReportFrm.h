@@ -7,23 +7,38 @@
 // Each tab is a TReportList (frontend_common/ReportList.h, the virtual list of both report
 // windows) over a TReportTableModel that reads the cells of its TMDBTable only when the list
 // draws them, so a table of millions of rows opens at once and jumps to its end at once: no
-// per-row work when the window opens, rows of one fixed height, column widths from the titles
-// alone. A list gets its model when its page is first shown (the first inner page at once), so
-// tables that are never looked at are never read.
+// per-row work when the window opens, rows of one fixed height.
+//
+// A database may hold thousands of tables. Every tab starts as an empty page, and a page gets
+// its list, its model and its place in the focus chain when it first becomes the current page
+// of its page control (the first inner page at once), so a tab costs an empty widget, and
+// tables that are never looked at are never read. A tab bar lays out all its tabs at each
+// insertion, so the window opens with the first kTabsAtOnce tabs and adds the others in slices
+// of kAddingSlice at the turns of its event loop, answering the user between them; they show
+// when the last is added (AllTabsAdded). Tab captions are whole table names (the tab bars
+// scroll), each with the name as its tooltip.
+//
+// Column widths: each column fits its title and the rows the page shows first (the rows of its
+// window's height; a virtual list is never read through), within kMinColumnWidth and
+// kMaxColumnWidth; the "Relationships" pages, whose few rows are all in memory, fit all rows.
 //
 // Controls (object names): labTitle, PageControl (the outer pages: tsTables, then the
 // Relationships pages), TablePageControl (inside tsTables), btnClose ("&Close", the default
-// button, closes with the cancel result). Every generated page holds its list (object name
-// "ReportList"), and, when its table's store reported a failure, a plain-text label
-// "labStoreError" above it. Tab order: PageControl, TablePageControl, btnClose.
+// button, closes with the cancel result). Every generated page (object name "TabSheet") holds,
+// once shown, its list (object name "ReportList"), and, when its table's store reported a
+// failure, a plain-text label "labStoreError" above it. Tab order: PageControl,
+// TablePageControl, the list of the page in view, btnClose.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QIcon>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <unordered_map>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -69,20 +84,42 @@ class TReportForm : public QDialog {
 public:
     TReportForm(QWidget *owner, const QString &sourceFile, const TReportTables &tables);
 
-    // Adds one page with a list of table to pageControl and returns the list; nothing without a
-    // table or a page control. imageIndex: 0 the "Tables" image, 1 the "Relationships" image,
-    // -1 none.
-    TReportList *AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl,
-                             int imageIndex);
+    // Adds one page for table to pageControl and returns it; nothing without a table or a page
+    // control. The page gets its list when it first becomes current. imageIndex: 0 the "Tables"
+    // image, 1 the "Relationships" image, -1 none.
+    QWidget *AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl, int imageIndex);
 
     // A table name as a tab caption: every '&' doubled, so it shows as a character.
     static QString TabCaption(const QString &tableName);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // True while some tables have no tab yet (see AllTabsAdded).
+    bool IsAddingTabs() const { return m_tabAdder.isActive(); }
+
+    // The tabs added in the window's constructor; more go in later slices of kAddingSlice.
+    static constexpr std::size_t kTabsAtOnce = 200;
+    static constexpr std::chrono::milliseconds kAddingSlice{25};
+
+    // The bounds of a fitted column.
+    static constexpr int kMinColumnWidth = 72;
+    static constexpr int kMaxColumnWidth = 480;
+
+signals:
+    // Every table has its tab: at once for a report of up to kTabsAtOnce tables, else after the
+    // event loop has added the rest.
+    void AllTabsAdded();
 
 private:
-    void AttachModel(TReportList *list, const TMDBTable &table);
+    // Adds the tabs of the next tables, at most `most` of them and for about `slice`; when some
+    // are left, the timer adds them at the next turn of the event loop.
+    void AddTablePages(std::size_t most, std::chrono::milliseconds slice);
+
+    // A page not shown yet: its table, and whether its rows are all fitted.
+    struct PendingPage {
+        const TMDBTable *table = nullptr;
+        bool fitAllRows = false;
+    };
+    void PageShown(QTabWidget *pageControl, int index);
+    void BuildPage(QWidget *sheet, const PendingPage &page);
 
     QLabel *m_labTitle = nullptr;
     QTabWidget *m_pageControl = nullptr;
@@ -90,5 +127,8 @@ private:
     QTabWidget *m_tablePageControl = nullptr;
     QPushButton *m_btnClose = nullptr;
     std::array<QIcon, 2> m_imageList; // 0: tables, 1: relationships
-    std::unordered_map<TReportList *, const TMDBTable *> m_pendingModels; // lists not shown yet
+    std::unordered_map<QWidget *, PendingPage> m_pendingPages; // pages not shown yet
+    std::vector<const TMDBTable *> m_tablesToAdd;              // the inner tabs' tables, in order
+    std::size_t m_tablesAdded = 0;
+    QTimer m_tabAdder;
 };

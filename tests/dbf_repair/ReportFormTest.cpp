@@ -1,7 +1,7 @@
 // TReportForm, the record report: its columns and their widths, the title, the model over no,
-// few and many records, plain-text cells, the open-error line, closing; and a picture of the
-// report of a corpus table. The list itself (TReportList) has its tests in
-// tests/frontend_common/ReportListTest.cpp.
+// few and many records, plain-text cells, padded values drawn whole, the open-error line,
+// closing; and a picture of the report of a corpus table. The list itself (TReportList) has
+// its tests in tests/frontend_common/ReportListTest.cpp.
 #include "DBase.h"
 #include "DbfWriter.h"
 #include "GuiTestSupport.h"
@@ -176,6 +176,44 @@ private slots:
         QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("a b   "));
         QCOMPARE(model.data(model.index(4, 1), Qt::EditRole), QVariant());
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    }
+
+    // Character fields come padded with blanks to their length; the report draws the value
+    // without them, so a value that fits its column is not cut.
+    void paddedValuesAreDrawnWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a word in a wide field") << 40 << QStringLiteral("Plugged");
+        QTest::newRow("a number in a long field") << 24 << QStringLiteral("Row 2999984");
+        QTest::newRow("an empty value") << 10 << QString();
+    }
+    void paddedValuesAreDrawnWhole()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, value);
+        DbfWriter writer;
+        // Seven columns in all, so each gets the narrowest width.
+        writer.AddField("STATE", 'C', static_cast<uint8_t>(length));
+        for (int k = 0; k < 5; ++k)
+            writer.AddField(testsupport::Numbered("F", static_cast<unsigned>(k)), 'C', 2);
+        for (int r = 0; r < 3; ++r)
+            writer.AddRecord({value.toStdString(), "a", "b", "c", "d", "e"});
+        TDBase db;
+        for (std::size_t i = 0; i < writer.FieldCount(); ++i)
+            db.AddField(writer.Descriptor(i).data());
+        db.DataOffset = writer.HeaderLength();
+        db.RecordCount = 3;
+        QVERIFY(db.OpenTable(Write(QStringLiteral("padded.dbf"), writer.Bytes())));
+        TReportForm form(nullptr, QStringLiteral("padded.dbf"), db);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TReportList *list = ListOf(form);
+        QCOMPARE(list->horizontalHeader()->sectionSize(1), TReportForm::kMinimumColumnWidth);
+        QCOMPARE(list->model()->index(2, 1).data().toString(), value + QString(length - value.size(), QLatin1Char(' ')));
+        QCOMPARE(list->DrawnText(2, 1), value);
+        if (value == QStringLiteral("Row 2999984"))
+            guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("padded-values"));
     }
 
     void manyRecordsListWithoutReadingThem()

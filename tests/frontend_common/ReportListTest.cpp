@@ -2,7 +2,8 @@
 // the top and at the end of 2^31 - 1 rows; clicks and keys move the current row without
 // overflowing at the end; cells take the model's foreground colour; grid lines and alternating
 // rows; sideways scrolling moves the titles along; a model that goes away leaves an empty list;
-// the one-line rule of cell texts.
+// the one-line rule of cell texts; cells drawn without trailing blanks; columns fitted to their
+// first rows.
 #include "GuiTestSupport.h"
 #include "ReportList.h"
 
@@ -108,6 +109,74 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(TReportList::OneLineText(text), shown);
+    }
+
+    // Padded values are drawn without their trailing blanks, so a value that fits is not cut;
+    // the model's value keeps them.
+    void trailingBlanksAreNotDrawn_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("padded word") << QStringLiteral("Plugged                ") << QStringLiteral("Plugged");
+        QTest::newRow("padded number") << QStringLiteral("Row 2999984    ") << QStringLiteral("Row 2999984");
+        QTest::newRow("leading blanks stay") << QStringLiteral("      40") << QStringLiteral("      40");
+        QTest::newRow("blanks inside stay") << QStringLiteral("a  b  ") << QStringLiteral("a  b");
+        QTest::newRow("only blanks") << QStringLiteral("     ") << QString();
+        QTest::newRow("tab and blanks at the end") << QStringLiteral("x \t ") << QStringLiteral("x");
+    }
+    void trailingBlanksAreNotDrawn()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, drawn);
+        TCountingModel model(3);
+        model.text = value;
+        const auto list = ShownList(model);
+        // The column as wide as the list fits it: its drawn text, its padding and the grid line.
+        const int textWidth = list->viewport()->fontMetrics().horizontalAdvance(drawn);
+        list->horizontalHeader()->resizeSection(0, textWidth + 7);
+        QCOMPARE(list->DrawnText(1, 0), drawn);
+        QCOMPARE(model.index(1, 0).data().toString(), value);
+        QCOMPARE(TReportList::WithoutTrailingBlanks(value), drawn);
+        // Narrower, a longer text is cut with an ellipsis.
+        if (drawn.size() > 4) {
+            list->horizontalHeader()->resizeSection(0, textWidth / 2);
+            QVERIFY(list->DrawnText(1, 0).endsWith(QChar(0x2026)));
+        }
+    }
+
+    // Columns fit their titles and the rows measured, within the bounds; only those rows are read.
+    void columnsFitTheirTitlesAndTheRowsMeasured()
+    {
+        struct TWideRowModel : TCountingModel {
+            using TCountingModel::TCountingModel;
+            QVariant data(const QModelIndex &index, int role) const override
+            {
+                if (role == Qt::DisplayRole && index.column() == 1) {
+                    asked.append(index.row());
+                    return index.row() == 7 ? QStringLiteral("08/04/1994 00:00:00   ") : QStringLiteral("x");
+                }
+                return TCountingModel::data(index, role);
+            }
+        } model(100000);
+        const auto list = ShownList(model);
+        QHeaderView *header = list->horizontalHeader();
+        const QFontMetrics metrics = list->viewport()->fontMetrics();
+        model.asked.clear();
+        list->FitColumns(10, 20, 400);
+        QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance(QStringLiteral("08/04/1994 00:00:00")) + 6);
+        QCOMPARE(list->DrawnText(7, 1), QStringLiteral("08/04/1994 00:00:00"));
+        QVERIFY(header->sectionSize(0) >= header->sectionSizeHint(0));  // "Column 0" is wider than a row number
+        QVERIFY(*std::max_element(model.asked.begin(), model.asked.end()) < 10);
+        // The wide row not measured: the column keeps to its title.
+        list->FitColumns(5, 20, 400);
+        QCOMPARE(header->sectionSize(1), header->sectionSizeHint(1));
+        // The bounds hold.
+        list->FitColumns(10, 20, 50);
+        QCOMPARE(header->sectionSize(1), 50);
+        list->FitColumns(0, 300, 400);
+        QCOMPARE(header->sectionSize(2), 300);
+        // The rows of the window's height.
+        QCOMPARE(list->RowsFirstShown(), list->window()->height() / list->RowHeight() + 1);
     }
 
     void theListReadsOnlyTheCellsItDraws()

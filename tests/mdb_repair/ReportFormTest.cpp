@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -139,7 +140,11 @@ private slots:
     void cellsFollowTheLayoutRule_data();
     void cellsFollowTheLayoutRule();
     void modelPassesTheTester();
-    void columnWidthsComeFromTheTitlesOnly();
+    void columnsFitTitlesAndFirstRows_data();
+    void columnsFitTitlesAndFirstRows();
+    void relationsFitEveryRow();
+    void tabsShowWholeNamesAndTooltips();
+    void thousandsOfTablesAreAllReachable();
     void largeTableReadsOnlyWhatItShows();
     void pagesGetTheirModelsWhenShown();
     void storeFailuresAreShown();
@@ -283,35 +288,176 @@ void ReportFormTest::modelPassesTheTester()
     }
 }
 
-void ReportFormTest::columnWidthsComeFromTheTitlesOnly()
+void ReportFormTest::columnsFitTitlesAndFirstRows_data()
 {
-    // The values are far wider than the titles; the columns keep the titles' widths.
+    QTest::addColumn<Cells>("cells");
+    QTest::addColumn<int>("rows");          // rows of the table, each a copy of `row`
+    QTest::addColumn<Cells>("row");
+    QTest::addColumn<Cells>("farRow");      // the last row: wider, out of sight at first
+    QTest::addColumn<QList<int>>("widths"); // 0: fit the first rows; -1: the smallest; else exactly
+    QTest::addColumn<bool>("farRowCut");    // the last row's first cell is cut
+    QTest::newRow("dates and long titles")
+        << Cells{"OrderDate", "CategoriesProducts", "Id", kLineBreak} << 40
+        << Cells{"08/04/1994 00:00:00", "Beverages", "1"} << Cells{"x", "y", "z"} << QList<int>{0, 0, -1} << false;
+    QTest::newRow("padded values fit without their blanks")
+        << Cells{"Status", "Name", kLineBreak} << 40 << Cells{"Plugged                 ", "Row 2999984        "}
+        << Cells{"a", "b"} << QList<int>{0, 0} << false;
+    QTest::newRow("a wide row out of sight is not measured")
+        << Cells{"Name", kLineBreak} << 300 << Cells{"short"} << Cells{QByteArray(120, 'W')} << QList<int>{-1} << true;
+    QTest::newRow("a value wider than the bound")
+        << Cells{"Memo", kLineBreak} << 5 << Cells{QByteArray(200, 'M')} << Cells{"m"}
+        << QList<int>{TReportForm::kMaxColumnWidth} << false;
+    QTest::newRow("an empty title, empty values") << Cells{"", kLineBreak} << 5 << Cells{""} << Cells{""}
+                                                  << QList<int>{-1} << false;
+}
+
+void ReportFormTest::columnsFitTitlesAndFirstRows()
+{
+    QFETCH(Cells, cells);
+    QFETCH(int, rows);
+    QFETCH(Cells, row);
+    QFETCH(Cells, farRow);
+    QFETCH(QList<int>, widths);
+    QFETCH(bool, farRowCut);
+    for (int r = 0; r + 1 < rows; ++r)
+        cells << row;
+    cells << farRow;
     TReportTables tables;
-    Cells cells{"Id", "A rather long column title", "", kLineBreak};
-    for (int i = 0; i < 50; ++i)
-        cells << QByteArray(200, 'W') << "short" << QByteArray(300, 'M');
-    AddTable(tables, QStringLiteral("wide values"), cells);
+    AddTable(tables, QStringLiteral("fitted"), cells);
+    const qint64 readsBefore = tables.At(0).CellsRead();
     TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TReportList *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
     QHeaderView *header = view->horizontalHeader();
-    const int idWidth = header->sectionSize(0);
-    const int titleWidth = header->sectionSize(1);
-    constexpr int kSmallest = 72;
-    QCOMPARE(titleWidth, std::max(header->sectionSizeHint(1), kSmallest));
-    QCOMPARE(idWidth, std::max(header->sectionSizeHint(0), kSmallest));
-    QCOMPARE(header->sectionSize(2), kSmallest); // an empty title: the smallest width
-    QVERIFY(titleWidth > idWidth);
-    QVERIFY(idWidth < view->fontMetrics().horizontalAdvance(QString(200, QLatin1Char('W'))) / 4);
-    // Rows are all one fixed height: no row header, nothing measured per row.
-    QVERIFY(view->RowHeight() > view->fontMetrics().height());
-    QCOMPARE(view->findChildren<QHeaderView *>().size(), 1);
-    QCOMPARE(header->orientation(), Qt::Horizontal);
-    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
-    // The look of the former table view: no grid, rows in alternating colours.
+    const QFontMetrics metrics = view->viewport()->fontMetrics();
+    for (int k = 0; k < int(widths.size()); ++k) {
+        const int width = header->sectionSize(k);
+        QVERIFY(width >= header->sectionSizeHint(k) || width == TReportForm::kMaxColumnWidth);
+        if (widths[k] == -1)
+            QCOMPARE(width, std::max(header->sectionSizeHint(k), TReportForm::kMinColumnWidth));
+        else if (widths[k] > 0)
+            QCOMPARE(width, widths[k]);
+        // Every row in sight shows its text whole (without trailing blanks) where the bound
+        // allows it.
+        for (int r = 0; r <= view->LastVisibleRow(); ++r) {
+            const QString text = TReportList::WithoutTrailingBlanks(view->model()->index(r, k).data().toString());
+            if (metrics.horizontalAdvance(text) + 8 > TReportForm::kMaxColumnWidth) {
+                QVERIFY(view->DrawnText(r, k).endsWith(QChar(0x2026)));
+                continue;
+            }
+            QCOMPARE(view->DrawnText(r, k), text);
+            QVERIFY(width >= metrics.horizontalAdvance(text));
+        }
+    }
+    QCOMPARE(view->DrawnText(rows - 1, 0).endsWith(QChar(0x2026)), farRowCut);
+    // Only the rows of the window's height were measured and drawn.
+    const qint64 columns = tables.At(0).ColumnCount();
+    QVERIFY(tables.At(0).CellsRead() - readsBefore <= 3 * (view->RowsFirstShown() + 1) * columns + columns);
+    if (QTest::currentDataTag() == QByteArrayLiteral("dates and long titles"))
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("fitted-columns"));
+    if (QTest::currentDataTag() == QByteArrayLiteral("padded values fit without their blanks"))
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("trailing-blanks"));
+}
+
+void ReportFormTest::relationsFitEveryRow()
+{
+    // The relations are all in memory: a wide name far down the list widens its column too.
+    TReportTables tables;
+    Cells cells{"Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table", "Field in Foreign Table",
+                kLineBreak};
+    for (int r = 0; r < 80; ++r)
+        cells << "CustomersOrders" << "Customers" << "CustomerID" << "Orders" << "CustomerID";
+    cells << "CategoriesProductsSuppliersOrderDetails" << "Categories" << "CategoryID" << "Products" << "CategoryID";
+    AddTable(tables, kRelationsTableName, cells);
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *pageControl = form.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    pageControl->setCurrentIndex(1);
+    TReportList *view = ViewOf(pageControl, 1);
+    QVERIFY(view);
+    QCOMPARE(view->DrawnText(80, 0), QStringLiteral("CategoriesProductsSuppliersOrderDetails"));
+    QVERIFY(view->horizontalHeader()->sectionSize(0) >=
+            view->viewport()->fontMetrics().horizontalAdvance(QStringLiteral("CategoriesProductsSuppliersOrderDetails")));
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(view->DrawnText(0, k), view->model()->index(0, k).data().toString());
+    // The look of the former table view: no grid, rows in alternating colours, one header.
     QVERIFY(!view->showGrid());
     QVERIFY(view->alternatingRowColors());
+    QCOMPARE(view->findChildren<QHeaderView *>().size(), 1);
+    QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+}
+
+void ReportFormTest::tabsShowWholeNamesAndTooltips()
+{
+    const QStringList names{"Categories", "Order Details Extended", "Orders", "Products by Category",
+                            "Research & Development", "Customer and Suppliers by City", "R"};
+    TReportTables tables;
+    for (const QString &name : names)
+        AddTable(tables, name, {"Name", kLineBreak, name.toUtf8()});
+    AddTable(tables, kRelationsTableName, {"Relation Name", kLineBreak, "R"});
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (auto *pages : {form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")),
+                        form.findChild<QTabWidget *>(QStringLiteral("PageControl"))}) {
+        QTabBar *bar = pages->tabBar();
+        QCOMPARE(bar->elideMode(), Qt::ElideNone);
+        QVERIFY(bar->usesScrollButtons());
+        for (int i = 0; i < pages->count(); ++i) {
+            const QString shown = guitest::ShownTabNames(pages).at(i);
+            QCOMPARE(pages->tabToolTip(i), i == 0 && pages->objectName() == QStringLiteral("PageControl") ? QString() : shown);
+            // The tab is as wide as its whole caption.
+            QVERIFY2(bar->tabRect(i).width() > bar->fontMetrics().horizontalAdvance(shown), qPrintable(shown));
+        }
+    }
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    QCOMPARE(guitest::ShownTabNames(tablePageControl), names);
+    // The bar scrolls to a tab out of sight when it is chosen.
+    tablePageControl->setCurrentIndex(int(names.size()) - 2);
+    QTabBar *bar = tablePageControl->tabBar();
+    QVERIFY(bar->rect().contains(bar->tabRect(int(names.size()) - 2)));
+    QCOMPARE(ViewOf(tablePageControl, int(names.size()) - 2)->DrawnText(0, 0), names.at(names.size() - 2));
+    tablePageControl->setCurrentIndex(1);
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("whole-tab-captions"));
+}
+
+void ReportFormTest::thousandsOfTablesAreAllReachable()
+{
+    constexpr int kTables = 1500;
+    TReportTables tables;
+    for (int t = 0; t < kTables; ++t)
+        AddTable(tables, QStringLiteral("Table %1").arg(t), {"Id", kLineBreak, QByteArray::number(t)});
+    TReportForm form(nullptr, QStringLiteral("many.mdb"), tables);
+    auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    // The first tabs come with the window, the others while it is open.
+    QCOMPARE(tablePageControl->count(), int(TReportForm::kTabsAtOnce));
+    QVERIFY(form.IsAddingTabs());
+    QSignalSpy allAdded(&form, &TReportForm::AllTabsAdded);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE_WITH_TIMEOUT(allAdded.size(), 1, 120000);
+    QVERIFY(!form.IsAddingTabs());
+    QCOMPARE(tablePageControl->count(), kTables);
+    QTabBar *bar = tablePageControl->tabBar();
+    for (int t = 0; t < kTables; ++t) {
+        QCOMPARE(tablePageControl->tabText(t), QStringLiteral("Table %1").arg(t));
+        QVERIFY(bar->isTabVisible(t));
+    }
+    // Tabs across the bar and the last one show their own tables; the last is reached by a click.
+    for (int t = 0; t < kTables; t += 97) {
+        tablePageControl->setCurrentIndex(t);
+        QCOMPARE(ViewOf(tablePageControl, t)->DrawnText(0, 0), QString::number(t));
+    }
+    tablePageControl->setCurrentIndex(kTables - 2);
+    QVERIFY(bar->rect().intersects(bar->tabRect(kTables - 1)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kTables - 1).center());
+    QTRY_COMPARE(tablePageControl->currentIndex(), kTables - 1);
+    QCOMPARE(ViewOf(tablePageControl, kTables - 1)->DrawnText(0, 0), QString::number(kTables - 1));
+    // Pages never shown were never read.
+    QCOMPARE(tables.At(5).CellsRead(), 0);
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("thousands-of-tables"));
 }
 
 void ReportFormTest::largeTableReadsOnlyWhatItShows()
@@ -362,12 +508,12 @@ void ReportFormTest::pagesGetTheirModelsWhenShown()
     auto *tablePageControl = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
     QVERIFY(ViewOf(tablePageControl, 0)->model());
     QVERIFY(tables.At(0).CellsRead() > 0);
-    // Pages not looked at have no model and have read nothing.
+    // Pages not looked at have no list yet and have read nothing.
     for (int i : {1, 2}) {
-        QCOMPARE(ViewOf(tablePageControl, i)->model(), nullptr);
+        QCOMPARE(ViewOf(tablePageControl, i), nullptr);
         QCOMPARE(tables.At(std::size_t(i)).CellsRead(), 0);
     }
-    QCOMPARE(ViewOf(pageControl, 1)->model(), nullptr);
+    QCOMPARE(ViewOf(pageControl, 1), nullptr);
     QCOMPARE(tables.At(3).CellsRead(), 0);
 
     // A click on the third tab shows it with its cells; the second stays untouched.
@@ -377,7 +523,7 @@ void ReportFormTest::pagesGetTheirModelsWhenShown()
     QCOMPARE(ViewOf(tablePageControl, 2)->model()->rowCount(), 5000);
     QCOMPARE(ViewOf(tablePageControl, 2)->model()->index(4999, 0).data().toString(), QStringLiteral("4999"));
     QCOMPARE(tables.At(1).CellsRead(), 0);
-    QCOMPARE(ViewOf(tablePageControl, 1)->model(), nullptr);
+    QCOMPARE(ViewOf(tablePageControl, 1), nullptr);
     // The relations get theirs when the outer page is chosen.
     QTabBar *outerBar = pageControl->tabBar();
     QTest::mouseClick(outerBar, Qt::LeftButton, {}, outerBar->tabRect(1).center());
