@@ -277,7 +277,7 @@ private slots:
     void unmakeableFolderFallsBackToMemory();
     void storesAreCompact();
     void reportTablesOwnTheirTables();
-    void thousandsOfTablesUnderALowDescriptorLimit();
+    void hundredsOfTablesUnderALowDescriptorLimit();
     void failedFileKeepsEveryTable_data();
     void failedFileKeepsEveryTable();
     void dropWorkTables_data();
@@ -670,7 +670,7 @@ void ReportStoreTest::reportTablesOwnTheirTables()
     QCOMPARE(OpenDescriptors(), descriptorsBefore);
 }
 
-void ReportStoreTest::thousandsOfTablesUnderALowDescriptorLimit()
+void ReportStoreTest::hundredsOfTablesUnderALowDescriptorLimit()
 {
     // A database of hundreds of tables repaired with a soft limit far below their number: the
     // store takes one descriptor for all of them, and the engine, which opens its work
