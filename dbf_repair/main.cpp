@@ -8,6 +8,7 @@
 int main(int argc, char **argv)
 {
     ProgramStart::ReopenStandardDescriptors();
+    ProgramStart::RaiseDescriptorLimit();
     TApplication application(argc, argv);
     // The application keeps no title of its own; the window sets its caption.
     TMainForm mainForm(QCoreApplication::arguments());

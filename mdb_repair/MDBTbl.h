@@ -20,42 +20,36 @@
 // control characters and bytes that are not valid UTF-8 included (Cell() decodes them for
 // display, ReadCell() gives the bytes back).
 //
-// Storage. Both stores hold cell records back to back:
+// Storage (one concept per file): CellRecords gives the layout of the cells, a length prefix and
+// the bytes, in blocks found through a block index of 16 bytes per block; TMemoryCells keeps
+// them in chunks of memory; TFileCells keeps a table's blocks in the run's one report file,
+// TReportFile, which every table of a TReportTables list shares (a table made on its own gets
+// a file of its own).
 //
-//   record = length (unsigned LEB128: 7 bits per byte, low group first, high bit set on every
-//            byte but the last; one byte below 128) + the cell's bytes (no terminating zero)
-//
-// Records are grouped in blocks of at most 256 cells and 64 KiB; a cell larger than 64 KiB is a
-// block of its own. The block index keeps one 16-byte entry per block (its first cell number,
-// its position), so no per-cell record is kept in memory: a cell is found by a binary search
-// for its block and a walk over at most 255 length prefixes. For cells of a few bytes that is
-// one byte of prefix per cell plus 1/16 byte of index.
-//
-//  - Memory store: the records lie in chunks of growing size (4 KiB doubling to 1 MiB, a larger
-//    cell gets a chunk of its size); a block never spans two chunks. Memory is the cells'
-//    bytes plus about 1.1 bytes per cell and one partly filled chunk: within 2 x the bytes of
-//    the cells for cells of two bytes or more, with no reallocation copies.
-//  - File store: a temporary file of its own in the program's private folder
-//    (PrivateTempFolder), mode 0600, created without a name (O_TMPFILE; where the file system
-//    cannot, with O_EXCL|O_NOFOLLOW and unlinked at once), so that no name ever leads to it
-//    and the system frees it when the table closes it, also when the program dies. Blocks are
-//    kept in memory until 128 KiB of them are complete (or FlushToFile says the table is done)
-//    and then written together with pwrite at the tracked end of the file; the last block read
-//    is cached. Memory is the block index (16 bytes per block: 10 million rows of four short
-//    cells need about 2.5 MB), the 128 KiB write buffer and a 64 KiB read buffer. Positions
-//    are 64-bit: one table's file may pass 2 and 4 GiB.
+//  - Memory store: the cells' bytes plus about 1.1 bytes per cell and one partly filled chunk.
+//  - File store: the block index, the 128 KiB write buffer of the table being filled (freed by
+//    FlushToFile) and one read buffer for the whole file. One descriptor for the whole run,
+//    whatever the number of tables, so the engine's work databases, opened during the same
+//    run, always find descriptors free. The file takes at most half of the space that was
+//    free in its folder, where the engine's work databases lie too.
 //
 // Failures never fail the engine's callback and never lose a cell silently:
-//  - A temporary file that cannot be made: the table keeps its cells in memory; Error() says so.
-//  - A write that fails or falls short (full disk, file size limit): the cells of the blocks
-//    that could not be written, and every later cell, are kept in memory; the cells already in
-//    the file stay readable from it; Error() says so. No cell is lost.
+//  - A report file that cannot be made (no descriptor left, no folder): the table keeps its
+//    cells in memory; Error() and StoreFailure() say so. The list tries again for its next table.
+//  - A write that fails, falls short or would pass the file's share (full disk, file size
+//    limit, I/O error): the cells of the blocks that could not be written, and every later
+//    cell, are kept in memory; the cells already in the file stay readable from it; Error()
+//    and StoreFailure() say so. The file takes no more writes, so the tables made after it
+//    keep their cells in memory from the first, and say so too. No cell is lost.
 //  - A read that fails or falls short: ReadCell() returns false and Cell() gives
 //    SpecConsts::SCellUnreadable, never an empty text; Error() names the reason.
 //
 // Cells may be read at any time, also while cells are still being added.
 // Single-threaded: tables are made, filled and read on the window thread.
 #pragma once
+
+#include "FileCells.h"
+#include "ReportFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -68,28 +62,24 @@
 #include <string_view>
 #include <vector>
 
-// Where the text of one cell lies in its table's temporary file.
-struct TCellRef {
-    qint64 Position = 0; // byte offset in the file of the cell's first byte (after its prefix)
-    qint64 Length = 0;   // number of bytes of the cell
-};
-
 class TMemoryCells;
-class TFileCells;
 
 class TMDBTable {
 public:
-    // useTempFile: keep the cells in a temporary file (falls back to memory, with Error() set,
-    // when no file can be made).
+    // useTempFile: keep the cells in a report file of the table's own (falls back to memory,
+    // with Error() set, when no file can be made).
     TMDBTable(const QString &name, bool useTempFile);
-    ~TMDBTable(); // closes (and so frees) the temporary file
+    // A table of the file store whose cells go to file, shared with other tables; file null:
+    // it could not be made, for the reason given, and the cells are kept in memory.
+    TMDBTable(const QString &name, std::shared_ptr<TReportFile> file, const QString &fileReason);
+    ~TMDBTable(); // lets the report file go (the last table that holds it closes and so frees it)
     TMDBTable(const TMDBTable &) = delete;
     TMDBTable &operator=(const TMDBTable &) = delete;
 
     const QString &Name() const { return m_name; }
     bool UseTempFile() const { return m_useTempFile; } // the store asked for
-    bool HasTempFile() const;                          // some cells are held in a temporary file
-    // The name the temporary file was made under, where it had one (it is unlinked at once); ""
+    bool HasTempFile() const;                          // some cells are held in a report file
+    // The name the report file was made under, where it had one (it is unlinked at once); ""
     // for an unnamed file (the usual case) and without a file.
     const QString &TempFileName() const { return m_tempFileName; }
 
@@ -102,7 +92,7 @@ public:
 
     qint64 Count() const { return m_count; }
 
-    // File store: writes the block being filled to the file and frees its buffer, so that a
+    // File store: writes the blocks being kept to the file and frees their buffer, so that a
     // table the engine has finished keeps only its block index in memory (the main window calls
     // it when the engine announces the next table). Cells may still be added afterwards; they
     // start a new block. A write that fails keeps the cells in memory, as AddCell does. Nothing
@@ -115,8 +105,8 @@ public:
     bool ReadCell(qint64 index, QByteArray &utf8) const;
     // The cell as text; SpecConsts::SCellUnreadable when it could not be read. Throws like ReadCell.
     QString Cell(qint64 index) const;
-    // Where the cell lies in the temporary file; nothing for a cell kept in memory or one that
-    // could not be read. Throws like ReadCell.
+    // Where the cell lies in the report file; nothing for a cell kept in memory (also one not
+    // yet written) or one that could not be read. Throws like ReadCell.
     std::optional<TCellRef> CellRef(qint64 index) const;
 
     // The layout (see the top of this file).
@@ -131,7 +121,10 @@ public:
     // Empty while all is well; otherwise what went wrong with the store, one sentence per
     // failure (file not made, write failed, read failed), separated by '\n'.
     QString Error() const;
-    // Cells kept in the temporary file (the first FileCellCount() cells); the rest are in memory.
+    // The reason (the system's text, or the file's share passed) the file store could not keep
+    // the table's cells: its file was not made or a write failed; "" when neither happened.
+    const QString &StoreFailure() const { return m_storeFailure; }
+    // Cells kept in the report file (the first FileCellCount() cells); the rest are in memory.
     qint64 FileCellCount() const;
 
     // Heap bytes the table holds for its cells (chunks, block index, buffers), for the bench
@@ -144,7 +137,9 @@ public:
 private:
     void CheckIndex(qint64 index) const;
     bool ReadAny(qint64 index, QByteArray &utf8, std::optional<TCellRef> *ref) const;
+    void AttachFile(std::shared_ptr<TReportFile> file, const QString &fileReason);
     void MoveToMemory(const QString &reason);
+    void NoteStoreError(const QString &text, const QString &reason);
 
     QString m_name;
     bool m_useTempFile;
@@ -154,6 +149,7 @@ private:
     qint64 m_count = 0;
     qint64 m_firstLineBreak = -1;           // index of the first CR LF cell; -1: none yet
     QString m_storeError;                   // file not made / write failed
+    QString m_storeFailure;                 // the reason of the first of them
     mutable QString m_readError;            // first read failure
     mutable qint64 m_cellsRead = 0;
 };
@@ -165,7 +161,9 @@ inline const QString kRelationsWorkTableName = QStringLiteral("TempMSysRelations
 inline const QString kRelationsTableName = QStringLiteral("MiravelMSysRelationships");
 
 // The main window's list of report tables, in the order the engine announced them. It owns
-// them: deleting an entry or clearing the list frees the tables and their temporary files.
+// them: deleting an entry or clearing the list frees the tables. Its tables of the file store
+// share one report file, made with the first of them (again with the next one while it cannot
+// be made) and let go when the list is cleared.
 class TReportTables {
 public:
     using Container = std::vector<std::unique_ptr<TMDBTable>>;
@@ -174,7 +172,7 @@ public:
     TReportTables(const TReportTables &) = delete;
     TReportTables &operator=(const TReportTables &) = delete;
 
-    // Appends a new empty table and returns it.
+    // Appends a new empty table and returns it; useTempFile: in the list's report file.
     TMDBTable &Add(const QString &name, bool useTempFile);
     void Clear();
     // Frees the table at index (0-based); an index not below Count() is ignored.
@@ -195,16 +193,5 @@ public:
 
 private:
     Container m_tables;
+    std::shared_ptr<TReportFile> m_file; // the tables' report file; null until one is made
 };
-
-// Test seams of the report store; they apply to the tables made after they are set.
-namespace MDBTblTestSeams {
-// The first position a new table writes in its file (0 normally): a test starts it past 4 GiB
-// to check 64-bit positions without writing gigabytes (the file is sparse below it).
-void SetFileStart(qint64 position);
-// Makes the temporary file of a new table in place of PrivateTempFolder: returns an open
-// read-write descriptor (the table closes it) or -1 with error set. An empty function restores
-// the real one.
-using FileMaker = std::function<int(QString &fileName, QString &error)>;
-void SetFileMaker(FileMaker maker);
-} // namespace MDBTblTestSeams

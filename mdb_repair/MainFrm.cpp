@@ -58,6 +58,25 @@ QString PayloadText(const void *payload)
     return payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString();
 }
 
+// One sentence when the file store could not keep the cells of some tables (they are in
+// memory, each page of the report says why): how many, and the reason of the first; "" when it
+// kept them all.
+QString StoreFailureSummary(const TReportTables &tables)
+{
+    qlonglong failed = 0;
+    QString firstReason;
+    for (const auto &table : tables) {
+        if (table->StoreFailure().isEmpty())
+            continue;
+        if (failed++ == 0)
+            firstReason = table->StoreFailure();
+    }
+    if (failed == 0)
+        return {};
+    return KestroUtils::Format(SpecConsts::SReportStoreFailed,
+                               {failed, static_cast<qlonglong>(tables.Count()), firstReason});
+}
+
 } // namespace
 
 const QStringList &TMainForm::DatabaseFormatNames()
@@ -200,9 +219,10 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
         m_inWorkTable = TReportTables::IsWorkTableName(name);
         // The store is chosen as each table arrives, so a change during a run applies to the
         // tables announced after it. A store that fails keeps the cells in memory and says so
-        // on the table's page of the report.
+        // on the table's page of the report; the log and the result window of a success say
+        // for how many tables.
         if (m_collectTables) {
-            // The engine is done with the table before: its last cells go to its file.
+            // The engine is done with the table before: its last cells go to the report file.
             if (TMDBTable *finished = m_reportTables.Last())
                 finished->FlushToFile();
             m_reportTables.Add(name, chkUseTempFileInReport->isChecked());
@@ -237,13 +257,18 @@ void TMainForm::BeforeEngineCall()
 
 void TMainForm::AfterEngineCall(int32_t result)
 {
-    static_cast<void>(result);
     m_collectTables = false;
     m_reportTables.DropWorkTables();
-    // The engine is done with its last table too: its cells go to its file (a failing write is
+    // The engine is done with its last table too: its cells go to the file (a failing write is
     // known before the report opens).
     if (TMDBTable *last = m_reportTables.Last())
         last->FlushToFile();
+    // A store that failed lost nothing, but a success says so before its outcome line (a run
+    // that failed or was stopped shows no report).
+    if (result == 0 || !Busy())
+        return;
+    if (const QString failure = StoreFailureSummary(m_reportTables); !failure.isEmpty())
+        AddLogLine(failure);
 }
 
 void TMainForm::EndSingleRepair()
@@ -271,7 +296,10 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
         TReportForm report(owner, source, m_reportTables);
         ExecModal(report);
     };
-    TMsgForm resultWindow(this, successText, sourceFile, std::move(kind));
+    // A success whose report store failed says so in the same message.
+    const QString failure = StoreFailureSummary(m_reportTables);
+    const QString message = failure.isEmpty() ? successText : successText + QLatin1Char(' ') + failure;
+    TMsgForm resultWindow(this, message, sourceFile, std::move(kind));
     ExecModal(resultWindow);
 }
 

@@ -31,8 +31,8 @@
 //
 // The batch page is the shared batch road (TBatchRepair) with a list of one selected row at a
 // time. A single repair drops the two work tables once the engine has returned; the report tables
-// live until the result window closes, then they are freed with their temporary files and the
-// program's private folder for them. Destroying the window does the same and saves the
+// live until the result window closes, then they are freed with their report file and the
+// program's private folder for it. Destroying the window does the same and saves the
 // settings.
 #pragma once
 

@@ -34,6 +34,16 @@ inline const QString SReportFileWriteFailed = QStringLiteral(
 inline const QString SReportFileReadFailed = QStringLiteral(
     "Reading the temporary report file of table '%s' failed (%s); the cells that could not be read "
     "are shown as \"%s\".");
+// The reason of a write the report file refuses because the file would pass its share of the
+// temporary folder ("%s": the share in bytes, digits grouped).
+inline const QString SReportFileSpaceShare =
+    QStringLiteral("it would pass %s bytes, half of the space that was free in its folder");
+// Logged before the success line and added to the result message when the temporary report
+// file failed for some tables: the number of those tables, the number of tables, the reason of
+// the first failure.
+inline const QString SReportStoreFailed = QStringLiteral(
+    "The temporary report file failed for %d of the %d recovered tables (%s); their cells are "
+    "kept in memory and none is lost.");
 // What a cell that could not be read back shows in place of its text.
 inline const QString SCellUnreadable = QStringLiteral("<unreadable>");
 

@@ -35,6 +35,7 @@ int RunProgram()
 int main(int argc, char **argv)
 {
     ProgramStart::ReopenStandardDescriptors();
+    ProgramStart::RaiseDescriptorLimit();
     TApplication application(argc, argv);
     TerminationSignals::Install();
     return RunProgram();

@@ -5,11 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 namespace ProgramStart {
 
 // Descriptors 0-2 that are closed at start-up are reopened on /dev/null, so no file the
 // program opens gets descriptor 0 (which the DBF engine reads as "no handle").
 void ReopenStandardDescriptors();
+
+// Raises the soft limit of open descriptors (RLIMIT_NOFILE) to the hard limit and returns the
+// soft limit in effect afterwards. A usual desktop session starts programs with a soft limit
+// of 1024 under a hard limit many times larger; an Access repair keeps its report file, the
+// engine's source and its work databases open at once, and the programs wait on descriptors
+// with poll, never select, so a descriptor past 1023 is no harm.
+rlim_t RaiseDescriptorLimit();
 
 // The command line of a repair program. Linux paths begin with '/', so a switch is a parameter
 // of exactly two characters, '-' or '/' followed by a letter (any case); every other parameter

@@ -14,8 +14,8 @@
 //    an exception nobody catches ends the program.
 // Only the process that made the folder removes it, never a child a fork copied it into. A
 // process killed by a signal (SIGKILL, or SIGTERM without a handler) leaves the folder behind;
-// it holds no data then, since the report store's files have no names (or are unlinked as soon
-// as they are open, where the file system cannot make unnamed files).
+// it holds no data then, since the report store's one file of a run has no name (or is unlinked
+// as soon as it is open, where the file system cannot make unnamed files).
 //
 // After Remove() the next use makes a new folder. Window thread only.
 #pragma once

@@ -1,5 +1,5 @@
-// Program start-up: the command-line rules, the standard descriptors, and the application
-// object's handler for exceptions that escape an event handler.
+// Program start-up: the command-line rules, the standard descriptors, the limit of open
+// descriptors, and the application object's handler for exceptions that escape an event handler.
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "ProgramStart.h"
@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,51 @@ private slots:
         QCOMPARE(::fstat(1, &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_dev, before.st_dev);
+    }
+
+    void descriptorLimitIsRaisedToTheHardLimit_data()
+    {
+        // The limits the program starts with; 0 keeps the hard limit this test runs under.
+        QTest::addColumn<qulonglong>("soft");
+        QTest::addColumn<qulonglong>("hard");
+        QTest::newRow("a usual desktop soft limit") << qulonglong(1024) << qulonglong(0);
+        QTest::newRow("a very low soft limit") << qulonglong(64) << qulonglong(0);
+        QTest::newRow("a lowered hard limit") << qulonglong(100) << qulonglong(4096);
+        QTest::newRow("soft already at the hard limit") << qulonglong(4096) << qulonglong(4096);
+    }
+    void descriptorLimitIsRaisedToTheHardLimit()
+    {
+        QFETCH(qulonglong, soft);
+        QFETCH(qulonglong, hard);
+        rlimit current {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &current), 0);
+        const rlim_t expected = hard != 0 ? rlim_t(hard) : current.rlim_max;
+        if (expected < soft || (hard != 0 && rlim_t(hard) > current.rlim_max))
+            QSKIP("the hard limit of this session is lower than the case needs");
+        // In a child, so this process keeps its own limits.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            rlimit start{rlim_t(soft), expected};
+            if (::setrlimit(RLIMIT_NOFILE, &start) != 0)
+                ::_exit(10);
+            const rlim_t returned = ProgramStart::RaiseDescriptorLimit();
+            rlimit after {};
+            if (::getrlimit(RLIMIT_NOFILE, &after) != 0)
+                ::_exit(11);
+            if (after.rlim_cur != expected || after.rlim_max != expected)
+                ::_exit(12);
+            if (returned != expected)
+                ::_exit(13);
+            // A descriptor numbered at the old soft limit, which refused it, can be had now.
+            if (expected > soft && ::fcntl(0, F_DUPFD_CLOEXEC, int(soft)) < int(soft))
+                ::_exit(14);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void exceptionOfAnEventHandlerIsShown_data()

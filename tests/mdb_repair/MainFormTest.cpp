@@ -2,7 +2,8 @@
 // with the real engine (log, result window, "Recovered Objects" against mdbtools), stops during
 // a scan, both report stores giving the same cells, and with a fake engine the callback rules
 // (work tables, their log lines, error texts, cells without a table), the option word, the
-// store chosen while a run goes on, tab captions with '&', a full disk, and the pages.
+// store chosen while a run goes on, tab captions with '&', a full disk, a report file that fails
+// during a run, and the pages.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
@@ -206,6 +207,7 @@ private slots:
     void cleanup()
     {
         MDBTblTestSeams::SetFileMaker({});
+        MDBTblTestSeams::SetFileShare(-1);
         VerifyNoUnexpectedBoxes();
     }
 
@@ -695,6 +697,133 @@ private slots:
         for (int r = 0; r < 3000; r += 499)
             QCOMPARE(shown.tables.at(0).rows.at(r),
                      (QStringList{QString::number(r), QStringLiteral("name %1").arg(r)}));
+        VerifyNothingLeft();
+    }
+
+    void storeFailureDuringARepairLosesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << QStringLiteral("full disk") << QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QTest::newRow("share of the free space passed halfway")
+            << QStringLiteral("share") << QStringLiteral("half of the space that was free in its folder");
+        QTest::newRow("no descriptor left") << QStringLiteral("descriptors")
+                                            << QString::fromLocal8Bit(std::strerror(EMFILE));
+    }
+
+    void storeFailureDuringARepairLosesNothing()
+    {
+        // The report file fails while the engine announces its tables: every table, every row
+        // and the relations still reach "Recovered Objects", and the success says what failed.
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        if (fault == QStringLiteral("full disk")) {
+            MDBTblTestSeams::SetFileMaker([](QString &fileName, QString &error) {
+                fileName = QStringLiteral("/dev/full");
+                const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+                if (fd < 0)
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+                return fd;
+            });
+        } else if (fault == QStringLiteral("share")) {
+            MDBTblTestSeams::SetFileShare(20000); // room for the first few tables
+        } else {
+            MDBTblTestSeams::SetFileMaker([](QString &, QString &error) {
+                error = QString::fromLocal8Bit(std::strerror(EMFILE));
+                return -1;
+            });
+        }
+        constexpr int kTables = 30;
+        constexpr int kRows = 200;
+        std::vector<FakeCall> calls = TableCalls("TempMSysObjects", {"Id", "Name"}, {{"1", "Orders"}});
+        std::vector<std::vector<std::string>> relations;
+        QStringList names;
+        for (int t = 0; t < kTables; ++t) {
+            const std::string name = "Table" + std::to_string(t);
+            std::vector<std::vector<std::string>> rows;
+            for (int r = 0; r < kRows; ++r)
+                rows.push_back({std::to_string(r), name + " value " + std::to_string(r)});
+            calls += TableCalls(name, {"Id", "Value"}, rows);
+            relations.push_back({name + "Orders", name, "Id", "Orders", name + "Id"});
+            names << QString::fromStdString(name);
+        }
+        calls += TableCalls("TempMSysRelationships", {"szObject"}, {{"Orders"}});
+        calls += TableCalls("MiravelMSysRelationships",
+                            {"Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table",
+                             "Field in Foreign Table"},
+                            relations);
+        Engine().script.calls = calls;
+
+        auto window = NewWindow();
+        ClickTab(window->pcMain, 3);
+        SetChecked(window->chkUseTempFileInReport, true);
+        ClickTab(window->pcMain, 0);
+        QString message;
+        qlonglong failedTables = 0;
+        QString firstReason;
+        ShownReport shown;
+        Modals().handler = ThroughReport(
+            [&](TMsgForm &result) {
+                message = Child<QLabel>(&result, "labMsg")->text();
+                for (const auto &table : window->ReportTables()) {
+                    if (table->StoreFailure().isEmpty())
+                        continue;
+                    if (failedTables++ == 0)
+                        firstReason = table->StoreFailure();
+                }
+                if (fault == QStringLiteral("share"))
+                    guitest::SaveShot(&result, QStringLiteral("TMsgForm"), QStringLiteral("mrv-store-failed"));
+            },
+            [&](QDialog &dialog) {
+                shown = ReadReport(dialog);
+                if (fault == QStringLiteral("share")) {
+                    dialog.resize(700, 420);
+                    auto *inner = Child<QTabWidget>(&dialog, "TablePageControl");
+                    inner->setCurrentIndex(kTables - 1);
+                    QCoreApplication::processEvents();
+                    guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("mrv-store-failed"));
+                }
+            });
+        const QString source = FakeSource();
+        StartRepair(*window, source);
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
+
+        // Nothing is lost: every table with every row, and the relations on their own tab.
+        QStringList shownNames;
+        for (const ShownPage &page : shown.tables)
+            shownNames << page.name;
+        QCOMPARE(shownNames, names);
+        for (int t = 0; t < kTables; ++t) {
+            QCOMPARE(shown.tables.at(t).rows.size(), kRows);
+            QCOMPARE(shown.tables.at(t).rows.at(kRows - 1),
+                     (QStringList{QString::number(kRows - 1), QStringLiteral("Table%1 value %2").arg(t).arg(kRows - 1)}));
+        }
+        QCOMPARE(shown.outerTabs, (QStringList{QStringLiteral("Tables"), QStringLiteral("Relationships")}));
+        QCOMPARE(shown.relations.size(), 1);
+        QCOMPARE(shown.relations.at(0).rows.size(), kTables);
+        QCOMPARE(shown.relations.at(0).rows.at(kTables - 1),
+                 (QStringList{QStringLiteral("Table%1Orders").arg(kTables - 1), QStringLiteral("Table%1").arg(kTables - 1),
+                              QStringLiteral("Id"), QStringLiteral("Orders"), QStringLiteral("Table%1Id").arg(kTables - 1)}));
+
+        // The failure is shown: on each page it touched, in the log before the outcome line and
+        // in the result's message, never a bare success.
+        QVERIFY(failedTables > 0);
+        if (fault == QStringLiteral("share"))
+            QVERIFY2(failedTables < kTables + 1, "the first tables fit in the share");
+        else
+            QCOMPARE(failedTables, qlonglong(kTables + 1));
+        QVERIFY2(firstReason.contains(reason), qPrintable(firstReason));
+        QCOMPARE(shown.storeErrors.size(), failedTables);
+        const QString success = QStringLiteral("File '%1' has been repaired successfully.").arg(source);
+        const QString failure = QStringLiteral("The temporary report file failed for %1 of the %2 recovered tables "
+                                               "(%3); their cells are kept in memory and none is lost.")
+                                    .arg(failedTables)
+                                    .arg(kTables + 1)
+                                    .arg(firstReason);
+        const QStringList log = window->LogLines();
+        QCOMPARE(log.last(), success);
+        QCOMPARE(log.at(log.size() - 2), failure);
+        QCOMPARE(message, success + QLatin1Char(' ') + failure + SpecConsts::SResultHint);
         VerifyNothingLeft();
     }
 

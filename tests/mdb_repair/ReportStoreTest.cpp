@@ -1,6 +1,8 @@
 // The report store of MRV: TMDBTable in memory and in its temporary file, TReportTables, and the
 // private temporary folder.
+#include "CellRecords.h"
 #include "GuiTestSupport.h"
+#include "KestroUtils.h"
 #include "MDBTbl.h"
 #include "SpecConsts.h"
 #include "platform/PrivateTempFolder.h"
@@ -112,7 +114,71 @@ private:
     bool m_set = false;
 };
 
-// Puts the real file maker back however a test ends.
+// Sets the soft limit of open descriptors for one test and puts the old limits back.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = soft;
+        m_set = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~DescriptorLimit() { Restore(); }
+    void Restore() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
+// The tables of a run and the cells each was given.
+struct FilledTable {
+    QString name;
+    Cells cells;
+};
+
+// Titles, the CR LF cell and rows of the cells row(r) gives.
+template <typename RowOf>
+Cells TableCells(const QList<QByteArray> &titles, int rows, RowOf row)
+{
+    Cells cells = titles;
+    cells << kLineBreak;
+    for (int r = 0; r < rows; ++r)
+        cells << row(r);
+    return cells;
+}
+
+// Fills the list as the main window does: each table announced writes the one before it to the
+// file; before is called ahead of each table with its number.
+template <typename Before>
+void FillAsTheWindowDoes(TReportTables &tables, const QList<FilledTable> &run, Before before)
+{
+    for (qsizetype t = 0; t < run.size(); ++t) {
+        before(t);
+        if (TMDBTable *finished = tables.Last())
+            finished->FlushToFile();
+        TMDBTable &table = tables.Add(run[t].name, true);
+        for (const QByteArray &cell : run[t].cells)
+            table.AddCell(cell);
+    }
+    if (TMDBTable *last = tables.Last())
+        last->FlushToFile();
+}
+
+// The relations the engine sends last, one row per table of the run.
+FilledTable RelationsOf(const QList<FilledTable> &run)
+{
+    const Cells cells = TableCells({"Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table",
+                                    "Field in Foreign Table"},
+                                   int(run.size()), [&run](int r) {
+                                       const QByteArray table = run[r].name.toUtf8();
+                                       return Cells{table + "Orders", table, "Id", "Orders", table + "Id"};
+                                   });
+    return {QStringLiteral("MiravelMSysRelationships"), cells};
+}
+
 // Puts the private folder back in the test's temporary folder however a test ends.
 struct FolderBaseGuard {
     explicit FolderBaseGuard(const QString &base)
@@ -128,8 +194,18 @@ struct FileMakerGuard {
     {
         MDBTblTestSeams::SetFileMaker({});
         MDBTblTestSeams::SetFileStart(0);
+        MDBTblTestSeams::SetFileShare(-1);
     }
 };
+
+int OpenFullDisk(QString &fileName, QString &error)
+{
+    fileName = QStringLiteral("/dev/full");
+    const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    return fd;
+}
 
 QStringList EntriesOf(const QString &folder)
 {
@@ -141,7 +217,12 @@ QStringList EntriesOf(const QString &folder)
     return entries;
 }
 
-int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files | QDir::Dirs).size()); }
+int OpenDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files | QDir::Dirs)
+                                .size());
+}
 
 // Started again with MRV_STORE_CHILD set, the program fills tables with temporary files, prints
 // its private folder and ends the way the variable says, before the test object's isolated
@@ -196,6 +277,9 @@ private slots:
     void unmakeableFolderFallsBackToMemory();
     void storesAreCompact();
     void reportTablesOwnTheirTables();
+    void hundredsOfTablesUnderALowDescriptorLimit();
+    void failedFileKeepsEveryTable_data();
+    void failedFileKeepsEveryTable();
     void dropWorkTables_data();
     void dropWorkTables();
     void privateFolderAndNames();
@@ -373,6 +457,9 @@ void ReportStoreTest::filePositionsAre64Bit()
     ExpectCells(table, cells, "file past 4 GiB");
     if (QTest::currentTestFailed())
         return;
+    // The cells after the large one are not written yet: they have no place in the file.
+    QVERIFY(!table.CellRef(table.Count() - 1).has_value());
+    table.FlushToFile();
 
     // Records lie back to back from the start: a one-byte prefix below 128 bytes, three bytes
     // for the 200000-byte cell.
@@ -412,13 +499,7 @@ void ReportStoreTest::failedWriteKeepsEveryCell()
     FileMakerGuard guard;
     std::unique_ptr<FileSizeLimit> limit;
     if (fault == QStringLiteral("/dev/full")) {
-        MDBTblTestSeams::SetFileMaker([](QString &fileName, QString &error) {
-            fileName = QStringLiteral("/dev/full");
-            const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
-            if (fd < 0)
-                error = QString::fromLocal8Bit(std::strerror(errno));
-            return fd;
-        });
+        MDBTblTestSeams::SetFileMaker(OpenFullDisk);
     } else {
         limit = std::make_unique<FileSizeLimit>(300 * 1000);
         QVERIFY(limit->IsSet());
@@ -560,15 +641,18 @@ void ReportStoreTest::reportTablesOwnTheirTables()
         QCOMPARE(tables.Last(), &third);
         QCOMPARE(&tables.At(0), &first);
         QVERIFY(first.HasTempFile());
-        QCOMPARE(OpenDescriptors(), descriptorsBefore + 2);
-        // The files have no names: nothing in the folder leads to them.
+        QVERIFY(third.HasTempFile());
+        QVERIFY(!tables.At(1).HasTempFile());
+        // The tables of the file store share one file, which has no name: nothing in the folder
+        // leads to it.
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
         QCOMPARE(EntriesOf(folder), QStringList());
 
         tables.Delete(0);
         tables.Delete(7); // ignored
         QCOMPARE(tables.Count(), std::size_t(2));
         QCOMPARE(tables.At(0).Name(), QStringLiteral("second"));
-        QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 1); // the third table still holds it
         tables.Clear();
         QVERIFY(tables.IsEmpty());
         QCOMPARE(OpenDescriptors(), descriptorsBefore);
@@ -577,6 +661,179 @@ void ReportStoreTest::reportTablesOwnTheirTables()
         QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
     }
     QCOMPARE(OpenDescriptors(), descriptorsBefore);
+    // A table made on its own has a file of its own.
+    {
+        TMDBTable alone(QStringLiteral("alone"), true);
+        TMDBTable another(QStringLiteral("another"), true);
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 2);
+    }
+    QCOMPARE(OpenDescriptors(), descriptorsBefore);
+}
+
+void ReportStoreTest::hundredsOfTablesUnderALowDescriptorLimit()
+{
+    // A database of hundreds of tables repaired with a soft limit far below their number: the
+    // store takes one descriptor for all of them, and the engine, which opens its work
+    // databases during the same run, still finds descriptors free.
+    constexpr int kTables = 500;
+    constexpr int kRows = 20;
+    QList<FilledTable> run;
+    for (int t = 0; t < kTables; ++t) {
+        const QByteArray name = "Table" + QByteArray::number(t);
+        run.append({QString::fromLatin1(name), TableCells({"Id", "Name", "Note"}, kRows, [&](int r) {
+                        return Cells{QByteArray::number(t * 1000 + r), name + " row " + QByteArray::number(r),
+                                     Filled(20 + (t + r) % 50, static_cast<char>(t + r))};
+                    })});
+    }
+    run.append(RelationsOf(run));
+
+    QVERIFY(!PrivateTempFolder::Path().isEmpty());
+    const int descriptorsBefore = OpenDescriptors();
+    constexpr int kLimit = 64;
+    QVERIFY2(descriptorsBefore + 20 < kLimit, qPrintable(QString::number(descriptorsBefore)));
+    TReportTables tables;
+    {
+        DescriptorLimit limit(kLimit);
+        QVERIFY(limit.IsSet());
+        FillAsTheWindowDoes(tables, run, [](qsizetype) {});
+        QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
+        // What the engine opens beside the store.
+        std::vector<int> engineFiles;
+        for (int i = 0; i < 16; ++i)
+            engineFiles.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        for (const int fd : engineFiles) {
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+    }
+
+    QCOMPARE(tables.Count(), std::size_t(kTables + 1));
+    for (qsizetype t = 0; t < run.size(); ++t) {
+        const TMDBTable &table = tables.At(std::size_t(t));
+        QCOMPARE(table.Name(), run[t].name);
+        QVERIFY2(table.Error().isEmpty(), qPrintable(table.Error()));
+        QVERIFY(table.HasTempFile());
+        QCOMPARE(table.Count(), run[t].cells.size());
+        QCOMPARE(table.FileCellCount(), table.Count());
+    }
+    QCOMPARE(tables.At(kTables).RowCount(), qint64(kTables));
+    QCOMPARE(tables.At(0).RowCount(), qint64(kRows));
+    // Cell by cell across the tables, so every read goes to another table's blocks.
+    for (qsizetype i = 0; i < run.last().cells.size(); ++i)
+        for (qsizetype t = 0; t < run.size(); ++t) {
+            if (i >= run[t].cells.size())
+                continue;
+            QByteArray bytes;
+            QVERIFY(tables.At(std::size_t(t)).ReadCell(i, bytes));
+            if (bytes != run[t].cells[i])
+                QFAIL(qPrintable(QStringLiteral("table %1, cell %2 differs").arg(t).arg(i)));
+        }
+    QCOMPARE(tables.At(kTables).Value(kTables - 1, 1), QStringLiteral("Table%1").arg(kTables - 1));
+}
+
+void ReportStoreTest::failedFileKeepsEveryTable_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");     // in every failure's text
+    QTest::addColumn<bool>("fileAgain");     // the tables after the fault has gone are in the file
+    QTest::newRow("full disk from the first write") << QStringLiteral("full disk")
+                                                    << QString::fromLocal8Bit(std::strerror(ENOSPC)) << false;
+    QTest::newRow("share of the free space passed halfway")
+        << QStringLiteral("share") << QStringLiteral("half of the space that was free in its folder") << false;
+    QTest::newRow("file size limit passed halfway") << QStringLiteral("file size")
+                                                    << QString::fromLocal8Bit(std::strerror(EFBIG)) << false;
+    QTest::newRow("no descriptor left for a while") << QStringLiteral("descriptors")
+                                                    << QString::fromLocal8Bit(std::strerror(EMFILE)) << true;
+}
+
+void ReportStoreTest::failedFileKeepsEveryTable()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QFETCH(bool, fileAgain);
+    constexpr int kTables = 60;
+    constexpr int kRows = 100;
+    constexpr qint64 kBytes = 150000; // the share or the size limit: room for about a third
+    constexpr qsizetype kFaultEnds = 10; // the descriptors come back before this table
+    QList<FilledTable> run;
+    for (int t = 0; t < kTables; ++t)
+        run.append({QStringLiteral("T%1").arg(t), TableCells({"Id", "Memo"}, kRows, [t](int r) {
+                        return Cells{QByteArray::number(r), Filled(60, static_cast<char>(t * 7 + r))};
+                    })});
+    run.append(RelationsOf(run));
+
+    FileMakerGuard guard;
+    std::unique_ptr<FileSizeLimit> sizeLimit;
+    std::unique_ptr<DescriptorLimit> descriptorLimit;
+    QVERIFY(!PrivateTempFolder::Path().isEmpty());
+    if (fault == QStringLiteral("full disk")) {
+        MDBTblTestSeams::SetFileMaker(OpenFullDisk);
+    } else if (fault == QStringLiteral("share")) {
+        MDBTblTestSeams::SetFileShare(kBytes);
+    } else if (fault == QStringLiteral("file size")) {
+        sizeLimit = std::make_unique<FileSizeLimit>(kBytes);
+        QVERIFY(sizeLimit->IsSet());
+    } else {
+        // A new descriptor takes the lowest free number: a limit at that number refuses it.
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        descriptorLimit = std::make_unique<DescriptorLimit>(rlim_t(lowestFree));
+        QVERIFY(descriptorLimit->IsSet());
+    }
+    TReportTables tables;
+    FillAsTheWindowDoes(tables, run, [&](qsizetype t) {
+        if (t == kFaultEnds)
+            descriptorLimit.reset();
+    });
+    sizeLimit.reset();
+    descriptorLimit.reset();
+
+    // Every table keeps every cell, wherever it went.
+    QCOMPARE(tables.Count(), std::size_t(run.size()));
+    qsizetype firstFailed = -1;
+    qint64 bytesInFile = 0;
+    for (qsizetype t = 0; t < run.size(); ++t) {
+        const TMDBTable &table = tables.At(std::size_t(t));
+        QCOMPARE(table.Count(), run[t].cells.size());
+        for (qsizetype i = 0; i < run[t].cells.size(); ++i) {
+            QByteArray bytes;
+            QVERIFY(table.ReadCell(i, bytes));
+            if (bytes != run[t].cells[i])
+                QFAIL(qPrintable(QStringLiteral("table %1, cell %2 differs").arg(t).arg(i)));
+            if (i < table.FileCellCount())
+                bytesInFile += qint64(CellRecords::RecordSize(std::uint64_t(bytes.size())));
+        }
+        QCOMPARE(table.RowCount(), qint64(t < kTables ? kRows : kTables));
+        if (table.StoreFailure().isEmpty()) {
+            QVERIFY2(table.Error().isEmpty(), qPrintable(table.Error()));
+            QCOMPARE(table.FileCellCount(), table.Count());
+            QVERIFY2(firstFailed < 0 || fileAgain, qPrintable(table.Name())); // the file takes no more writes
+            continue;
+        }
+        // A failure says what happened and from which cell on the cells are in memory.
+        if (firstFailed < 0)
+            firstFailed = t;
+        QVERIFY2(table.StoreFailure().contains(reason), qPrintable(table.StoreFailure()));
+        const QString expected =
+            table.HasTempFile() || fault != QStringLiteral("descriptors")
+                ? KestroUtils::Format(SpecConsts::SReportFileWriteFailed,
+                                      {table.Name(), table.StoreFailure(), table.FileCellCount()})
+                : KestroUtils::Format(SpecConsts::SReportFileNotCreated, {table.Name(), table.StoreFailure()});
+        QCOMPARE(table.Error(), expected);
+        QVERIFY(table.FileCellCount() < table.Count());
+    }
+    QVERIFY2(firstFailed >= 0, "the fault should have been met");
+    if (fault == QStringLiteral("full disk") || fault == QStringLiteral("descriptors"))
+        QCOMPARE(firstFailed, qsizetype(0));
+    else
+        QVERIFY2(firstFailed > 0 && bytesInFile > kBytes / 2 && bytesInFile <= kBytes, // most of the room used
+                 qPrintable(QStringLiteral("%1 bytes from table %2 on").arg(bytesInFile).arg(firstFailed)));
+    if (fileAgain) {
+        QVERIFY(tables.At(kFaultEnds - 1).StoreFailure().contains(reason));
+        QVERIFY(tables.At(kFaultEnds).StoreFailure().isEmpty());
+        QVERIFY(tables.Last()->HasTempFile());
+    }
 }
 
 void ReportStoreTest::dropWorkTables_data()
