@@ -288,6 +288,8 @@ protected:
     const TRepairProgramTraits &Traits() const { return m_traits; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter presses the default button "&Start Repair" (see keyPressEvent in the source).
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

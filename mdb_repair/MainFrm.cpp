@@ -271,7 +271,8 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
         TReportForm report(owner, source, m_reportTables);
         ExecModal(report);
     };
-    TMsgForm resultWindow(this, successText, sourceFile, std::move(kind));
+    // The result window and the report show the name only.
+    TMsgForm resultWindow(this, successText, KestroUtils::DisplayPath(sourceFile), std::move(kind));
     ExecModal(resultWindow);
 }
 

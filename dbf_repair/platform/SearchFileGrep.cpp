@@ -1,9 +1,9 @@
 #include "SearchFileGrep.h"
 
+#include "NativePath.h"
 #include "Ulvane.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -196,7 +196,7 @@ public:
             if (m_owner.m_cancelRequested)
                 return;
             std::error_code error;
-            const fs::path root = fs::canonical(fs::path(QFile::encodeName(piece).toStdString()), error);
+            const fs::path root = fs::canonical(fs::path(KestroUtils::NativePath(piece).toStdString()), error);
             if (error) {
                 ++m_owner.m_skippedDirs;
                 continue;
@@ -325,7 +325,7 @@ private:
             return;
         }
 
-        const QString folderText = QFile::decodeName(folder.c_str());
+        const QString folderText = KestroUtils::PathFromNative(folder.c_str());
         if (m_owner.OnDirChange)
             m_owner.OnDirChange(folderText);
 
@@ -368,7 +368,8 @@ private:
             return;
         TLMDSPFileRecord record;
         record.Dirname = folderText;
-        record.Filename = QFile::decodeName(QByteArray(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
+        record.Filename =
+            KestroUtils::PathFromNative(QByteArray(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
         record.Attributes = attributes;
         record.Size = static_cast<qint64>(info.stx_size);
         record.CreationTime = ToDateTime(CreationStamp(info));
@@ -486,7 +487,7 @@ QString LocalHardDrivesFromMounts(std::string_view mountsText, const std::functi
     // TopMounts is ordered by mount point already, and holds each once.
     QString drives;
     for (const std::string &root : roots)
-        drives += QFile::decodeName(root.c_str()) + QLatin1Char(';');
+        drives += KestroUtils::PathFromNative(root.c_str()) + QLatin1Char(';');
     return drives;
 }
 

@@ -11,7 +11,12 @@
 //    it?" through Message (caption: the dialog's title, warning icon, Yes/No); No goes back to
 //    the dialog, which with queued answers is the next queued file (or a cancel).
 //  - The record of asks is kept only while test mode is on, so a program never grows it.
+//  - QFileDialog lists names that are not UTF-8 with U+FFFD in them; every name a file dialog
+//    or the folder chooser gives back (a queued one too) goes through
+//    KestroUtils::ResolveLossyPath, so the caller receives the file's real name.
 #include "Dialogs.h"
+
+#include "KestroUtils.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -251,17 +256,22 @@ bool ConfirmYesNo(QWidget *parent, const QString &text)
 
 FileResult OpenFile(QWidget *parent, const FileRequest &request)
 {
-    return RunFileDialog(parent, request, false, nullptr);
+    FileResult result = RunFileDialog(parent, request, false, nullptr);
+    for (QString &file : result.files)
+        file = KestroUtils::ResolveLossyPath(file);
+    return result;
 }
 
 FileResult SaveFile(QWidget *parent, const FileRequest &request, QWidget *extraControl)
 {
     for (;;) {
         FileResult result = RunFileDialog(parent, request, true, extraControl);
-        if (!result.accepted || !request.overwritePrompt || !QFileInfo::exists(result.files.first()))
+        for (QString &file : result.files)
+            file = KestroUtils::ResolveLossyPath(file);
+        if (!result.accepted || !request.overwritePrompt || !KestroUtils::PathExists(result.files.first()))
             return result;
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(QFileInfo(result.files.first()).fileName());
+                                     .arg(KestroUtils::DisplayPath(KestroUtils::ExtractFileName(result.files.first())));
         if (Message(parent, question, request.title, Icon::Warning, {Button::Yes, Button::No}) == Button::Yes)
             return result;
     }
@@ -272,7 +282,7 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
     Asked asked{Asked::Folder, title, QString(), Icon::None, {}, true};
     if (!State().folders.isEmpty()) {
         Record(asked);
-        return State().folders.takeFirst();
+        return KestroUtils::ResolveLossyPath(State().folders.takeFirst());
     }
     if (State().testMode) {
         asked.expected = false;
@@ -287,7 +297,7 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
         dialog.setDirectory(startFolder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return KestroUtils::ResolveLossyPath(dialog.selectedFiles().first());
 }
 
 QString ToQtFilter(const QString &designFilter)
