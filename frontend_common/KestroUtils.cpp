@@ -331,7 +331,7 @@ OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool 
         return OverwriteAnswer::Overwrite;
     using Dialogs::Button;
     const Button answer = Dialogs::Message(
-        parent, Format(KestroTypes::SFileExistsOverwrite, {ExtractFileName(fileName)}), KestroTypes::SCaptionConfirm,
+        parent, Format(KestroTypes::SFileExistsOverwrite, {DisplayPath(ExtractFileName(fileName))}), KestroTypes::SCaptionConfirm,
         Dialogs::Icon::Question, {Button::Yes, Button::No, Button::Cancel, Button::NoToAll, Button::YesToAll});
     switch (answer) {
     case Button::Yes:
