@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -140,6 +141,30 @@ QString WithDefaultSuffix(const QString &file, const QString &suffix)
     return file + QLatin1Char('.') + suffix;
 }
 
+// QFileDialog accepts an open or a folder choice only when the chosen name exists as its text
+// reads, and it reads the name of a file that is not UTF-8 with U+FFFD, so it would refuse the
+// very file the user clicked ("File not found"). Such a choice is accepted here when the name
+// resolves (KestroUtils::ResolveLossyPath) to something that exists; everything else is left
+// to the dialog. No Q_OBJECT: it stays a QFileDialog to whoever looks at it.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const bool lossyButFound =
+            !files.isEmpty() && std::all_of(files.begin(), files.end(), [](const QString &file) {
+                return file.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(file)
+                       && KestroUtils::PathExists(KestroUtils::ResolveLossyPath(file));
+            });
+        if (lossyButFound)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
 std::optional<QueuedFiles> TakeQueuedFiles()
 {
     if (State().files.isEmpty())
@@ -172,7 +197,7 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
         return result;
     }
 
-    QFileDialog dialog(parent, request.title);
+    TFileDialog dialog(parent, request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
@@ -289,7 +314,7 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
         Record(asked);
         return {};
     }
-    QFileDialog dialog(parent, title);
+    TFileDialog dialog(parent, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);

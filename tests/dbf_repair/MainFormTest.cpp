@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -328,6 +329,46 @@ private slots:
         QCOMPARE(cells, (QStringList{QStringLiteral("Alpha"), QStringLiteral("a memo of caf\u00e9"),
                                      QStringLiteral("Beta"), QString()}));
         QVERIFY(Dialogs::TakeAsked().isEmpty());
+    }
+
+    // The open dialog lists a name in Latin-1 bytes with U+FFFD; the name chosen there (in the
+    // real dialog, and as a queued answer gives it) becomes the file's real name.
+    void openDialogNameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<bool>("realDialog");
+        QTest::newRow("queued answer") << false;
+        QTest::newRow("real dialog") << true;
+    }
+    void openDialogNameThatIsNotUtf8()
+    {
+        QFETCH(bool, realDialog);
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path()) + "/caf\xe9.dbf";
+        WriteFile(KestroUtils::PathFromNative(native), SmallTable().Bytes());
+        const QString listed = folder.path() + QStringLiteral("/caf\uFFFD.dbf"); // as the dialog reads it
+        auto window = NewWindow();
+        if (realDialog) {
+            Dialogs::SetTestMode(false);
+            guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+                auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(field);
+                // What a click on the listed name puts there (U+FFFD cannot be typed).
+                field->setText(listed);
+                static_cast<QDialog *>(dialog)->accept(); // as the Open button does
+            });
+        } else {
+            Dialogs::QueueFiles({listed});
+        }
+        QTest::mouseClick(window->btnSrcMore, Qt::LeftButton);
+        Dialogs::SetTestMode(true);
+        QCOMPARE(window->txtSrcFile->text(), listed);
+        QCOMPARE(KestroUtils::NativePath(KestroUtils::PathText(window->txtSrcFile)), native);
+        QCOMPARE(KestroUtils::NativePath(KestroUtils::PathText(window->txtDstFile)),
+                 KestroUtils::NativePath(folder.path()) + "/caf\xe9_fixed.dbf");
+        Script().result = 1;
+        QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(Script().source), native);
+        Dialogs::TakeAsked();
     }
 
     // Enter passed on by a field of "&Repair" presses the default button "&Start Repair".
