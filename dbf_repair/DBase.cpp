@@ -1,6 +1,7 @@
 #include "DBase.h"
 
 #include "KestroTypes.h"
+#include "NativePath.h"
 #include "hvn.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <dirent.h>
 #include <iconv.h>
 #include <sys/stat.h>
 
@@ -22,6 +24,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Turns single-byte text of one code page into QString through iconv. A byte the code page
 // does not define stands for the character of the same number (as Windows maps the five
@@ -139,18 +142,37 @@ QString ReplaceExtension(const QString &path, const QString &extension)
     return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
 }
 
-// The name as spelled when it exists, else the first entry of its folder (in name order)
+// The names of a folder's entries as paths (NativePath.h: the bytes of a name that is not
+// UTF-8 are kept), in byte order.
+QStringList FolderEntries(const QString &folder)
+{
+    QStringList entries;
+    DIR *listing = ::opendir(KestroUtils::NativePath(folder).constData());
+    if (listing == nullptr)
+        return entries;
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray &name : names)
+        entries << KestroUtils::PathFromNative(name);
+    return entries;
+}
+
+// The name as spelled when it exists, else the first entry of its folder (in byte order)
 // whose name equals it without regard to letter case, else the name as spelled.
 QString ResolveIgnoringCase(const QString &path)
 {
-    if (QFileInfo::exists(path))
+    if (KestroUtils::PathExists(path))
         return path;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QString name = path.mid(slash + 1);
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries) {
+    for (const QString &entry : FolderEntries(folder)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return path.left(slash + 1) + entry;
     }
@@ -165,7 +187,7 @@ QString MemoTwin(const QString &sourceFileName, const char *extension)
 QString CannotOpen(const QString &fileName)
 {
     QString text = KestroTypes::SCannotOpenFile;
-    return text.replace(QStringLiteral("%s"), fileName);
+    return text.replace(QStringLiteral("%s"), KestroUtils::DisplayPath(fileName));
 }
 
 // A file the report can read: a folder opens on Linux but reads nothing.
@@ -386,7 +408,7 @@ QString MemoText(const TDBase &db, const TDbfDescriptor &descriptor, const char 
     if (!db.MemoStream)
         return {};
     char text[kMemoTextSize];
-    const QByteArray memoPath = QFile::encodeName(db.MemoFileName);
+    const QByteArray memoPath = KestroUtils::NativePath(db.MemoFileName);
     ::ReadMemoText(field, descriptor.data(), db.MemoStream->Handle, static_cast<uint32_t>(db.MemoBlockSize),
                    memoPath.constData(), text, kMemoTextSize);
     return UpToNul(db, text, kMemoTextSize);
@@ -530,9 +552,9 @@ QString TDBase::DecodeText(const char *bytes, std::size_t count) const
 
 bool IsDbtMemo(const QString &sourceFileName, const TDbfHeader &header)
 {
-    if (QFileInfo::exists(MemoTwin(sourceFileName, ".DBT")))
+    if (KestroUtils::PathExists(MemoTwin(sourceFileName, ".DBT")))
         return true;
-    if (QFileInfo::exists(MemoTwin(sourceFileName, ".FPT")))
+    if (KestroUtils::PathExists(MemoTwin(sourceFileName, ".FPT")))
         return false;
     const uint8_t version = header[kVersionOffset];
     return !(version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB);

@@ -212,7 +212,7 @@ void TMainForm::btnSrcSearchClick()
 {
     const QStringList chosen = ChooseFromSearch(false);
     if (!chosen.isEmpty())
-        txtSrcFile->setText(chosen.first());
+        KestroUtils::SetPathText(txtSrcFile, chosen.first());
 }
 
 void TMainForm::btnSearchFilesClick()
@@ -290,11 +290,11 @@ void TMainForm::OpenMemoForReport(const QString &sourceFile)
     if (!chkReadSrcMemoFile->isChecked() || !HasMemoFields(*m_sourceTable))
         return;
     const QString memoFile = GetMemoFileName(sourceFile, m_sourceTable->Header);
-    if (chkIgnoreAllZeroSrcMemoFile->isChecked() && IsAllZeroFile(QFile::encodeName(memoFile).constData()) != 0)
+    if (chkIgnoreAllZeroSrcMemoFile->isChecked() && IsAllZeroFile(KestroUtils::NativePath(memoFile).constData()) != 0)
         return;
     // Most tables have no memo file at all; only one that the cells need is worth a word.
     if (!m_sourceTable->OpenMemo(memoFile))
-        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {memoFile}));
+        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(memoFile)}));
 }
 
 void TMainForm::ShowRepairResult(const QString &successText, const QString &sourceFile)
@@ -302,7 +302,7 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
     try {
         if (!m_sourceTable->OpenTable(sourceFile)) {
             // Every cell would be empty: say why instead of showing an empty report.
-            Dialogs::Error(this, Format(Texts::SCannotOpenFile, {sourceFile}));
+            Dialogs::Error(this, Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(sourceFile)}));
             m_sourceTable->CloseTable();
             return;
         }
@@ -315,7 +315,8 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
             TReportForm report(owner, source, *table);
             ExecModal(report);
         };
-        TMsgForm resultWindow(this, successText, sourceFile, std::move(kind));
+        // The result window and the report show the name; the files are open already.
+        TMsgForm resultWindow(this, successText, KestroUtils::DisplayPath(sourceFile), std::move(kind));
         ExecModal(resultWindow);
     } catch (const std::exception &) {
         Dialogs::Message(this, Texts::SInvalidRecoveryInformation, Texts::SCaptionError, Dialogs::Icon::None);

@@ -124,8 +124,9 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         switch (index.column()) {
-        case Name: return row.Filename;
-        case Directory: return row.Dirname;
+        // The paths keep the bytes of names that are not UTF-8; they show as U+FFFD.
+        case Name: return KestroUtils::DisplayPath(row.Filename);
+        case Directory: return KestroUtils::DisplayPath(row.Dirname);
         case Size: return QString::number(row.Size);
         case Created: return TimeText(row.CreationTime);
         case LastAccessed: return TimeText(row.LastAccessTime);
@@ -651,7 +652,7 @@ void TSearchForm::Button1Click()
     // 3-5. Masks, folders, recursion.
     lf->FileMasks = cmbFileName->currentData().toString();
     const bool localDrives = cmbDirectory->currentIndex() == 0 && cmbDirectory->currentText() == cmbDirectory->itemText(0);
-    lf->Dirs = localDrives ? m_localDrives : cmbDirectory->currentText();
+    lf->Dirs = localDrives ? m_localDrives : KestroUtils::PathText(cmbDirectory->lineEdit());
     lf->RecurseSubDirs = RecurseSubDirs->isChecked();
 
     // 6. Sizes, 64-bit. A text that is no number stops here, before anything changes on screen.
@@ -703,11 +704,12 @@ void TSearchForm::Button2Click()
 
 void TSearchForm::LMDDockSpeedButton1Click()
 {
-    const QString folder = Dialogs::ChooseFolder(this, QString(), cmbDirectory->currentText());
+    const QString folder = Dialogs::ChooseFolder(this, QString(), KestroUtils::PathText(cmbDirectory->lineEdit()));
     if (folder.isEmpty())
         return;
     cmbDirectory->setCurrentIndex(-1);
-    cmbDirectory->setEditText(folder);
+    // The edit shows the folder's display form and keeps the folder itself.
+    KestroUtils::SetPathText(cmbDirectory->lineEdit(), folder);
 }
 
 void TSearchForm::lfFound(const TLMDSPFileRecord &file)
@@ -717,7 +719,7 @@ void TSearchForm::lfFound(const TLMDSPFileRecord &file)
         m_flushTimer->start();
 }
 
-void TSearchForm::lfDirChange(const QString &folder) { m_statusFolder->setText(folder); }
+void TSearchForm::lfDirChange(const QString &folder) { m_statusFolder->setText(KestroUtils::DisplayPath(folder)); }
 
 void TSearchForm::ShowIdleState()
 {

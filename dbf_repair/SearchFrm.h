@@ -67,7 +67,8 @@ public:
     // keeps at most the first selected row.
     void SetMultiSelect(bool multiSelect);
     // The selected results in list order, each as its folder, a '/' when the folder does not
-    // end with one, and its name.
+    // end with one, and its name; paths that keep the bytes of names that are not UTF-8
+    // (NativePath.h), while the list shows them with U+FFFD.
     QStringList SelectedFiles() const;
 
     bool Searching() const { return m_searching; }

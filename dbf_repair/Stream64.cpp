@@ -1,6 +1,6 @@
 #include "Stream64.h"
 
-#include <QFile>
+#include "NativePath.h"
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ bool FitsInt32(int64_t value)
 std::string WithFileName(const char *pattern, const QString &fileName)
 {
     QString text = QString::fromLatin1(pattern);
-    text.replace(QStringLiteral("%s"), fileName);
+    text.replace(QStringLiteral("%s"), KestroUtils::DisplayPath(fileName));
     return text.toStdString();
 }
 
@@ -63,7 +63,7 @@ int OpenExisting(const QString &fileName, uint16_t mode)
     if (access == 3 || sharing > fmShareDenyNone)
         return -1;
     const int flags = (access == fmOpenRead ? O_RDONLY : access == fmOpenWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-    const int fd = ::open(QFile::encodeName(fileName).constData(), flags);
+    const int fd = ::open(KestroUtils::NativePath(fileName).constData(), flags);
     if (fd < 0)
         return -1;
     if (!LockForSharing(fd, access, sharing)) {
@@ -75,7 +75,7 @@ int OpenExisting(const QString &fileName, uint16_t mode)
 
 int CreateFile(const QString &fileName)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(KestroUtils::NativePath(fileName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
     if (!LockForSharing(fd, fmOpenReadWrite, fmShareExclusive)) {

@@ -24,6 +24,9 @@
 // each only when the descriptor's access allows that lock. A lock that another process's
 // conflicting lock refuses fails the open. Every descriptor is opened with O_CLOEXEC.
 //
+// File names are paths as NativePath.h keeps them: the file opened is the one of NativePath's
+// bytes (a name that is not UTF-8 included), and the error texts show DisplayPath.
+//
 // Reads and writes never throw: a failing call counts 0 bytes. A failing seek is not reported
 // either: the result is the position the system reports (-1 on failure), so a caller that
 // needs an exact position compares it with the one it asked for.

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     ProgramStart::RaiseDescriptorLimit();
     TApplication application(argc, argv);
     // The application keeps no title of its own; the window sets its caption.
-    TMainForm mainForm(QCoreApplication::arguments());
+    TMainForm mainForm(ProgramStart::CommandLineArguments());
     // Owned by the main window, shown modally by its search buttons.
     mainForm.SetSearchForm(new TSearchForm(&mainForm));
 

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -30,7 +29,7 @@ namespace {
 QString FileKey(const QString &fileName)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(fileName).constData(), &info) == 0)
+    if (::stat(KestroUtils::NativePath(fileName).constData(), &info) == 0)
         return QStringLiteral("i%1:%2").arg(static_cast<qulonglong>(info.st_dev)).arg(static_cast<qulonglong>(info.st_ino));
     return QStringLiteral("n") + QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
@@ -74,7 +73,7 @@ int TBatchRepair::AddFilesToList(const QStringList &fileNames)
     // appeared or been replaced since.
     QSet<QString> listed;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
-        listed.insert(FileKey(list->topLevelItem(row)->text(SourceColumn)));
+        listed.insert(FileKey(RowPath(*list->topLevelItem(row), SourceColumn)));
     int added = 0;
     for (const QString &fileName : fileNames) {
         if (fileName.isEmpty())
@@ -83,8 +82,8 @@ int TBatchRepair::AddFilesToList(const QStringList &fileNames)
         if (listed.contains(key))
             continue;
         listed.insert(key);
-        auto *row = new QTreeWidgetItem(list, QStringList{fileName, QString(), Texts::SStatusNotRepaired});
-        row->setToolTip(SourceColumn, fileName);
+        auto *row = new QTreeWidgetItem(list, QStringList{QString(), QString(), Texts::SStatusNotRepaired});
+        SetRowPath(*row, SourceColumn, fileName);
         ++added;
     }
     return added;
@@ -209,13 +208,35 @@ void TBatchRepair::Run(TRepairMainForm &form)
     Dialogs::Information(&form, Format(Texts::SFilesRepairedSuccessfully, {m_succeeded}));
 }
 
+QString TBatchRepair::RowPath(const QTreeWidgetItem &row, Column column)
+{
+    const QVariant kept = row.data(column, kPathRole);
+    return kept.isValid() ? kept.toString() : row.text(column);
+}
+
+void TBatchRepair::SetRowPath(QTreeWidgetItem &row, Column column, const QString &path)
+{
+    const QString shown = KestroUtils::DisplayPath(path);
+    row.setText(column, shown);
+    row.setToolTip(column, shown);
+    row.setData(column, kPathRole, path);
+}
+
 bool TBatchRepair::RunRow(QTreeWidgetItem &row)
 {
-    const QString source = row.text(SourceColumn);
+    const QString source = RowPath(row, SourceColumn);
     const QString target = KestroUtils::GetFixedFileName(source);
-    row.setText(TargetColumn, target);
-    row.setToolTip(TargetColumn, target);
+    SetRowPath(row, TargetColumn, target);
     m_form->FileList->scrollToItem(&row);
+
+    // Only regular files are repaired: a folder, a FIFO, a device or a socket fails before the
+    // engine sees it (a FIFO would block its open for good). It is stat()ed, never opened, and
+    // the batch goes on with the next row.
+    if (KestroUtils::KindOfPath(source) == KestroUtils::PathKind::Other) {
+        m_form->AddLogLine(Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(source)}));
+        row.setText(StatusColumn, Texts::SStatusFailed);
+        return true;
+    }
 
     switch (KestroUtils::ConfirmOverwrite(m_form, target, m_yesToAll, m_noToAll)) {
     case KestroUtils::OverwriteAnswer::Cancel:
@@ -227,7 +248,8 @@ bool TBatchRepair::RunRow(QTreeWidgetItem &row)
     }
 
     // The one line of the batch's own: which file the engine's lines that follow belong to.
-    m_form->AddLogLine(Format(Texts::SFileToBeRepaired, {source, KestroUtils::GetFileSize64(source)}));
+    m_form->AddLogLine(
+        Format(Texts::SFileToBeRepaired, {KestroUtils::DisplayPath(source), KestroUtils::GetFileSize64(source)}));
     const int32_t result = RunEngine(source, target);
     if (result != 0) {
         row.setText(StatusColumn, Texts::SStatusSuccessful);

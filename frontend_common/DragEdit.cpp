@@ -1,5 +1,7 @@
 #include "DragEdit.h"
 
+#include "NativePath.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -8,15 +10,20 @@
 
 namespace {
 
-// The first local file of a drop, or "" when it holds none.
+// The first local file of a drop, or "" when it holds none. The name is taken from the bytes
+// of the URL's percent-encoded path (a file manager encodes every byte of the name), so a name
+// that is not UTF-8 keeps them; QUrl::toLocalFile would turn them into U+FFFD.
 QString FirstLocalFile(const QMimeData *mime)
 {
     if (mime == nullptr || !mime->hasUrls())
         return {};
     const QList<QUrl> urls = mime->urls();
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            return url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (!bytes.isEmpty())
+            return KestroUtils::PathFromNative(bytes);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // TDragEdit: a line edit that accepts local files dropped on it once AcceptFiles(true) was
 // called, and delivers the first file of a drop through OnDropFile; further files of the same
-// drop are ignored. Non-local URLs are refused.
+// drop are ignored. Non-local URLs are refused. The file is a path as NativePath.h keeps it:
+// the bytes of a name that is not UTF-8 stay.
 #pragma once
 
 #include <QLineEdit>

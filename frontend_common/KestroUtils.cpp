@@ -7,11 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QVariant>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 
 namespace KestroUtils {
 
@@ -200,9 +205,87 @@ qint64 GetFileSize64(const QString &fileName)
     if (fileName.isEmpty())
         return 0;
     struct stat info {};
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(NativePath(fileName).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return 0;
     return static_cast<qint64>(info.st_size);
+}
+
+namespace {
+
+// The dynamic property of a line edit that keeps its path, and the one that notes that the
+// edit drops it when the user types.
+constexpr char kKeptPathProperty[] = "keptPath";
+constexpr char kDropsKeptPathProperty[] = "dropsKeptPath";
+
+// The entry of the folder (native bytes) whose name, decoded as Qt's
+// listing decodes it, reads as `lossyName`, when exactly one does; else nothing.
+std::optional<QByteArray> EntryReadingAs(const QByteArray &folder, const QString &lossyName)
+{
+    std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.constData()), ::closedir);
+    if (!listing)
+        return std::nullopt;
+    std::optional<QByteArray> found;
+    while (const dirent *entry = ::readdir(listing.get())) {
+        const QByteArray name(entry->d_name);
+        if (QString::fromUtf8(name) != lossyName)
+            continue;
+        if (found)
+            return std::nullopt; // two names read alike: no way to tell which was meant
+        found = name;
+    }
+    return found;
+}
+
+} // namespace
+
+void SetPathText(QLineEdit *edit, const QString &path)
+{
+    if (edit == nullptr)
+        return;
+    if (!edit->property(kDropsKeptPathProperty).toBool()) {
+        edit->setProperty(kDropsKeptPathProperty, true);
+        QObject::connect(edit, &QLineEdit::textEdited, edit,
+                         [edit] { edit->setProperty(kKeptPathProperty, QVariant()); });
+    }
+    // Kept before the text changes: the edit's change handlers read the path.
+    edit->setProperty(kKeptPathProperty, HasKeptBytes(path) ? QVariant(path) : QVariant());
+    edit->setText(DisplayPath(path));
+}
+
+QString PathText(const QLineEdit *edit)
+{
+    if (edit == nullptr)
+        return {};
+    const QVariant kept = edit->property(kKeptPathProperty);
+    const QString text = edit->text();
+    if (kept.isValid() && DisplayPath(kept.toString()) == text)
+        return kept.toString();
+    return text;
+}
+
+QString ResolveLossyPath(const QString &path)
+{
+    if (!path.contains(QChar(QChar::ReplacementCharacter)))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QByteArray resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        // The folder that holds this part: "." for the first part of a relative path, "/" for
+        // the first one below the root.
+        const QByteArray folder = i == 0 ? QByteArray(".") : resolved.isEmpty() ? QByteArray("/") : resolved;
+        if (i > 0)
+            resolved += '/';
+        QByteArray spelled = NativePath(part);
+        struct stat info {};
+        if (part.contains(QChar(QChar::ReplacementCharacter))
+            && ::lstat((resolved + spelled).constData(), &info) != 0) {
+            if (std::optional<QByteArray> entry = EntryReadingAs(folder, part))
+                spelled = *entry;
+        }
+        resolved += spelled;
+    }
+    return PathFromNative(resolved);
 }
 
 QString CheckBoxInfo(const QCheckBox *checkBox)
@@ -240,7 +323,7 @@ QString BufferToString(const char *buffer, int maxLen)
 
 OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool &yesToAll, bool &noToAll)
 {
-    if (!QFileInfo::exists(fileName))
+    if (!PathExists(fileName))
         return OverwriteAnswer::Overwrite;
     if (noToAll)
         return OverwriteAnswer::Skip;
@@ -248,7 +331,7 @@ OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool 
         return OverwriteAnswer::Overwrite;
     using Dialogs::Button;
     const Button answer = Dialogs::Message(
-        parent, Format(KestroTypes::SFileExistsOverwrite, {ExtractFileName(fileName)}), KestroTypes::SCaptionConfirm,
+        parent, Format(KestroTypes::SFileExistsOverwrite, {DisplayPath(ExtractFileName(fileName))}), KestroTypes::SCaptionConfirm,
         Dialogs::Icon::Question, {Button::Yes, Button::No, Button::Cancel, Button::NoToAll, Button::YesToAll});
     switch (answer) {
     case Button::Yes:
@@ -272,8 +355,8 @@ bool IsSameFile(const QString &a, const QString &b)
 {
     struct stat infoA {};
     struct stat infoB {};
-    if (!a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &infoA) == 0 &&
-        ::stat(QFile::encodeName(b).constData(), &infoB) == 0)
+    if (!a.isEmpty() && !b.isEmpty() && ::stat(NativePath(a).constData(), &infoA) == 0 &&
+        ::stat(NativePath(b).constData(), &infoB) == 0)
         return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }

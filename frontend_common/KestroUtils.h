@@ -2,7 +2,17 @@
 //
 // Paths are Linux paths: '/' is the only folder delimiter, and '\' and ':' are ordinary
 // characters of a name. An extension is the text from the last '.' after the last '/'.
+//
+// Paths keep the bytes of names that are not UTF-8 (NativePath.h): a path is made with
+// PathFromNative and reaches the system through NativePath; what is shown is DisplayPath.
+// Line edits that hold a path follow one rule: the edit shows DisplayPath of the path and
+// keeps the path itself beside the text (SetPathText); PathText gives the kept path while the
+// edit still shows its display form, and the text as it stands once the user has typed in the
+// edit (typing drops the kept path) or the text was set otherwise. For a UTF-8 path the text
+// is the path, so nothing is kept.
 #pragma once
+
+#include "NativePath.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +21,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QLineEdit;
 class QWidget;
 
 namespace KestroUtils {
@@ -41,6 +52,18 @@ QString ExtractFileName(const QString &path);
 
 // The system's temporary folder with a trailing '/': $TMPDIR when it names a folder, else /tmp.
 QString GetTempDir();
+
+// The edit shows DisplayPath(path) and keeps the path beside it (see above).
+void SetPathText(QLineEdit *edit, const QString &path);
+// The path the edit holds: the kept path while the edit shows its display form, else the text.
+QString PathText(const QLineEdit *edit);
+
+// A path as a lossy listing gave it: Qt's file dialog decodes names with U+FFFD for bytes that
+// are not UTF-8. Each part of the path that does not exist as spelled and holds U+FFFD becomes
+// the entry of its folder whose lossy decoding reads the same, when exactly one entry does;
+// a part that exists as spelled (a name that really holds U+FFFD) stays itself, and a part
+// that several entries or none match stays as it is (the open then fails with the name).
+QString ResolveLossyPath(const QString &path);
 
 // The size of the file of exactly that name (no wildcard expansion: '*' and '?' are ordinary
 // characters of a Linux name), 64-bit; 0 when there is no such file.

@@ -19,8 +19,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -36,6 +34,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -428,10 +427,13 @@ void TRepairMainForm::RunCommandLine(const QStringList &arguments)
         return;
     show();
     RepairOutcome outcome = RepairOutcome::Failed;
-    if (commandLine.file.isEmpty() || !QFileInfo::exists(commandLine.file)) {
-        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {commandLine.file}));
+    // Only a regular file is repaired: a folder or a FIFO named on the command line is refused
+    // as a missing file is (a FIFO would block the engine's open for good).
+    if (KestroUtils::KindOfPath(commandLine.file) != KestroUtils::PathKind::RegularFile) {
+        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(commandLine.file)}));
     } else {
-        txtSrcFile->setText(commandLine.file); // proposes the target and enables the button
+        // Proposes the target and enables the button.
+        KestroUtils::SetPathText(txtSrcFile, commandLine.file);
         chkOpenFixed->setChecked(commandLine.openFixed);
         try {
             outcome = SingleRepair();
@@ -493,8 +495,8 @@ void TRepairMainForm::ShowHeldLogLines()
 int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, const QString &target)
 {
     BeforeEngineCall();
-    const QByteArray sourceBytes = QFile::encodeName(source);
-    const QByteArray targetBytes = QFile::encodeName(target);
+    const QByteArray sourceBytes = KestroUtils::NativePath(source);
+    const QByteArray targetBytes = KestroUtils::NativePath(target);
     // The engine gets the address of this variable; it lives until the call returns.
     TEngineListener *listener = this;
     m_shownPercent = Gauge->value();
@@ -607,8 +609,10 @@ void TRepairMainForm::btnRepairFilesClick()
 TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
 {
     // Source, target and options are taken once, at the start of the run.
-    const QString source = txtSrcFile->text();
-    const QString target = txtDstFile->text();
+    const QString source = KestroUtils::PathText(txtSrcFile);
+    const QString target = KestroUtils::PathText(txtDstFile);
+    const QString shownSource = KestroUtils::DisplayPath(source);
+    const QString shownTarget = KestroUtils::DisplayPath(target);
     const uint32_t options = GetRepairOptions();
 
     SetBusy(true);
@@ -631,15 +635,26 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
     AddLogLine(Texts::SStartRepairProcess);
     AddSeparatorLine();
 
-    if (QFileInfo::exists(target)
-        && !Dialogs::ConfirmYesNo(this, Format(Texts::SFileExistsOverwrite, {target}))) {
+    // Only a regular file is repaired. A folder, a FIFO, a device or a socket is refused before
+    // the engine sees it (a FIFO would block its open for good); it is stat()ed, never opened.
+    // A name that does not exist goes to the engine, which reports it.
+    if (KestroUtils::KindOfPath(source) == KestroUtils::PathKind::Other) {
+        const QString refusal = Format(Texts::SCannotOpenFile, {shownSource});
+        AddLogLine(refusal);
+        m_lastOutcome = RepairOutcome::Failed;
+        Dialogs::Error(this, refusal);
+        return m_lastOutcome;
+    }
+
+    if (KestroUtils::PathExists(target)
+        && !Dialogs::ConfirmYesNo(this, Format(Texts::SFileExistsOverwrite, {shownTarget}))) {
         AddLogLine(Texts::SRepairProcessAborted);
         m_lastOutcome = RepairOutcome::Refused;
         return m_lastOutcome;
     }
 
-    AddLogLine(Format(Texts::SFileToBeRepaired, {source, KestroUtils::GetFileSize64(source)}));
-    AddLogLine(Format(Texts::SOutputFixedFileAs, {target}));
+    AddLogLine(Format(Texts::SFileToBeRepaired, {shownSource, KestroUtils::GetFileSize64(source)}));
+    AddLogLine(Format(Texts::SOutputFixedFileAs, {shownTarget}));
     AddSeparatorLine();
 
     QElapsedTimer elapsed;
@@ -659,12 +674,12 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
         m_lastOutcome = RepairOutcome::Stopped;
         Dialogs::Information(this, Texts::SUserAbortsRepair);
     } else if (result == 0) {
-        const QString failure = Format(Texts::SFailToRepairFile, {source});
+        const QString failure = Format(Texts::SFailToRepairFile, {shownSource});
         AddLogLine(failure);
         m_lastOutcome = RepairOutcome::Failed;
         Dialogs::Information(this, failure);
     } else {
-        const QString success = Format(m_traits.repairSucceeded, {source});
+        const QString success = Format(m_traits.repairSucceeded, {shownSource});
         AddLogLine(success);
         m_lastOutcome = RepairOutcome::Succeeded;
         ShowRepairResult(success, source);
@@ -704,18 +719,18 @@ void TRepairMainForm::txtSrcFileChange()
     // types, so while the user types the source, the window's own untouched proposal follows
     // the text; a target the user typed or chose, and any target once the source is replaced
     // as a whole (dialog, drop, command line), stays.
-    const QString target = txtDstFile->text();
+    const QString target = KestroUtils::PathText(txtDstFile);
     const bool typing = txtSrcFile->isModified();
     if (target.isEmpty() || (typing && target == m_proposedTarget)) {
-        m_proposedTarget = KestroUtils::GetFixedFileName(txtSrcFile->text());
-        txtDstFile->setText(m_proposedTarget);
+        m_proposedTarget = KestroUtils::GetFixedFileName(KestroUtils::PathText(txtSrcFile));
+        KestroUtils::SetPathText(txtDstFile, m_proposedTarget);
     }
 }
 
 void TRepairMainForm::txtSrcFileDropFile(QObject *sender, const QString &file)
 {
     static_cast<void>(sender);
-    txtSrcFile->setText(file);
+    KestroUtils::SetPathText(txtSrcFile, file);
 }
 
 void TRepairMainForm::btnSrcMoreClick()
@@ -727,7 +742,7 @@ void TRepairMainForm::btnSrcMoreClick()
     if (!result.accepted || result.files.isEmpty())
         return;
     OpenFilterIndexSetting() = result.filterIndex;
-    txtSrcFile->setText(result.files.first());
+    KestroUtils::SetPathText(txtSrcFile, result.files.first());
 }
 
 QString TRepairMainForm::SaveDialogTypeChange(int filterIndex) const
@@ -748,7 +763,7 @@ void TRepairMainForm::btnDstMoreClick()
     if (!result.accepted || result.files.isEmpty())
         return;
     SaveFilterIndexSetting() = result.filterIndex;
-    txtDstFile->setText(result.files.first());
+    KestroUtils::SetPathText(txtDstFile, result.files.first());
 }
 
 void TRepairMainForm::btnSaveLogClick()
@@ -773,7 +788,7 @@ void TRepairMainForm::btnMoreDirClick()
 {
     const QString folder = Dialogs::ChooseFolder(this, Texts::SSelectTempDirectory);
     if (!folder.isEmpty())
-        txtTempDir->setText(folder);
+        KestroUtils::SetPathText(txtTempDir, folder);
 }
 
 void TRepairMainForm::labEmailClick()
@@ -877,6 +892,32 @@ bool TRepairMainForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TRepairMainForm::keyPressEvent(QKeyEvent *event)
+{
+    // "&Start Repair" is the window's default button, as in a dialog: Enter or Return that the
+    // control with the focus passes on (the source and target edits, the version box, the
+    // option fields of the page) presses it, while it shows and can be pressed; during a run
+    // that is the stop request, as a click is. A push button with the focus takes the key as a
+    // press of its own. On the other pages the button is hidden and the key does nothing.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = event->modifiers() == Qt::NoModifier
+                       || (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
+    if (enter && plain) {
+        QWidget *focus = focusWidget();
+        if (qobject_cast<QPushButton *>(focus) != nullptr || qobject_cast<QToolButton *>(focus) != nullptr) {
+            auto *button = static_cast<QAbstractButton *>(focus);
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+        if (btnRepair->isVisible() && btnRepair->isEnabled()) {
+            btnRepair->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TRepairMainForm::closeEvent(QCloseEvent *event)

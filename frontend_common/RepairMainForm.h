@@ -15,6 +15,17 @@
 // (it follows the button when the layout moves it); Animate and Panel2 show on those two pages
 // only.
 //
+// "&Start Repair" is the window's default button, as in a dialog: Enter or Return in a field of
+// "&Repair" that passes the key on (source, target, the program's options there) presses it;
+// a push button with the focus takes the key as its own press.
+//
+// Paths: the source and target fields show a path's display form and keep the path itself
+// (KestroUtils::SetPathText and PathText), so a name that is not UTF-8 reaches the engine and
+// every file check with its own bytes; the log and the boxes show the display form. Only a
+// regular file is repaired: a folder, a FIFO, a device or a socket (stat()ed, never opened) is
+// refused with "Cannot open file %s" before the engine is called, on the command line and in
+// the single road; a name that does not exist goes to the engine, which reports it.
+//
 // One thread. The engine runs inside the click handler on the window thread; every progress
 // callback lets pending window messages run (at most every 30 ms), so the controls stay live.
 // Busy is the only guard: a press of either start button while it is set, and closing the
@@ -290,6 +301,8 @@ protected:
     const TRepairProgramTraits &Traits() const { return m_traits; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter presses the default button "&Start Repair" (see keyPressEvent in the source).
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -299,7 +299,8 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
     // A success whose report store failed says so in the same message.
     const QString failure = StoreFailureSummary(m_reportTables);
     const QString message = failure.isEmpty() ? successText : successText + QLatin1Char(' ') + failure;
-    TMsgForm resultWindow(this, message, sourceFile, std::move(kind));
+    // The result window and the report show the name only.
+    TMsgForm resultWindow(this, message, KestroUtils::DisplayPath(sourceFile), std::move(kind));
     ExecModal(resultWindow);
 }
 

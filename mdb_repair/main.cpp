@@ -18,7 +18,7 @@ namespace {
 int RunProgram()
 {
     // The application keeps no title of its own; the window sets its caption.
-    TMainForm mainForm(QCoreApplication::arguments());
+    TMainForm mainForm(ProgramStart::CommandLineArguments());
     if (TerminationSignals::Received() != 0)
         return TerminationSignals::ExitStatus(); // asked to end during a command-line repair
     if (const std::optional<int> status = mainForm.CommandLineExitStatus())

@@ -1,10 +1,10 @@
 #include "SearchFileGrep.h"
 
 #include "MountTable.h"
+#include "NativePath.h"
 #include "Ulvane.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -156,7 +156,7 @@ public:
             if (m_owner.m_cancelRequested)
                 return;
             std::error_code error;
-            const fs::path root = fs::canonical(fs::path(QFile::encodeName(piece).toStdString()), error);
+            const fs::path root = fs::canonical(fs::path(KestroUtils::NativePath(piece).toStdString()), error);
             if (error) {
                 ++m_owner.m_skippedDirs;
                 continue;
@@ -285,7 +285,7 @@ private:
             return;
         }
 
-        const QString folderText = QFile::decodeName(folder.c_str());
+        const QString folderText = KestroUtils::PathFromNative(folder.c_str());
         if (m_owner.OnDirChange)
             m_owner.OnDirChange(folderText);
 
@@ -328,7 +328,8 @@ private:
             return;
         TLMDSPFileRecord record;
         record.Dirname = folderText;
-        record.Filename = QFile::decodeName(QByteArray(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
+        record.Filename =
+            KestroUtils::PathFromNative(QByteArray(nativeName.data(), static_cast<qsizetype>(nativeName.size())));
         record.Attributes = attributes;
         record.Size = static_cast<qint64>(info.stx_size);
         record.CreationTime = ToDateTime(CreationStamp(info));

@@ -11,6 +11,9 @@
 //    '*' any run of them; letter case does not count. "*.*" matches every name, also one without
 //    a dot, as it does on the desktop the window was made for. A list without any mask matches
 //    every name.
+//  - Paths are kept as NativePath.h keeps them: Dirs is read with NativePath, and the folder
+//    and the name of a found file are made with PathFromNative, so a name that is not UTF-8
+//    keeps its bytes (a viewer shows DisplayPath of it).
 //  - Dirs is a ';'-separated list of folders; empty pieces are ignored. Each folder is resolved
 //    to its real absolute path before the walk, so a root that is a symbolic link is entered.
 //  - Only regular files are found (a symbolic link to a regular file counts as that file); a

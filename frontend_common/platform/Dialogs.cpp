@@ -14,7 +14,12 @@
 //    handler that suffix follows the chosen filter ("" for "All files (*.*)"), also for a
 //    queued answer, whose filter index counts as the chosen one.
 //  - The record of asks is kept only while test mode is on, so a program never grows it.
+//  - QFileDialog lists names that are not UTF-8 with U+FFFD in them; every name a file dialog
+//    or the folder chooser gives back (a queued one too) goes through
+//    KestroUtils::ResolveLossyPath, so the caller receives the file's real name.
 #include "Dialogs.h"
+
+#include "KestroUtils.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -144,6 +150,30 @@ QString SuffixFor(const FileRequest &request, int filterIndex)
     return request.typeChange ? request.typeChange(filterIndex) : request.defaultSuffix;
 }
 
+// QFileDialog accepts an open or a folder choice only when the chosen name exists as its text
+// reads, and it reads the name of a file that is not UTF-8 with U+FFFD, so it would refuse the
+// very file the user clicked ("File not found"). Such a choice is accepted here when the name
+// resolves (KestroUtils::ResolveLossyPath) to something that exists; everything else is left
+// to the dialog. No Q_OBJECT: it stays a QFileDialog to whoever looks at it.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const bool lossyButFound =
+            !files.isEmpty() && std::all_of(files.begin(), files.end(), [](const QString &file) {
+                return file.contains(QChar(QChar::ReplacementCharacter)) && !QFileInfo::exists(file)
+                       && KestroUtils::PathExists(KestroUtils::ResolveLossyPath(file));
+            });
+        if (lossyButFound)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
 std::optional<QueuedFiles> TakeQueuedFiles()
 {
     if (State().files.isEmpty())
@@ -176,7 +206,7 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
         return result;
     }
 
-    QFileDialog dialog(parent, request.title);
+    TFileDialog dialog(parent, request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
@@ -267,17 +297,22 @@ bool ConfirmYesNo(QWidget *parent, const QString &text)
 
 FileResult OpenFile(QWidget *parent, const FileRequest &request)
 {
-    return RunFileDialog(parent, request, false, nullptr);
+    FileResult result = RunFileDialog(parent, request, false, nullptr);
+    for (QString &file : result.files)
+        file = KestroUtils::ResolveLossyPath(file);
+    return result;
 }
 
 FileResult SaveFile(QWidget *parent, const FileRequest &request, QWidget *extraControl)
 {
     for (;;) {
         FileResult result = RunFileDialog(parent, request, true, extraControl);
-        if (!result.accepted || !request.overwritePrompt || !QFileInfo::exists(result.files.first()))
+        for (QString &file : result.files)
+            file = KestroUtils::ResolveLossyPath(file);
+        if (!result.accepted || !request.overwritePrompt || !KestroUtils::PathExists(result.files.first()))
             return result;
         const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(QFileInfo(result.files.first()).fileName());
+                                     .arg(KestroUtils::DisplayPath(KestroUtils::ExtractFileName(result.files.first())));
         if (Message(parent, question, request.title, Icon::Warning, {Button::Yes, Button::No}) == Button::Yes)
             return result;
     }
@@ -288,14 +323,14 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
     Asked asked{Asked::Folder, title, QString(), Icon::None, {}, true};
     if (!State().folders.isEmpty()) {
         Record(asked);
-        return State().folders.takeFirst();
+        return KestroUtils::ResolveLossyPath(State().folders.takeFirst());
     }
     if (State().testMode) {
         asked.expected = false;
         Record(asked);
         return {};
     }
-    QFileDialog dialog(parent, title);
+    TFileDialog dialog(parent, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
@@ -303,7 +338,7 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
         dialog.setDirectory(startFolder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return KestroUtils::ResolveLossyPath(dialog.selectedFiles().first());
 }
 
 QString ToQtFilter(const QString &designFilter)

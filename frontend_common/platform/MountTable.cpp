@@ -1,5 +1,7 @@
 #include "MountTable.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -95,7 +97,9 @@ QList<MountEntry> ParseMounts(const QByteArray &mountsFile)
         if (fields.size() < 3)
             continue;
         const QByteArray mountPath = DecodeMountField(fields[1]);
-        mounts.append({QString::fromLocal8Bit(DecodeMountField(fields[0])), QString::fromLocal8Bit(mountPath),
+        // The mount point keeps its bytes in the text too, so the search can walk a folder whose
+        // name is not UTF-8.
+        mounts.append({QString::fromLocal8Bit(DecodeMountField(fields[0])), KestroUtils::PathFromNative(mountPath),
                        QString::fromLocal8Bit(DecodeMountField(fields[2])), mountPath});
     }
     return mounts;

@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "Dialogs.h"
+#include "NativePath.h"
 
 #include <QWidget>
 
@@ -66,9 +67,39 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     return line;
 }
 
+namespace {
+
+// The command line TApplication received; empty while there is none.
+QStringList &ReceivedArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}
+
+} // namespace
+
+QStringList ArgumentsFromArgv(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i)
+        arguments << KestroUtils::PathFromNative(argv[i]);
+    return arguments;
+}
+
+QStringList CommandLineArguments()
+{
+    return ReceivedArguments().isEmpty() ? QCoreApplication::arguments() : ReceivedArguments();
+}
+
 } // namespace ProgramStart
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // QApplication has taken its own options out of argv by now; what is left is the program's.
+    ProgramStart::ReceivedArguments() = ProgramStart::ArgumentsFromArgv(argc, argv);
+}
+
+TApplication::~TApplication() { ProgramStart::ReceivedArguments().clear(); }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

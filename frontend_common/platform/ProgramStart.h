@@ -31,6 +31,13 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const QStringList &arguments); // arguments()[0] is the program
 
+// The parameters of main() as paths (KestroUtils::PathFromNative): a file argument whose name
+// is not UTF-8 keeps its bytes, where QCoreApplication::arguments() turns them into U+FFFD.
+QStringList ArgumentsFromArgv(int argc, const char *const *argv);
+// The program's command line, as TApplication received it (after Qt took its own options
+// out); QCoreApplication::arguments() when no TApplication was made.
+QStringList CommandLineArguments();
+
 // Exit status of a program ended by the E switch.
 enum ExitStatus { kRepairSucceeded = 0, kRepairFailed = 1, kRepairStopped = 2 };
 
@@ -42,5 +49,6 @@ class TApplication : public QApplication {
     Q_OBJECT
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
     bool notify(QObject *receiver, QEvent *event) override;
 };

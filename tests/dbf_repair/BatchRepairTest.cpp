@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace harness;
 using Dialogs::Asked;
 using Dialogs::Button;
@@ -134,6 +136,51 @@ private slots:
     }
 
     // --- The real engine ----------------------------------------------------------------------
+
+    // A FIFO and a folder named like tables, between good tables (one named in Latin-1 bytes):
+    // each of the two fails before the engine sees it (the FIFO is never opened, so the batch
+    // does not block), and the batch goes on with the next row.
+    void fifoAndFolderFailBetweenGoodTables()
+    {
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path());
+        const std::vector<uint8_t> healthy = LongTable().Bytes();
+        const QString first = folder.filePath(QStringLiteral("first.dbf"));
+        const QString pipe = folder.filePath(QStringLiteral("pipe.dbf"));
+        const QString subfolder = folder.filePath(QStringLiteral("folder.dbf"));
+        const QString latin1 = KestroUtils::PathFromNative(native + "/caf\xe9.dbf");
+        const QString last = folder.filePath(QStringLiteral("last.dbf"));
+        WriteFile(first, healthy);
+        WriteFile(latin1, healthy);
+        WriteFile(last, healthy);
+        QCOMPARE(::mkfifo(KestroUtils::NativePath(pipe).constData(), 0600), 0);
+        QCOMPARE(::mkdir(KestroUtils::NativePath(subfolder).constData(), 0700), 0);
+
+        m_window = NewWindow(false);
+        AddFilesThroughDialog(*m_window, {first, pipe, latin1, subfolder, last});
+        Dialogs::QueueAnswer(Button::Ok); // the summary
+        StartBatch(*m_window);
+
+        const QList<Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, Summary(3));
+        const QString shownLatin1 = folder.filePath(QStringLiteral("caf\uFFFD.dbf"));
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::SourceColumn),
+                 (QStringList{first, pipe, shownLatin1, subfolder, last}));
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
+                 (QStringList{Texts::SStatusSuccessful, Texts::SStatusFailed, Texts::SStatusSuccessful,
+                              Texts::SStatusFailed, Texts::SStatusSuccessful}));
+        QCOMPARE(TBatchRepair::RowPath(*m_window->FileList->topLevelItem(2), TBatchRepair::SourceColumn), latin1);
+        QCOMPARE(m_window->FileList->topLevelItem(2)->text(TBatchRepair::TargetColumn),
+                 folder.filePath(QStringLiteral("caf\uFFFD_fixed.dbf")));
+        // The log names each refused file where its engine lines would stand.
+        const QStringList log = m_window->LogLines();
+        QVERIFY(log.contains(QStringLiteral("Cannot open file %1").arg(pipe)));
+        QVERIFY(log.contains(QStringLiteral("Cannot open file %1").arg(subfolder)));
+        QVERIFY(log.contains(QStringLiteral("File to be repaired: '%1'; File size = %2 bytes")
+                                 .arg(shownLatin1, QLocale().toString(static_cast<qlonglong>(healthy.size())))));
+        guitest::SaveShot(m_window.get(), QStringLiteral("TMainForm"), QStringLiteral("batch-fifo-folder-latin1"));
+    }
 
     void statusesOverHealthyAndDamagedTables()
     {

@@ -7,6 +7,8 @@
 
 #include "DragEdit.h"
 #include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "platform/ProgramStart.h"
 #include "Setting.h"
 #include "platform/Dialogs.h"
 
@@ -19,6 +21,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace harness;
 namespace Texts = KestroTypes;
@@ -182,6 +187,68 @@ private slots:
         QCOMPARE(Modals().shown.size(), run == QLatin1String("success") ? 1 : 0);
         VerifyNoUnexpectedBoxes();
         QFile::remove(target);
+    }
+
+    // A table named in Latin-1 bytes, given on the command line as the shell hands it over:
+    // the engine gets the very bytes, the fields show U+FFFD, and the repair succeeds.
+    void fileNameThatIsNotUtf8()
+    {
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path()) + "/caf\xe9.dbf";
+        WriteFile(KestroUtils::PathFromNative(native), SmallTable().Bytes());
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const std::vector<const char *> argv{program.constData(), "-e", native.constData(), nullptr};
+        const QStringList arguments = ProgramStart::ArgumentsFromArgv(3, argv.data());
+
+        Script().result = 1;
+        TMainForm window(arguments, FakeHooks());
+        QCOMPARE(Script().calls, 1);
+        QCOMPARE(QByteArray::fromStdString(Script().source), native);
+        QCOMPARE(QByteArray::fromStdString(Script().target), KestroUtils::NativePath(folder.path()) + "/caf\xe9_fixed.dbf");
+        QCOMPARE(window.txtSrcFile->text(), folder.path() + QStringLiteral("/caf\uFFFD.dbf"));
+        QCOMPARE(window.txtDstFile->text(), folder.path() + QStringLiteral("/caf\uFFFD_fixed.dbf"));
+        QCOMPARE(window.CommandLineExitStatus(), std::optional<int>(0));
+        QCOMPARE(window.LogLines().at(2),
+                 QStringLiteral("File to be repaired: '%1/caf\uFFFD.dbf'; File size = %2 bytes")
+                     .arg(folder.path(), QLocale().toString(static_cast<qlonglong>(SmallTable().Bytes().size()))));
+        QVERIFY(Dialogs::TakeAsked().isEmpty());
+    }
+
+    // A folder or a FIFO named on the command line is no table: refused as a missing file is,
+    // without an engine call (the FIFO is never opened, so the start does not block).
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<std::optional<int>>("exitStatus");
+        QTest::newRow("folder named like a table") << "folder" << std::optional<int>();
+        QTest::newRow("folder with -E") << "folder" << std::optional<int>(1);
+        QTest::newRow("FIFO with -E") << "fifo" << std::optional<int>(1);
+        QTest::newRow("FIFO named in Latin-1") << "latin1 fifo" << std::optional<int>();
+    }
+    void notARegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(std::optional<int>, exitStatus);
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path())
+                                  + (kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9.dbf") : QByteArray("/x.dbf"));
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        else
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        const QString named = KestroUtils::PathFromNative(native);
+        QStringList parameters{named};
+        if (exitStatus)
+            parameters.prepend(QStringLiteral("-E"));
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        TMainForm window(Arguments(parameters), FakeHooks());
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, QStringLiteral("Cannot open file %1").arg(KestroUtils::DisplayPath(named)));
+        QCOMPARE(asked.at(0).caption, Texts::SCaptionError);
+        QCOMPARE(Script().calls, 0);
+        QVERIFY(window.txtSrcFile->text().isEmpty());
+        QCOMPARE(window.CommandLineExitStatus(), exitStatus);
     }
 };
 

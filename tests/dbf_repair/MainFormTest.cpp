@@ -9,14 +9,17 @@
 #include "DragEdit.h"
 #include "HelpFrm.h"
 #include "KestroTypes.h"
+#include "KestroUtils.h"
 #include "MsgFrm.h"
 #include "ReportFrm.h"
+#include "SearchFrm.h"
 #include "SpecConsts.h"
 #include "logdlg.h"
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -33,8 +36,11 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -244,6 +250,206 @@ private slots:
         QCOMPARE(left, QStringList());
         QVERIFY(!window->Busy());
         QVERIFY(window->SourceTable() == nullptr);
+        QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
+    }
+
+    // A table named in Latin-1 bytes (as old archives hold them): found by the search, shown
+    // with U+FFFD, opened from the results, repaired by the real engine, and read back by the
+    // record report together with its memo file of the same name.
+    void searchAndRepairANameThatIsNotUtf8()
+    {
+        guitest::NativeTempDir folder;
+        QVERIFY(folder.isValid());
+        testsupport::MemoWriter memo(testsupport::MemoWriter::DBase3, 512);
+        const uint32_t block = memo.Add("a memo of caf\xe9");
+        testsupport::DbfWriter writer(0x83);
+        writer.AddField("NAME", 'C', 10).AddField("NOTES", 'M', 10);
+        writer.AddRecord({"Alpha", testsupport::MemoWriter::DecimalField(block, 10)});
+        writer.AddRecord({"Beta", testsupport::MemoWriter::DecimalField(0, 10)});
+        const QByteArray nativeFolder = KestroUtils::NativePath(folder.path());
+        const QString table = KestroUtils::PathFromNative(nativeFolder + "/caf\xe9.dbf");
+        WriteFile(table, writer.Bytes());
+        WriteFile(KestroUtils::PathFromNative(nativeFolder + "/caf\xe9.DBT"), memo.Bytes());
+        const QString shownTable = folder.path() + QStringLiteral("/caf\uFFFD.dbf");
+        const QString shownTarget = folder.path() + QStringLiteral("/caf\uFFFD_fixed.dbf");
+
+        QString listedName;
+        QString reportTitle;
+        QStringList cells;
+        auto throughReport = ThroughReport({}, [&](QDialog &dialog) {
+            auto *list = Child<TReportList>(&dialog, "ReportList");
+            reportTitle = Child<QLabel>(&dialog, "labTitle")->text();
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                cells << Cell(list, row, 1).trimmed() << Cell(list, row, 2).trimmed();
+            guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("name-not-utf8"));
+        });
+        Modals().handler = [&](QDialog &dialog) {
+            auto *search = qobject_cast<TSearchForm *>(&dialog);
+            if (search == nullptr) {
+                throughReport(dialog);
+                return;
+            }
+            auto *look = Child<QComboBox>(search, "cmbDirectory");
+            look->lineEdit()->clear();
+            QTest::keyClicks(look->lineEdit(), folder.path());
+            Dialogs::QueueAnswer(Dialogs::Button::Ok); // "Search is completed. 1 file(s) found."
+            QTest::mouseClick(Child<QPushButton>(search, "Button1"), Qt::LeftButton);
+            QTRY_VERIFY(!search->Searching());
+            auto *results = Child<QTreeView>(search, "fl");
+            QTRY_COMPARE(results->model()->rowCount(), 1);
+            listedName = results->model()->data(results->model()->index(0, 0)).toString();
+            QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              results->visualRect(results->model()->index(0, 0)).center());
+            guitest::SaveShot(search, QStringLiteral("TSearchForm"), QStringLiteral("name-not-utf8"));
+            QTest::mouseClick(Child<QPushButton>(search, "btnOK"), Qt::LeftButton);
+            QTRY_VERIFY(!search->isVisible());
+        };
+
+        auto window = NewWindow({}, false);
+        SetChecked(window->chkReadSrcMemoFile, true);
+        SetChecked(window->chkIgnoreAllZeroSrcMemoFile, false);
+        QTest::mouseClick(window->btnSrcSearch, Qt::LeftButton);
+        QCOMPARE(listedName, QStringLiteral("caf\uFFFD.dbf"));
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
+        // The fields show the names readably and keep the real ones.
+        QCOMPARE(window->txtSrcFile->text(), shownTable);
+        QCOMPARE(window->txtDstFile->text(), shownTarget);
+        guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("name-not-utf8-chosen"));
+
+        QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
+        QCOMPARE(Modals().shown, (QStringList{QStringLiteral("SearchForm"), QStringLiteral("MsgForm"),
+                                              QStringLiteral("ReportForm")}));
+        const QStringList log = window->LogLines();
+        QCOMPARE(log.at(2), QStringLiteral("File to be repaired: '%1'; File size = %2 bytes")
+                                .arg(shownTable, QLocale().toString(static_cast<qlonglong>(writer.Bytes().size()))));
+        QCOMPARE(log.at(3), QStringLiteral("Output fixed file as: '%1'").arg(shownTarget));
+        QCOMPARE(log.last(), QStringLiteral("File '%1' has been repaired successfully.").arg(shownTable));
+        QCOMPARE(reportTitle, KestroUtils::Format(SpecConsts::SReportTitle, {2, QStringLiteral("caf\uFFFD.dbf")}));
+        QCOMPARE(cells, (QStringList{QStringLiteral("Alpha"), QStringLiteral("a memo of caf\u00e9"),
+                                     QStringLiteral("Beta"), QString()}));
+        QVERIFY(Dialogs::TakeAsked().isEmpty());
+    }
+
+    // The open dialog lists a name in Latin-1 bytes with U+FFFD; the name chosen there (in the
+    // real dialog, and as a queued answer gives it) becomes the file's real name.
+    void openDialogNameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<bool>("realDialog");
+        QTest::newRow("queued answer") << false;
+        QTest::newRow("real dialog") << true;
+    }
+    void openDialogNameThatIsNotUtf8()
+    {
+        QFETCH(bool, realDialog);
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path()) + "/caf\xe9.dbf";
+        WriteFile(KestroUtils::PathFromNative(native), SmallTable().Bytes());
+        const QString listed = folder.path() + QStringLiteral("/caf\uFFFD.dbf"); // as the dialog reads it
+        auto window = NewWindow();
+        if (realDialog) {
+            Dialogs::SetTestMode(false);
+            guitest::WhenModalShown<QFileDialog>([&](QFileDialog *dialog) {
+                auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(field);
+                // What a click on the listed name puts there (U+FFFD cannot be typed).
+                field->setText(listed);
+                static_cast<QDialog *>(dialog)->accept(); // as the Open button does
+            });
+        } else {
+            Dialogs::QueueFiles({listed});
+        }
+        QTest::mouseClick(window->btnSrcMore, Qt::LeftButton);
+        Dialogs::SetTestMode(true);
+        QCOMPARE(window->txtSrcFile->text(), listed);
+        QCOMPARE(KestroUtils::NativePath(KestroUtils::PathText(window->txtSrcFile)), native);
+        QCOMPARE(KestroUtils::NativePath(KestroUtils::PathText(window->txtDstFile)),
+                 KestroUtils::NativePath(folder.path()) + "/caf\xe9_fixed.dbf");
+        Script().result = 1;
+        QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(Script().source), native);
+        Dialogs::TakeAsked();
+    }
+
+    // Enter passed on by a field of "&Repair" presses the default button "&Start Repair".
+    void enterStartsTheRepair_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("repairs");
+        QTest::newRow("Return in the source field") << "source" << int(Qt::Key_Return) << 1;
+        QTest::newRow("keypad Enter in the source field") << "source" << int(Qt::Key_Enter) << 1;
+        QTest::newRow("Return in the target field") << "target" << int(Qt::Key_Return) << 1;
+        QTest::newRow("Return in the version box") << "version" << int(Qt::Key_Return) << 1;
+        QTest::newRow("Return on the batch page's list") << "batch list" << int(Qt::Key_Return) << 0;
+        QTest::newRow("Return with an empty source") << "empty source" << int(Qt::Key_Return) << 0;
+    }
+    void enterStartsTheRepair()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, key);
+        QFETCH(int, repairs);
+        const QString table = PrepareSmallTable();
+        auto window = NewWindow();
+        QApplication::setActiveWindow(window.get());
+        window->txtSrcFile->setFocus();
+        if (where != QLatin1String("empty source"))
+            QTest::keyClicks(window->txtSrcFile, table); // typed as a user types it
+        QWidget *focus = window->txtSrcFile;
+        if (where == QLatin1String("target"))
+            focus = window->txtDstFile;
+        else if (where == QLatin1String("version"))
+            focus = window->cmbDBFVersion;
+        else if (where == QLatin1String("batch list")) {
+            ClickTab(window->pcMain, 1);
+            focus = window->FileList;
+        }
+        focus->setFocus();
+        QTest::keyClick(focus, static_cast<Qt::Key>(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(Script().calls, repairs);
+        if (repairs > 0) {
+            QCOMPARE(QString::fromStdString(Script().source), table);
+            QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
+            QCOMPARE(Modals().shown, QStringList{QStringLiteral("MsgForm")});
+            if (where == QLatin1String("source") && key == Qt::Key_Return)
+                guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("enter-started-repair"));
+        }
+    }
+
+    // Only a regular file is repaired: a folder or a FIFO is refused before the engine is
+    // called (it is never opened, so a FIFO cannot block the window).
+    void singleRoadRefusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO named in Latin-1") << "latin1 fifo";
+    }
+    void singleRoadRefusesWhatIsNotARegularFile()
+    {
+        QFETCH(QString, kind);
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path())
+                                  + (kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9.dbf") : QByteArray("/x.dbf"));
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        else
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        const QString source = KestroUtils::PathFromNative(native);
+        auto window = NewWindow();
+        KestroUtils::SetPathText(window->txtSrcFile, source);
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+        const QString refusal = QStringLiteral("Cannot open file %1").arg(KestroUtils::DisplayPath(source));
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, refusal);
+        QCOMPARE(asked[0].caption, Texts::SCaptionError);
+        QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(Script().calls, 0);
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Failed);
+        QCOMPARE(window->LogLines(), (QStringList{Texts::SStartRepairProcess, Texts::SSeparatorLine, refusal}));
+        QVERIFY(!window->Busy());
         QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
     }
 

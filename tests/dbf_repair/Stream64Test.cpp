@@ -2,7 +2,9 @@
 // beyond 4 GiB, short reads, and the two Seek forms of classes that override one or none.
 #include "GuiTestSupport.h"
 #include "LockingProcess.h"
+#include "NativePath.h"
 #include "Stream64.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +115,29 @@ private slots:
             QVERIFY(create);
             QCOMPARE(QString::fromUtf8(e.what()), prefix + path);
         }
+    }
+
+    // A name in Latin-1 bytes opens the file of those bytes; a name Qt's conversion made lossy
+    // (U+FFFD for the byte) names no file, and the error shows the name readably.
+    void nameThatIsNotUtf8()
+    {
+        guitest::NativeTempDir dir;
+        const QByteArray native = KestroUtils::NativePath(dir.path()) + "/caf\xe9.dbf";
+        QVERIFY(guitest::WriteWholeFile(KestroUtils::PathFromNative(native), {'d', 'b', 'f'}));
+        {
+            TFileStream64 stream(KestroUtils::PathFromNative(native), fmOpenRead | fmShareDenyWrite);
+            char bytes[8] = {};
+            QCOMPARE(stream.Read(bytes, 8), 3);
+            QCOMPARE(QByteArray(bytes), QByteArray("dbf"));
+        }
+        const QString missing = KestroUtils::PathFromNative(KestroUtils::NativePath(dir.path()) + "/caf\xe8.dbf");
+        try {
+            TFileStream64 stream(missing, fmOpenRead | fmShareDenyWrite);
+            QFAIL("the stream opened");
+        } catch (const EFOpenError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open file %1/caf\uFFFD.dbf").arg(dir.path()));
+        }
+        QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream64(QFile::decodeName(native), fmOpenRead));
     }
 
     void openReadsFromTheStartAndClosesOnDestruction()

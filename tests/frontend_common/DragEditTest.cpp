@@ -1,6 +1,7 @@
 // TDragEdit: drops of local files once AcceptFiles(true) was called, the first file only.
 #include "DragEdit.h"
 #include "GuiTestSupport.h"
+#include "NativePath.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -106,6 +107,40 @@ private slots:
         QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
         QVERIFY(!Drop(edit, {File("/data/one.dbf")}).dropAccepted);
         QCOMPARE(dropped.count(), 0);
+    }
+
+    // A file manager sends every byte of a name percent-encoded; a name in Latin-1 keeps its
+    // bytes (QUrl::toLocalFile would make U+FFFD of them), as the uri-list of a real drop
+    // carries it and as a URL built from those bytes does.
+    void nameThatIsNotUtf8KeepsItsBytes_data()
+    {
+        QTest::addColumn<bool>("uriList");
+        QTest::newRow("text/uri-list of a file manager") << true;
+        QTest::newRow("URL from the encoded bytes") << false;
+    }
+    void nameThatIsNotUtf8KeepsItsBytes()
+    {
+        QFETCH(bool, uriList);
+        TDragEdit edit;
+        edit.AcceptFiles(true);
+        QSignalSpy dropped(&edit, &TDragEdit::OnDropFile);
+        const QByteArray encoded("file:///data/caf%E9%20%C3%A9.dbf");
+        if (uriList) {
+            QMimeData mime;
+            mime.setData(QStringLiteral("text/uri-list"), encoded + "\r\n");
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&edit, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&edit, &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            QVERIFY(Drop(edit, {QUrl::fromEncoded(encoded)}).dropAccepted);
+        }
+        QCOMPARE(dropped.count(), 1);
+        const QString file = dropped[0][1].toString();
+        QCOMPARE(KestroUtils::NativePath(file), QByteArray("/data/caf\xe9 \xc3\xa9.dbf"));
+        QCOMPARE(KestroUtils::DisplayPath(file), QStringLiteral("/data/caf\uFFFD \u00e9.dbf"));
     }
 
     void nameWithBlanksAndHashIsKept()

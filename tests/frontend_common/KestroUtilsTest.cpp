@@ -3,20 +3,29 @@
 #include "GuiTestSupport.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 using namespace KestroUtils;
 using Dialogs::Button;
 
 Q_DECLARE_METATYPE(Dialogs::Button)
 Q_DECLARE_METATYPE(KestroUtils::OverwriteAnswer)
+Q_DECLARE_METATYPE(KestroUtils::PathKind)
 
 namespace {
 
@@ -24,6 +33,25 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A file at exactly these bytes of a path (no Qt conversion on the way).
+bool WriteNativeFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The text of UTF-16 code units, so a case can spell lone surrogates.
+QString Units(std::initializer_list<char16_t> units)
+{
+    QString text;
+    for (char16_t unit : units)
+        text += QChar(unit);
+    return text;
 }
 
 } // namespace
@@ -330,6 +358,235 @@ private slots:
         QVERIFY(!IsSameFile(upper, dir.filePath(QStringLiteral("missing.dbf"))));
         QVERIFY(IsSameFile(dir.filePath(QStringLiteral("new.dbf")), dir.filePath(QStringLiteral("new.dbf"))));
         QVERIFY(!IsSameFile(dir.filePath(QStringLiteral("new.dbf")), dir.filePath(QStringLiteral("New.dbf"))));
+    }
+
+    // --- Paths that keep the bytes of names that are not UTF-8 ---------------------------------
+
+    void nativePathRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("path");  // what PathFromNative makes of the bytes
+        QTest::addColumn<QString>("shown"); // DisplayPath of it
+        const QChar fffd(QChar::ReplacementCharacter);
+        QTest::newRow("ASCII") << QByteArray("/data/table.dbf") << QStringLiteral("/data/table.dbf")
+                               << QStringLiteral("/data/table.dbf");
+        QTest::newRow("valid UTF-8") << QByteArray("/data/caf\xc3\xa9.dbf") << QStringLiteral("/data/caf\u00e9.dbf")
+                                     << QStringLiteral("/data/caf\u00e9.dbf");
+        QTest::newRow("UTF-8 above U+FFFF") << QByteArray("t\xf0\x9f\x98\x80.dbf") << QStringLiteral("t\U0001F600.dbf")
+                                            << QStringLiteral("t\U0001F600.dbf");
+        QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.dbf")
+                                      << QStringLiteral("caf") + Units({0xDCE9}) + QStringLiteral(".dbf")
+                                      << QStringLiteral("caf") + fffd + QStringLiteral(".dbf");
+        QTest::newRow("Latin-1 and UTF-8 mixed")
+            << QByteArray("/\xc3\xa9t\xe9/\xc3\xa9.dbf")
+            << QStringLiteral("/\u00e9t") + Units({0xDCE9}) + QStringLiteral("/\u00e9.dbf")
+            << QStringLiteral("/\u00e9t") + fffd + QStringLiteral("/\u00e9.dbf");
+        QTest::newRow("lone 0xFF") << QByteArray("\xff") << Units({0xDCFF}) << QString(fffd);
+        QTest::newRow("0x80, the first kept byte") << QByteArray("a\x80") << QStringLiteral("a") + Units({0xDC80})
+                                                   << QStringLiteral("a") + fffd;
+        QTest::newRow("cut-off sequence") << QByteArray("x\xe2\x82") << QStringLiteral("x") + Units({0xDCE2, 0xDC82})
+                                          << QStringLiteral("x") + fffd + fffd;
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << Units({0xDCC0, 0xDCAF}) << QString(fffd) + fffd;
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xb3\xa9") << Units({0xDCED, 0xDCB3, 0xDCA9})
+                                           << QString(fffd) + fffd + fffd;
+        QTest::newRow("a name that is U+FFFD in UTF-8 stays itself")
+            << QByteArray("caf\xef\xbf\xbd.dbf") << QStringLiteral("caf") + fffd + QStringLiteral(".dbf")
+            << QStringLiteral("caf") + fffd + QStringLiteral(".dbf");
+        QTest::newRow("empty") << QByteArray() << QString() << QString();
+    }
+    void nativePathRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(PathFromNative(bytes), path);
+        QCOMPARE(NativePath(path), bytes);
+        QCOMPARE(DisplayPath(path), shown);
+        QCOMPARE(HasKeptBytes(path), path != shown);
+        // What is shown is valid text: it converts to UTF-8 and back unchanged.
+        QCOMPARE(QString::fromUtf8(shown.toUtf8()), shown);
+    }
+
+    void everyByteRoundTrips()
+    {
+        for (int byte = 1; byte < 256; ++byte) {
+            const QByteArray bytes = QByteArray("x") + static_cast<char>(byte) + "y";
+            QCOMPARE(NativePath(PathFromNative(bytes)), bytes);
+        }
+    }
+
+    void nativePathOfSurrogatesThatStandForNothing()
+    {
+        // PathFromNative never makes these; they are written as U+FFFD rather than as bytes.
+        QCOMPARE(NativePath(Units({u'a', 0xD800})), QByteArray("a\xef\xbf\xbd"));
+        QCOMPARE(NativePath(Units({0xDC41})), QByteArray("\xef\xbf\xbd"));
+        QCOMPARE(DisplayPath(Units({0xD800, u'a'})), QString(QChar(QChar::ReplacementCharacter)) + QLatin1Char('a'));
+    }
+
+    void kindOfPath_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<KestroUtils::PathKind>("kind");
+        QTest::newRow("regular file") << "file" << PathKind::RegularFile;
+        QTest::newRow("regular file named in Latin-1") << "latin1" << PathKind::RegularFile;
+        QTest::newRow("link to a regular file") << "link to file" << PathKind::RegularFile;
+        QTest::newRow("folder") << "folder" << PathKind::Other;
+        QTest::newRow("FIFO") << "fifo" << PathKind::Other;
+        QTest::newRow("link to a FIFO") << "link to fifo" << PathKind::Other;
+        QTest::newRow("socket") << "socket" << PathKind::Other;
+        QTest::newRow("device") << "device" << PathKind::Other;
+        QTest::newRow("missing") << "missing" << PathKind::Missing;
+        QTest::newRow("dangling link") << "dangling link" << PathKind::Missing;
+        QTest::newRow("empty name") << "empty" << PathKind::Missing;
+    }
+    void kindOfPath()
+    {
+        QFETCH(QString, what);
+        QFETCH(KestroUtils::PathKind, kind);
+        guitest::NativeTempDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QByteArray path = folder + "/t.dbf";
+        if (what == "file" || what == "link to file") {
+            QVERIFY(WriteNativeFile(folder + "/file.dbf", "x"));
+            if (what == "link to file")
+                QCOMPARE(::symlink("file.dbf", path.constData()), 0);
+            else
+                path = folder + "/file.dbf";
+        } else if (what == "latin1") {
+            path = folder + "/caf\xe9.dbf";
+            QVERIFY(WriteNativeFile(path, "x"));
+        } else if (what == "folder") {
+            QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        } else if (what == "fifo" || what == "link to fifo") {
+            QCOMPARE(::mkfifo((folder + "/pipe.dbf").constData(), 0600), 0);
+            if (what == "link to fifo")
+                QCOMPARE(::symlink("pipe.dbf", path.constData()), 0);
+            else
+                path = folder + "/pipe.dbf";
+        } else if (what == "socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(static_cast<size_t>(path.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+            const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+            ::close(fd);
+            QCOMPARE(bound, 0);
+        } else if (what == "device") {
+            path = "/dev/null";
+        } else if (what == "dangling link") {
+            QCOMPARE(::symlink("nowhere.dbf", path.constData()), 0);
+        } else if (what == "empty") {
+            path.clear();
+        }
+        QCOMPARE(KindOfPath(PathFromNative(path)), kind);
+        QCOMPARE(PathExists(PathFromNative(path)), kind != PathKind::Missing);
+    }
+
+    void sizeAndSameFileOfNamesThatAreNotUtf8()
+    {
+        guitest::NativeTempDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QVERIFY(WriteNativeFile(folder + "/caf\xe9.dbf", QByteArray(7, 'e')));
+        QVERIFY(WriteNativeFile(folder + "/caf\xe8.dbf", QByteArray(9, 'e')));
+        const QString e9 = PathFromNative(folder + "/caf\xe9.dbf");
+        const QString e8 = PathFromNative(folder + "/caf\xe8.dbf");
+        QCOMPARE(GetFileSize64(e9), qint64(7));
+        QCOMPARE(GetFileSize64(e8), qint64(9));
+        // What Qt's own conversion would have made of the name: no such file.
+        QCOMPARE(GetFileSize64(QFile::decodeName(folder + "/caf\xe9.dbf")), qint64(0));
+        QVERIFY(!IsSameFile(e9, e8)); // both show as caf\uFFFD.dbf, and are two files
+        QVERIFY(IsSameFile(e9, e9));
+        // The overwrite prompt asks about the existing file and shows its name readably.
+        bool yesToAll = false;
+        bool noToAll = false;
+        Dialogs::QueueAnswer(Button::No);
+        QCOMPARE(ConfirmOverwrite(nullptr, e9, yesToAll, noToAll), OverwriteAnswer::Skip);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, QStringLiteral("A file named 'caf\uFFFD.dbf' already exists. Overwrite it?"));
+    }
+
+    void resolveLossyPath_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("entries"); // made in the folder; a trailing '/' makes a folder
+        QTest::addColumn<QString>("chosen");             // what the dialog gives, below the folder
+        QTest::addColumn<QByteArray>("resolved");        // the bytes the result names, below the folder
+        const QString lossy = QStringLiteral("caf\uFFFD.dbf");
+        QTest::newRow("Latin-1 name") << QList<QByteArray>{"caf\xe9.dbf", "other.dbf"} << lossy
+                                      << QByteArray("caf\xe9.dbf");
+        QTest::newRow("a name that really holds U+FFFD stays itself")
+            << QList<QByteArray>{"caf\xef\xbf\xbd.dbf", "caf\xe9.dbf"} << lossy << QByteArray("caf\xef\xbf\xbd.dbf");
+        QTest::newRow("two names read alike: left as given")
+            << QList<QByteArray>{"caf\xe9.dbf", "caf\xe8.dbf"} << lossy << QByteArray("caf\xef\xbf\xbd.dbf");
+        QTest::newRow("no entry reads so: left as given") << QList<QByteArray>{"cafe.dbf"} << lossy
+                                                          << QByteArray("caf\xef\xbf\xbd.dbf");
+        QTest::newRow("folder in Latin-1, file in UTF-8")
+            << QList<QByteArray>{"d\xe9/", "d\xe9/t\xc3\xa9.dbf"} << QStringLiteral("d\uFFFD/t\u00e9.dbf")
+            << QByteArray("d\xe9/t\xc3\xa9.dbf");
+        QTest::newRow("both in Latin-1") << QList<QByteArray>{"d\xe9/", "d\xe9/caf\xe9.dbf"}
+                                         << QStringLiteral("d\uFFFD/") + lossy << QByteArray("d\xe9/caf\xe9.dbf");
+        QTest::newRow("a new name in a Latin-1 folder (a save)") << QList<QByteArray>{"d\xe9/"}
+                                                                 << QStringLiteral("d\uFFFD/new.dbf")
+                                                                 << QByteArray("d\xe9/new.dbf");
+        QTest::newRow("plain UTF-8 untouched") << QList<QByteArray>{"t\xc3\xa9.dbf"} << QStringLiteral("t\u00e9.dbf")
+                                               << QByteArray("t\xc3\xa9.dbf");
+    }
+    void resolveLossyPath()
+    {
+        QFETCH(QList<QByteArray>, entries);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, resolved);
+        guitest::NativeTempDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        for (const QByteArray &entry : entries) {
+            if (entry.endsWith('/'))
+                QCOMPARE(::mkdir((folder + entry).constData(), 0700), 0);
+            else
+                QVERIFY(WriteNativeFile(folder + entry, "x"));
+        }
+        QCOMPARE(NativePath(ResolveLossyPath(dir.path() + QLatin1Char('/') + chosen)), folder + resolved);
+    }
+
+    void resolveLossyPathInTheCurrentFolder()
+    {
+        guitest::NativeTempDir dir;
+        QVERIFY(WriteNativeFile(QFile::encodeName(dir.path()) + "/caf\xe9.dbf", "x"));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString resolved = ResolveLossyPath(QStringLiteral("caf\uFFFD.dbf"));
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(NativePath(resolved), QByteArray("caf\xe9.dbf"));
+    }
+
+    void lineEditKeepsThePathBesideItsText()
+    {
+        QLineEdit edit;
+        const QString latin1 = PathFromNative(QByteArray("/data/caf\xe9.dbf"));
+        QStringList seenInChangeHandler;
+        connect(&edit, &QLineEdit::textChanged, this, [&] { seenInChangeHandler << PathText(&edit); });
+
+        SetPathText(&edit, latin1);
+        QCOMPARE(edit.text(), QStringLiteral("/data/caf\uFFFD.dbf")); // shown with U+FFFD
+        QCOMPARE(PathText(&edit), latin1);                             // the path itself is kept
+        QCOMPARE(seenInChangeHandler, QStringList{latin1});            // kept before the change notice
+
+        // Typing drops the kept path: the text as it stands is the path.
+        edit.setFocus();
+        edit.end(false);
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QTest::keyClicks(&edit, QStringLiteral("f"));
+        QCOMPARE(edit.text(), QStringLiteral("/data/caf\uFFFD.dbf"));
+        QCOMPARE(PathText(&edit), QStringLiteral("/data/caf\uFFFD.dbf"));
+
+        // A text set otherwise is the path; a UTF-8 path keeps nothing.
+        SetPathText(&edit, latin1);
+        edit.setText(QStringLiteral("/other.dbf"));
+        QCOMPARE(PathText(&edit), QStringLiteral("/other.dbf"));
+        SetPathText(&edit, QStringLiteral("/data/caf\u00e9.dbf"));
+        QCOMPARE(edit.text(), QStringLiteral("/data/caf\u00e9.dbf"));
+        QCOMPARE(PathText(&edit), QStringLiteral("/data/caf\u00e9.dbf"));
     }
 };
 

@@ -1,10 +1,16 @@
 #include "TestFiles.h"
 
+#include "NativePath.h"
+
 #include <QByteArray>
 #include <QFile>
 
+#include <filesystem>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -12,10 +18,17 @@ namespace guitest {
 
 bool WriteWholeFile(const QString &path, const std::vector<uint8_t> &bytes)
 {
-    QFile file(path);
-    const auto size = static_cast<qint64>(bytes.size());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(reinterpret_cast<const char *>(bytes.data()), size) == size;
+    const int fd = ::open(KestroUtils::NativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count <= 0)
+            break;
+        written += static_cast<std::size_t>(count);
+    }
+    return ::close(fd) == 0 && written == bytes.size();
 }
 
 bool FillFile(const QString &path, qint64 size)
@@ -34,6 +47,14 @@ bool SetFileTimes(const QString &path, const QDateTime &accessed, const QDateTim
 QDateTime Local(int year, int month, int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+NativeTempDir::~NativeTempDir()
+{
+    if (!isValid())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(KestroUtils::NativePath(path()).toStdString()), error);
 }
 
 } // namespace guitest

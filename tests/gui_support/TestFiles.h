@@ -3,13 +3,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <vector>
 
 namespace guitest {
 
-// Writes the bytes as the whole file; false when they could not all be written.
+// Writes the bytes as the whole file; false when they could not all be written. The path is
+// one that keeps the bytes of a name that is not UTF-8 (KestroUtils::NativePath).
 bool WriteWholeFile(const QString &path, const std::vector<uint8_t> &bytes);
 
 // A file of `size` bytes ('x'); false when it could not be written.
@@ -21,5 +23,15 @@ bool SetFileTimes(const QString &path, const QDateTime &accessed, const QDateTim
 
 // A local date and time, to the second.
 QDateTime Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// A temporary folder that may hold names that are not UTF-8: QTemporaryDir removes its tree
+// through Qt's lossy names and leaves such files behind, so this one removes it by its bytes.
+class NativeTempDir : public QTemporaryDir {
+public:
+    using QTemporaryDir::QTemporaryDir;
+    ~NativeTempDir();
+    NativeTempDir(const NativeTempDir &) = delete;
+    NativeTempDir &operator=(const NativeTempDir &) = delete;
+};
 
 } // namespace guitest

@@ -5,6 +5,7 @@
 // real engine, healthy and damaged copies of corpus databases.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
+#include "TestFiles.h"
 
 #include "DragEdit.h"
 
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace harness;
 namespace Texts = KestroTypes;
@@ -186,6 +189,42 @@ private slots:
         QVERIFY(window->LogLines().contains(QStringLiteral("single line")));
         QCOMPARE(tablesShown, qint64(1));
         VerifyNothingLeft();
+    }
+
+    // A FIFO and a folder named like databases, between two good ones: each fails before the
+    // engine is called (the FIFO is never opened, so the batch does not block), and the batch
+    // goes on; the good ones reach the engine, one of them named in Latin-1 bytes.
+    void fifoAndFolderFailBetweenGoodDatabases()
+    {
+        guitest::NativeTempDir folder;
+        const QString first = KestroUtils::PathFromNative(KestroUtils::NativePath(folder.path()) + "/first.mdb");
+        const QString pipe = folder.filePath(QStringLiteral("pipe.mdb"));
+        const QString subfolder = folder.filePath(QStringLiteral("folder.mdb"));
+        const QString latin1 = KestroUtils::PathFromNative(KestroUtils::NativePath(folder.path()) + "/caf\xe9.mdb");
+        QVERIFY(guitest::WriteWholeFile(first, {'f'}));
+        QVERIFY(guitest::WriteWholeFile(latin1, {'f'}));
+        QCOMPARE(::mkfifo(KestroUtils::NativePath(pipe).constData(), 0600), 0);
+        QCOMPARE(::mkdir(KestroUtils::NativePath(subfolder).constData(), 0700), 0);
+
+        auto window = NewWindow(true);
+        // MRV's list selects one row at a time; the files come in one dialog all the same.
+        AddFiles(*window, {first, pipe, subfolder, latin1});
+        Dialogs::QueueAnswer(Dialogs::Button::Ok); // the summary
+        StartBatch(*window);
+
+        QCOMPARE(Dialogs::TakeAsked().at(0).text, KestroUtils::Format(Texts::SFilesRepairedSuccessfully, {2}));
+        QCOMPARE(Engine().record.calls, 2);
+        QCOMPARE(QByteArray::fromStdString(Engine().record.sources.at(1)), KestroUtils::NativePath(latin1));
+        QStringList statuses;
+        for (int row = 0; row < window->FileList->topLevelItemCount(); ++row)
+            statuses << window->FileList->topLevelItem(row)->text(TBatchRepair::StatusColumn);
+        QCOMPARE(statuses, (QStringList{Texts::SStatusSuccessful, Texts::SStatusFailed, Texts::SStatusFailed,
+                                        Texts::SStatusSuccessful}));
+        QCOMPARE(window->FileList->topLevelItem(3)->text(TBatchRepair::SourceColumn),
+                 folder.filePath(QStringLiteral("caf\uFFFD.mdb")));
+        const QStringList log = window->LogLines();
+        QVERIFY(log.contains(QStringLiteral("Cannot open file %1").arg(pipe)));
+        QVERIFY(log.contains(QStringLiteral("Cannot open file %1").arg(subfolder)));
     }
 
     void stopDuringTheSecondFile()

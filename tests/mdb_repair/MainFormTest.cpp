@@ -6,6 +6,7 @@
 // during a run, and the pages.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
+#include "TestFiles.h"
 
 #include "Animate.h"
 #include "DragEdit.h"
@@ -18,6 +19,7 @@
 #include "SpecConsts.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/ProgramStart.h"
 #include "platform/RegistryStore.h"
 
 #include <QCheckBox>
@@ -37,12 +39,14 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace harness;
 namespace Texts = KestroTypes;
@@ -935,6 +939,84 @@ private slots:
                                  "Recovered Objects", "The command line", "What Miravel does not do"})
             QVERIFY2(text.contains(QLatin1String(part)), part);
         help->close();
+    }
+
+    // --- Names that are not UTF-8, and names that are no regular file ----------------------------
+
+    // A database named in Latin-1 bytes, given on the command line as the shell hands it over:
+    // the engine gets the very bytes, the fields, the log and the result window show U+FFFD.
+    void commandLineNameThatIsNotUtf8()
+    {
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path()) + "/caf\xe9.mdb";
+        QVERIFY(guitest::WriteWholeFile(KestroUtils::PathFromNative(native), {'f', 'a', 'k', 'e'}));
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const std::vector<const char *> argv{program.constData(), native.constData(), "/E", nullptr};
+        QString resultText;
+        Modals().handler = [&](QDialog &dialog) {
+            if (auto *label = dialog.findChild<QLabel *>(QStringLiteral("labMsg")))
+                resultText = label->text();
+        };
+
+        TMainForm window(ProgramStart::ArgumentsFromArgv(3, argv.data()), Hooks(true));
+        const QString shown = folder.path() + QStringLiteral("/caf\uFFFD.mdb");
+        QCOMPARE(Engine().record.calls, 1);
+        QCOMPARE(QByteArray::fromStdString(Engine().record.sources.at(0)), native);
+        QCOMPARE(QByteArray::fromStdString(Engine().record.targets.at(0)),
+                 KestroUtils::NativePath(folder.path()) + "/caf\xe9_fixed.mdb");
+        QCOMPARE(window.txtSrcFile->text(), shown);
+        QCOMPARE(window.txtDstFile->text(), folder.path() + QStringLiteral("/caf\uFFFD_fixed.mdb"));
+        QCOMPARE(window.LogLines().at(2), QStringLiteral("File to be repaired: '%1'; File size = 4 bytes").arg(shown));
+        QCOMPARE(window.CommandLineExitStatus(), std::optional<int>(0));
+        QCOMPARE(Modals().shown, QStringList{QStringLiteral("MsgForm")});
+        QVERIFY2(resultText.contains(shown), qPrintable(resultText));
+        QVERIFY(Dialogs::TakeAsked().isEmpty());
+    }
+
+    // Only a regular file is repaired: a folder or a FIFO, named on the command line or in the
+    // source field, is refused before the engine is called, and never opened.
+    void notARegularFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("commandLine");
+        QTest::newRow("FIFO on the command line") << "fifo" << true;
+        QTest::newRow("folder on the command line") << "folder" << true;
+        QTest::newRow("FIFO in the source field") << "fifo" << false;
+        QTest::newRow("folder in the source field") << "folder" << false;
+        QTest::newRow("FIFO named in Latin-1 in the source field") << "latin1 fifo" << false;
+    }
+    void notARegularFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, commandLine);
+        guitest::NativeTempDir folder;
+        const QByteArray native = KestroUtils::NativePath(folder.path())
+                                  + (kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9.mdb") : QByteArray("/x.mdb"));
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        else
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        const QString source = KestroUtils::PathFromNative(native);
+        const QString refusal = QStringLiteral("Cannot open file %1").arg(KestroUtils::DisplayPath(source));
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        std::unique_ptr<TMainForm> window;
+        if (commandLine) {
+            window = std::make_unique<TMainForm>(guitest::Arguments({QStringLiteral("-E"), source}), Hooks(true));
+            QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(1));
+            QVERIFY(window->txtSrcFile->text().isEmpty());
+        } else {
+            window = NewWindow();
+            KestroUtils::SetPathText(window->txtSrcFile, source);
+            QTest::mouseClick(window->btnRepair, Qt::LeftButton);
+            QCOMPARE(window->LogLines(), (QStringList{Texts::SStartRepairProcess, Texts::SSeparatorLine, refusal}));
+            QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Failed);
+        }
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].text, refusal);
+        QCOMPARE(asked[0].caption, Texts::SCaptionError);
+        QCOMPARE(Engine().record.calls, 0);
+        QVERIFY(!window->Busy());
     }
 };
 
