@@ -132,7 +132,7 @@ void CMdbEngine::SetAsidePages(CPageScanner &reader)
     // rows are reached through the columns that point at them, never as a table.
     if (CPageGroup *group = reader.Pages().FindGroup(0))
         group->done = true;
-    MarkDefinitionDone(reader, reader.PageOffset(1));
+    MarkDefinitionDone(reader, reader.DefinitionOffset(1));
     if (CPageGroup *group = reader.Pages().FindGroup(reader.PageOffset(kLongValueOwner)))
         group->done = true;
 }
