@@ -134,9 +134,7 @@ CPageScanner::~CPageScanner()
 
 // Every byte offset gets one cancel query, the data-page test, the table-definition test when
 // the data-page test failed, and one progress report. The tests run over a window of the file
-// in memory; they are the same tests IsDataPage and IsTableDefPage run over the file. Last, the
-// groups whose owner number no longer meets a definition because the pages moved find the
-// definition that moved (PagePlace.h).
+// in memory; they are the same tests IsDataPage and IsTableDefPage run over the file.
 uint32_t CPageScanner::ScanPages(uint8_t start, uint8_t divisor)
 {
     assert(m_engine && m_source);
@@ -153,7 +151,6 @@ uint32_t CPageScanner::ScanPages(uint8_t start, uint8_t divisor)
         ScanOffsets(kJet3Format, *m_engine, *m_source, m_pages, start, divisor);
     else
         ScanOffsets(m_format, *m_engine, *m_source, m_pages, start, divisor);
-    m_pages.ResolveShiftedOwners(m_format.pageSize);
     return static_cast<uint32_t>(m_pages.PageCount());
 }
 
