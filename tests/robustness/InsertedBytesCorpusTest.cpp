@@ -9,7 +9,8 @@
 // page, whichever comes first), and right after the header page, which moves the catalog too.
 // The sector lies in an index page, which holds no rows. The k of a CI run cover the classes
 // that matter: within a word, around the sector size, half a page and one short of a page, and
-// a few fixed pseudo-random ones; MRV_SHIFT_SWEEP=full runs every k from 1 to page size - 1.
+// a few fixed pseudo-random ones; MRV_SHIFT_SWEEP=full runs every k from 1 to page size - 1,
+// MRV_SHIFT_SWEEP=5,300 the k listed.
 #include "Corpus.h"
 #include "JetPageBuilder.h"
 #include "MdbToolsOracle.h"
@@ -79,6 +80,8 @@ std::string RunReport(const std::string &path)
     const robustness::ToolOutcome run = robustness::RunTool({robustness::BuiltTool("MRV/mrv-report"), path},
                                                             kWatchdogSeconds);
     EXPECT_TRUE(run.started && !run.timedOut && run.signal == 0) << path;
+    // 0: something recovered, 1: nothing; anything else is a program that did not run.
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << "exit status " << run.exitCode;
     EXPECT_EQ(run.err.find("ERROR:"), std::string::npos) << run.err;
     return run.out;
 }
@@ -124,6 +127,14 @@ std::vector<std::size_t> ShiftsToTest(std::size_t pageSize)
     if (sweep && std::string(sweep) == "full") {
         for (std::size_t k = 1; k < pageSize; ++k)
             shifts.push_back(k);
+        return shifts;
+    }
+    if (sweep && *sweep != '\0') {
+        // A list of k, to run again what a sweep found: "534,535".
+        std::istringstream list(sweep);
+        for (std::string k; std::getline(list, k, ',');)
+            if (const unsigned long value = std::strtoul(k.c_str(), nullptr, 10); value > 0 && value < pageSize)
+                shifts.push_back(value);
         return shifts;
     }
 #if defined(__SANITIZE_ADDRESS__)
