@@ -61,7 +61,9 @@ void CFoundPages::ResolveShiftedOwners(uint32_t pageSize)
             if (FindPageEntry(slot.key) < 0)
                 if (const uint64_t owner = FoundPageAt(m_tableDefs, slot.key, pageSize); owner != slot.key)
                     moves.emplace_back(slot.key, owner);
-    for (const auto &[from, to] : moves) {
+    for (const auto &move : moves) {
+        const uint64_t from = move.first;
+        const uint64_t to = move.second;
         auto &bucket = m_buckets[BucketOf(from)];
         const auto slot = std::find_if(bucket.begin(), bucket.end(), [from](const GroupSlot &s) { return s.key == from; });
         std::unique_ptr<CPageGroup> group = std::move(slot->group);
