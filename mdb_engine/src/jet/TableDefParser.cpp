@@ -62,20 +62,22 @@ bool IsDefinitionPageAt(engine::CFile64Ex &source, uint64_t offset)
     return source.Read(&pageType, 1) == 1 && pageType == kTableDefPageType;
 }
 
-// Where the next page of a chain stands: at its place, unless that holds no definition page
-// and the place shifted as the pages around it were does. A first page found past its place
-// (bytes were inserted before it) has the rest of its chain shifted as far; a chain whose first
-// page stands before an insertion has its further pages shifted as the found definitions
-// nearest before them are.
+// Where the next page of a chain stands. A first page found past its place (bytes were
+// inserted before it) has the rest of its chain shifted as far, so that shifted place comes
+// first: a type byte of 2 at the bare place may be any byte of the page before. Else the bare
+// place, else the place shifted as the found definitions nearest before it are (a chain whose
+// first page stands before the insertion and its further pages behind it).
 uint64_t NextChainPage(engine::CFile64Ex &source, const JetFormat &format, const CFoundPages &pages, uint32_t next,
                        uint64_t firstShift)
 {
     const uint64_t place = static_cast<uint64_t>(next) * format.pageSize;
+    if (firstShift != 0 && IsDefinitionPageAt(source, place + firstShift))
+        return place + firstShift;
     if (IsDefinitionPageAt(source, place))
         return place;
-    for (const uint64_t shift : {firstShift, ShiftBefore(pages.TableDefs(), place, format.pageSize)})
-        if (shift != 0 && IsDefinitionPageAt(source, place + shift))
-            return place + shift;
+    const uint64_t shift = ShiftBefore(pages.TableDefs(), place, format.pageSize);
+    if (shift != 0 && IsDefinitionPageAt(source, place + shift))
+        return place + shift;
     return place;
 }
 
