@@ -55,11 +55,14 @@ bool ReadRecord(CByteReader &definition, uint64_t position, uint8_t *record, uin
     return definition.Read(record, size) == size;
 }
 
+// Whether a definition page may begin at offset: its type byte, and the second byte, which is
+// 1 on every Jet page. Two bytes rather than one, because a candidate that is no page start is
+// the tail of the page before it.
 bool IsDefinitionPageAt(engine::CFile64Ex &source, uint64_t offset)
 {
-    uint8_t pageType = 0;
+    uint8_t head[2] = {};
     source.Seek(static_cast<int64_t>(offset) + JetFormat::kPageTypeOffset, engine::CFile64::begin);
-    return source.Read(&pageType, 1) == 1 && pageType == kTableDefPageType;
+    return source.Read(head, sizeof head) == sizeof head && head[0] == kTableDefPageType && head[1] == 1;
 }
 
 // Where the next page of a chain stands. A first page found past its place (bytes were
