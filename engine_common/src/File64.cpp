@@ -55,6 +55,14 @@ bool SetOfdLock(int fd, short type, uint64_t start, uint64_t length, bool wait =
     return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0;
 }
 
+// What a file of this class may be opened on: a regular file, or a block device (a disk image
+// a user points at on purpose). Pipes, character devices and sockets have no length and no
+// positions: a scan would wait on them or read them without end.
+bool IsReadableFileType(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISBLK(mode);
+}
+
 std::string ExpandFullPath(const std::string &path)
 {
     std::error_code ec;
@@ -99,13 +107,24 @@ bool CFile64::Open(const std::string &path, uint32_t flags, CFileException *erro
     m_strFileName.clear();
     m_strFileName = ExpandFullPath(path);
 
-    const int fd = ::open(path.c_str(), OpenFlagsToPosix(flags), 0666);
+    // Without O_NONBLOCK the open of a named pipe waits for a writer, for good; a pipe, a
+    // terminal or a socket is refused once it is open, so nothing may wait on the way there.
+    const int fd = ::open(path.c_str(), OpenFlagsToPosix(flags) | O_NONBLOCK, 0666);
     int failure = fd < 0 ? errno : 0;
     bool sharingViolation = false;
+    // ENXIO: a socket, a device without its driver, or a pipe opened for writing without a reader.
+    bool notAFile = failure == ENXIO;
     if (fd >= 0) {
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0) {
+            failure = errno;
+        } else if (S_ISDIR(st.st_mode)) {
             failure = EISDIR;
+        } else if (!IsReadableFileType(st.st_mode)) {
+            failure = ENODEV;
+            notAFile = true;
+        } else if (const int status = ::fcntl(fd, F_GETFL); status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            failure = errno;
         } else {
             const short lockType = LockTypeForSharing(flags);
             if (lockType != F_UNLCK && !SetOfdLock(fd, lockType, 0, 0)) {
@@ -118,7 +137,9 @@ bool CFile64::Open(const std::string &path, uint32_t flags, CFileException *erro
     }
     if (failure != 0) {
         if (error) {
-            *error = CFileException::FromErrno(failure, path);
+            // A file of the wrong type is no failure of the system: it has no OS error.
+            *error = notAFile ? CFileException(CFileException::accessDenied, 0, path)
+                              : CFileException::FromErrno(failure, path);
             if (sharingViolation)
                 error->m_cause = CFileException::sharingViolation;
             else if (failure == EISDIR)

@@ -83,6 +83,9 @@ void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovere
     jet4.ScanPages(33, 3);
     CPageScanner &reader = ChooseJetVersion(source, jet3, jet4) == 3 ? static_cast<CPageScanner &>(jet3)
                                                                       : static_cast<CPageScanner &>(jet4);
+    // Owner numbers that name the place of a definition an insertion moved meet it again, so
+    // that every later step finds a table's data pages under its definition (PagePlace.h).
+    reader.Pages().ResolveShiftedOwners(reader.Format().pageSize);
     SetAsidePages(reader);
     if (!m_options.m_recoverDeletedTables)
         DropDeletedTables(source, reader);
@@ -132,7 +135,7 @@ void CMdbEngine::SetAsidePages(CPageScanner &reader)
     // rows are reached through the columns that point at them, never as a table.
     if (CPageGroup *group = reader.Pages().FindGroup(0))
         group->done = true;
-    MarkDefinitionDone(reader, reader.PageOffset(1));
+    MarkDefinitionDone(reader, reader.DefinitionOffset(1));
     if (CPageGroup *group = reader.Pages().FindGroup(reader.PageOffset(kLongValueOwner)))
         group->done = true;
 }

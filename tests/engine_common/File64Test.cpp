@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 using engine::CFile64;
 using engine::CFileException;
@@ -90,6 +95,83 @@ TEST(File64Open, FolderAndUnreadableFileFail)
     const std::string notADir = dir.Write("plain", {0});
     EXPECT_FALSE(file.Open(notADir + "/x.mdb", kSourceFlags, &error));
     EXPECT_EQ(error.m_cause, CFileException::badPath);
+}
+
+// Files that are no regular file: each is refused at the open, which must not wait. A named
+// pipe with no writer would keep a blocking open waiting for good, so the test process has a
+// watchdog: SIGALRM ends it if an open hangs.
+struct NotAFileCase {
+    const char *name;
+    uint32_t flags;
+    // Makes the file in the folder and returns its path; "" skips the case.
+    std::function<std::string(const TempDir &)> make;
+};
+
+std::string MakeFifo(const TempDir &dir)
+{
+    const std::string path = dir.File("pipe.mdb");
+    return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+}
+
+std::string MakeSocket(const TempDir &dir)
+{
+    const std::string path = dir.File("socket.dbf");
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return {};
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd); // the name stays in the folder
+    return bound ? path : std::string();
+}
+
+class File64NotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(File64NotAFile, IsRefusedAtOnceAsAccessDenied)
+{
+    TempDir dir;
+    const std::string path = GetParam().make(dir);
+    if (path.empty())
+        GTEST_SKIP() << "cannot make " << GetParam().name << " here";
+    ::alarm(60);
+    CFile64 file;
+    CFileException error;
+    const bool opened = file.Open(path, GetParam().flags, &error);
+    ::alarm(0);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    EXPECT_EQ(error.m_fileName, path);
+    EXPECT_NE(error.ErrorText().find(path), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, File64NotAFile,
+    testing::Values(NotAFileCase{"fifo", kSourceFlags, MakeFifo},
+                    NotAFileCase{"fifo_deny_none", CFile64::modeRead | CFile64::shareDenyNone, MakeFifo},
+                    NotAFileCase{"folder", kSourceFlags, [](const TempDir &dir) { return dir.Path(); }},
+                    NotAFileCase{"char_device", kSourceFlags, [](const TempDir &) { return std::string("/dev/null"); }},
+                    NotAFileCase{"socket", kSourceFlags, MakeSocket},
+                    NotAFileCase{"link_to_fifo", kSourceFlags,
+                                 [](const TempDir &dir) {
+                                     const std::string fifo = MakeFifo(dir);
+                                     const std::string link = dir.File("link.mdb");
+                                     return !fifo.empty() && ::symlink(fifo.c_str(), link.c_str()) == 0 ? link
+                                                                                                          : std::string();
+                                 }}),
+    [](const testing::TestParamInfo<NotAFileCase> &kind) { return std::string(kind.param.name); });
+
+TEST(File64Open, RegularFileReadsBlockingAfterTheOpen)
+{
+    // The open itself never waits; the descriptor it keeps reads as a plain blocking one.
+    TempDir dir;
+    const std::string path = dir.Write("plain.mdb", {1, 2});
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    EXPECT_EQ(::fcntl(file.Handle(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(File64Open, SourceFlagsNeverWrite)

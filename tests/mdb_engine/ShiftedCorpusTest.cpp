@@ -1,10 +1,9 @@
 // The corpus files shifted off their page grid (bytes inserted before the first page): every
-// owner field and catalog entry then points at the wrong place, and the tables come back only
-// through the orphan-page matching. Each table that mdbtools reads with rows must come back
-// with all of them under its own column titles (in a table of a generated name), also tables
-// with more indexes than columns and rows with unused bytes before their offset table.
-// Two things are reached by page numbers, which the shift has made wrong, and are left out:
-// Memo values (long values) and the tables whose definition continues on further pages.
+// owner field and catalog entry then names a place 100 bytes before its page. Each table that
+// mdbtools reads with rows must come back with all of them under its own column titles, also
+// tables with more indexes than columns and rows with unused bytes before their offset table.
+// Memo values and the tables whose definition continues on further pages are left out here;
+// the insertion test of the robustness suite compares them too, with the healthy file's report.
 #include "CorpusOracle.h"
 #include "JetHarness.h"
 #include "TableSchema.h"

@@ -1,5 +1,5 @@
 # The repair driver, the catalog, the table passes and the relations: scripted readers for the
 # passes' logic, small databases built in code for whole runs.
 suite_add_gtest(mdb_recovery_tests
-  SOURCES PassesTest.cpp CatalogTest.cpp RelationsTest.cpp DriverTest.cpp
+  SOURCES PassesTest.cpp CatalogTest.cpp RelationsTest.cpp DriverTest.cpp ShiftedPagesTest.cpp
   LIBS mdb_engine_core)

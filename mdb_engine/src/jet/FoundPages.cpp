@@ -1,5 +1,9 @@
 #include "FoundPages.h"
 
+#include "PagePlace.h"
+
+#include <algorithm>
+
 namespace mdb {
 
 void CFoundPages::AddPage(std::unique_ptr<PageEntry> entry, int kind, uint64_t ownerKey)
@@ -47,6 +51,38 @@ void CFoundPages::RemoveAll()
         bucket.clear();
     m_groupOf.clear();
     m_pageCount = 0;
+}
+
+void CFoundPages::ResolveShiftedOwners(uint32_t pageSize)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> moves; // old key, new key
+    for (const auto &bucket : m_buckets)
+        for (const GroupSlot &slot : bucket)
+            if (FindPageEntry(slot.key) < 0)
+                if (const uint64_t owner = FoundPageAt(m_tableDefs, slot.key, pageSize); owner != slot.key)
+                    moves.emplace_back(slot.key, owner);
+    for (const auto &move : moves) {
+        const uint64_t from = move.first;
+        const uint64_t to = move.second;
+        auto &bucket = m_buckets[BucketOf(from)];
+        const auto slot = std::find_if(bucket.begin(), bucket.end(), [from](const GroupSlot &s) { return s.key == from; });
+        std::unique_ptr<CPageGroup> group = std::move(slot->group);
+        bucket.erase(slot);
+        m_groupOf.erase(from);
+        if (CPageGroup *existing = FindGroup(to)) {
+            // Data pages that named the definition's shifted offset already: one group, in
+            // ascending offsets as every group is.
+            for (auto &entry : group->entries)
+                existing->entries.push_back(std::move(entry));
+            std::sort(existing->entries.begin(), existing->entries.end(),
+                      [](const auto &a, const auto &b) { return a->offset < b->offset; });
+            existing->done = existing->done && group->done;
+            continue;
+        }
+        auto &target = m_buckets[BucketOf(to)];
+        target.push_back({to, std::move(group)});
+        m_groupOf.emplace(to, target.back().group.get());
+    }
 }
 
 CPageGroup *CFoundPages::FindGroup(uint64_t ownerKey)

@@ -43,7 +43,15 @@ public:
 
     void RemoveAll();
 
+    // Gives each group whose key holds no found definition the key of the definition found
+    // less than one page size beyond it (PagePlace.h): after an insertion the owner numbers of
+    // data pages name the place a definition stood before it moved. A group that takes a new
+    // key joins the end of its new bucket, as if created then; groups whose owner is found at
+    // its place, or nowhere near, keep their key.
+    void ResolveShiftedOwners(uint32_t pageSize);
+
     std::size_t TableDefCount() const { return m_tableDefs.size(); }
+    const std::vector<std::unique_ptr<PageEntry>> &TableDefs() const { return m_tableDefs; }
     PageEntry &TableDef(std::size_t index) { return *m_tableDefs[index]; }
     const PageEntry &TableDef(std::size_t index) const { return *m_tableDefs[index]; }
 

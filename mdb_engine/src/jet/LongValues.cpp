@@ -13,6 +13,7 @@
 #include "File64Ex.h"
 #include "JetReaders.h"
 #include "LittleEndian.h"
+#include "PagePlace.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -31,7 +32,10 @@ constexpr std::size_t kChainPointerSize = 4;
 
 uint32_t CPageScanner::ReadLongValueRow(uint32_t pointer, ByteArray &row, int &deleted)
 {
-    const uint64_t pageOffset = PageOffset(pointer >> 8);
+    // The row's page where the scan found it: after an insertion it stands past its place.
+    uint64_t pageOffset = PageOffset(pointer >> 8);
+    if (const CPageGroup *longValuePages = m_pages.FindGroup(PageOffset(kLongValueOwner)))
+        pageOffset = FoundPageAt(longValuePages->entries, pageOffset, m_format.pageSize);
     return ReadRowOfPage(pageOffset, static_cast<uint16_t>(pointer & 0xFFu), row, deleted);
 }
 

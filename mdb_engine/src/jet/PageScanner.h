@@ -60,6 +60,10 @@ public:
     // 'S' or 'N' when a table-definition page passes at offset, else 0.
     virtual uint8_t IsTableDefPage(uint64_t offset);
     virtual uint64_t PageOffset(uint64_t pageNumber) const;
+    // The offset of the table definition of a page number: the definition the scan found at
+    // the number's place or, after an insertion moved it, less than a page beyond (PagePlace.h);
+    // PageOffset when none was found there.
+    uint64_t DefinitionOffset(uint64_t pageNumber) const;
 
     // --- Table definitions -----------------------------------------------------------------
     // Replaces the schema's columns and indexes; true when at least one column was read.

@@ -1,6 +1,7 @@
 #include "PageTests.h"
 
 #include "PageScanner.h"
+#include "PagePlace.h"
 
 namespace mdb {
 
@@ -23,6 +24,11 @@ uint8_t CPageScanner::IsTableDefPage(uint64_t offset)
 uint64_t CPageScanner::PageOffset(uint64_t pageNumber) const
 {
     return pageNumber * m_format.pageSize;
+}
+
+uint64_t CPageScanner::DefinitionOffset(uint64_t pageNumber) const
+{
+    return FoundPageAt(m_pages.TableDefs(), PageOffset(pageNumber), m_format.pageSize);
 }
 
 } // namespace mdb

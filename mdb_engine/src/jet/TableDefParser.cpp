@@ -21,6 +21,7 @@
 #include "JetIndex.h"
 #include "MdbEngine.h"
 #include "ObjectNames.h"
+#include "PagePlace.h"
 #include "PageScanner.h"
 #include "TableSchema.h"
 #include "LittleEndian.h"
@@ -54,13 +55,44 @@ bool ReadRecord(CByteReader &definition, uint64_t position, uint8_t *record, uin
     return definition.Read(record, size) == size;
 }
 
+// Whether a definition page may begin at offset: its type byte, and the second byte, which is
+// 1 on every Jet page. Two bytes rather than one, because a candidate that is no page start is
+// the tail of the page before it.
+bool IsDefinitionPageAt(engine::CFile64Ex &source, uint64_t offset)
+{
+    uint8_t head[2] = {};
+    source.Seek(static_cast<int64_t>(offset) + JetFormat::kPageTypeOffset, engine::CFile64::begin);
+    return source.Read(head, sizeof head) == sizeof head && head[0] == kTableDefPageType && head[1] == 1;
+}
+
+// Where the next page of a chain stands. A first page found past its place (bytes were
+// inserted before it) has the rest of its chain shifted as far, so that shifted place comes
+// first: a type byte of 2 at the bare place may be any byte of the page before. Else the bare
+// place, else the place shifted as the found definitions nearest before it are (a chain whose
+// first page stands before the insertion and its further pages behind it).
+uint64_t NextChainPage(engine::CFile64Ex &source, const JetFormat &format, const CFoundPages &pages, uint32_t next,
+                       uint64_t firstShift)
+{
+    const uint64_t place = static_cast<uint64_t>(next) * format.pageSize;
+    if (firstShift != 0 && IsDefinitionPageAt(source, place + firstShift))
+        return place + firstShift;
+    if (IsDefinitionPageAt(source, place))
+        return place;
+    const uint64_t shift = ShiftBefore(pages.TableDefs(), place, format.pageSize);
+    if (shift != 0 && IsDefinitionPageAt(source, place + shift))
+        return place + shift;
+    return place;
+}
+
 // The bodies of the definition's pages in chain order. The chain ends at a next-page field of
 // 0, at a page whose header lies beyond the end of the file, or at a page already read: damaged
 // chains loop. So the definition holds at most one body per page of the file.
-std::vector<uint8_t> AssembleDefinition(engine::CFile64Ex &source, const JetFormat &format, uint64_t offset)
+std::vector<uint8_t> AssembleDefinition(engine::CFile64Ex &source, const JetFormat &format, const CFoundPages &pages,
+                                        uint64_t offset)
 {
     std::vector<uint8_t> definition;
     std::unordered_set<uint64_t> visited;
+    const uint64_t firstShift = offset % format.pageSize;
     uint64_t current = offset;
     while (visited.insert(current).second) {
         uint8_t pageHeader[JetFormat::kPageHeaderSize];
@@ -74,7 +106,7 @@ std::vector<uint8_t> AssembleDefinition(engine::CFile64Ex &source, const JetForm
         const uint32_t next = engine::ReadU32Le(pageHeader + JetFormat::kNextPageOffset);
         if (next == 0)
             break;
-        current = static_cast<uint64_t>(next) * format.pageSize;
+        current = NextChainPage(source, format, pages, next, firstShift);
     }
     return definition;
 }
@@ -206,7 +238,7 @@ void SortByNumber(ColumnList &columns)
 
 bool CPageScanner::ParseTableDef(uint64_t offset, CTableSchema &schema)
 {
-    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, offset);
+    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, m_pages, offset);
     if (bytes.empty())
         return false;
     CByteReader definition(bytes);
@@ -232,7 +264,7 @@ bool CPageScanner::ParseTableDef(uint64_t offset, CTableSchema &schema)
 bool CPageScanner::ParseColumnLayout(uint64_t offset, ColumnList &columns)
 {
     columns.clear();
-    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, offset);
+    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, m_pages, offset);
     if (bytes.empty())
         return false;
     CByteReader definition(bytes);

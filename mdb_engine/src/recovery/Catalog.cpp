@@ -135,7 +135,7 @@ int CMdbEngine::ReadCatalog(CPageScanner &reader, CatalogList &catalog)
         if (!path.empty()) {
             CDaoDatabase database;
             database.Create(path, dbLangGeneral, 0);
-            const uint64_t offset = reader.PageOffset(kCatalogPage);
+            const uint64_t offset = reader.DefinitionOffset(kCatalogPage);
             if (!IsDefinitionDone(reader, offset)) {
                 CTableSchema schema;
                 MakeCatalogSchema(reader, offset, schema);

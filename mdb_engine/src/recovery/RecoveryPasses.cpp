@@ -45,7 +45,7 @@ uint32_t CMdbEngine::RecoverCatalogTables(CPageScanner &reader, const CatalogLis
     for (const auto &entry : catalog) {
         if (!entry || entry->type != CatalogEntry::kTableType)
             continue;
-        const uint64_t offset = reader.PageOffset(entry->DefinitionPage());
+        const uint64_t offset = reader.DefinitionOffset(entry->DefinitionPage());
         if (IsSystemTableName(entry->name)) {
             if (entry->name == kRelationshipsTable)
                 RebuildRelationships(reader, *entry, offset, tempTables);

@@ -1,0 +1,26 @@
+// Runs one of the built command-line front ends (hvn-report, mrv-report) as a script runs it:
+// its own process, its standard output and error captured whole, and a watchdog (SIGALRM, set
+// before the program starts) that ends a program that would never return.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace robustness {
+
+struct ToolOutcome {
+    bool started = false;
+    bool timedOut = false; // the watchdog ended it
+    int exitCode = -1;     // when it exited: its status
+    int signal = 0;        // when a signal ended it: the signal
+    std::string out;       // standard output
+    std::string err;       // standard error
+};
+
+// The path of a built program below the build's output folder ("MRV/mrv-report").
+std::string BuiltTool(const std::string &relativePath);
+
+// Runs argv[0] (a path) with its arguments; the watchdog fires after timeoutSeconds.
+ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds);
+
+} // namespace robustness
