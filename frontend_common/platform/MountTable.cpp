@@ -1,7 +1,5 @@
 #include "MountTable.h"
 
-#include "NativePath.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -97,9 +95,7 @@ QList<MountEntry> ParseMounts(const QByteArray &mountsFile)
         if (fields.size() < 3)
             continue;
         const QByteArray mountPath = DecodeMountField(fields[1]);
-        // The mount point keeps its bytes in the text too, so the search can walk a folder whose
-        // name is not UTF-8.
-        mounts.append({QString::fromLocal8Bit(DecodeMountField(fields[0])), KestroUtils::PathFromNative(mountPath),
+        mounts.append({QString::fromLocal8Bit(DecodeMountField(fields[0])), QString::fromLocal8Bit(mountPath),
                        QString::fromLocal8Bit(DecodeMountField(fields[2])), mountPath});
     }
     return mounts;
