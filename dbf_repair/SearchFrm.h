@@ -18,8 +18,9 @@
 // cancel the search and close. "&OK" sets Tag to 1 only when the window really closes, so a
 // close refused during a search and a later "&Cancel" leave Tag as the caller set it.
 //
-// The result list `fl` is a view over a model of the found files (FoundFilesModel.h); rows arrive in batches (a
-// timer collects them while the search runs), so a search that finds 100,000 files stays fast.
+// The result list `fl` is a view over a model of the found files (FoundFilesModel.h); rows
+// arrive in batches (a timer collects them while the search runs), so a search that finds
+// 100,000 files stays fast.
 #pragma once
 
 #include "platform/SearchFileGrep.h"
