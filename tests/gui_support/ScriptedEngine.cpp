@@ -4,6 +4,14 @@
 
 namespace guitest {
 
+EngineScript &ScriptedEngine::ScriptFor(const std::string &source)
+{
+    for (auto &[path, own] : scriptsBySource)
+        if (path == source)
+            return own;
+    return scriptsBySource.emplace_back(source, EngineScript{}).second;
+}
+
 int32_t ScriptedEngine::Run(const EngineArgumentBlock *maskedBlock, unsigned char mask)
 {
     const FakeEngineCall call(maskedBlock, mask);

@@ -62,6 +62,9 @@ struct ScriptedEngine {
     std::vector<std::pair<std::string, EngineScript>> scriptsBySource;
     EngineRecord record;
 
+    // The script for one source, made (empty) on first use.
+    EngineScript &ScriptFor(const std::string &source);
+
     // One engine call: maskedBlock as the window hands it over, mask the program's block mask.
     int32_t Run(const EngineArgumentBlock *maskedBlock, unsigned char mask);
 };
