@@ -2,11 +2,11 @@
 
 #include "Animate.h"
 #include "Dialogs.h"
+#include "FoundFilesModel.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "SpecConsts.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,6 +36,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <tuple>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -91,94 +94,6 @@ QString LongTimeFormat()
 }
 
 } // namespace
-
-// --- The model behind the result list -----------------------------------------------------
-
-// The found files, one row each, in the order the search reported them. Cells are made only
-// when the view draws them; rows arrive in batches.
-class TFoundFilesModel : public QAbstractTableModel {
-public:
-    enum Column { Name, Directory, Size, Created, LastAccessed, LastModified, ColumnCount };
-
-    explicit TFoundFilesModel(QObject *parent)
-        : QAbstractTableModel(parent), m_dateTimeFormat(ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat())
-    {
-    }
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const TLMDSPFileRecord &row = m_rows[static_cast<size_t>(index.row())];
-        if (role == Qt::TextAlignmentRole)
-            return index.column() == Size ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (index.column()) {
-        // The paths keep the bytes of names that are not UTF-8; they show as U+FFFD.
-        case Name: return KestroUtils::DisplayPath(row.Filename);
-        case Directory: return KestroUtils::DisplayPath(row.Dirname);
-        case Size: return QString::number(row.Size);
-        case Created: return TimeText(row.CreationTime);
-        case LastAccessed: return TimeText(row.LastAccessTime);
-        case LastModified: return TimeText(row.LastWriteTime);
-        default: return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal)
-            return {};
-        if (role == Qt::TextAlignmentRole && section == Size)
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole)
-            return {};
-        static const std::array<QString, ColumnCount> kTitles = {
-            QStringLiteral("Name"), QStringLiteral("Directory"), QStringLiteral("Size(bytes)"),
-            QStringLiteral("Created"), QStringLiteral("Last Accessed"), QStringLiteral("Last Modified")};
-        return section >= 0 && section < ColumnCount ? kTitles[static_cast<size_t>(section)] : QVariant();
-    }
-
-    void Append(std::vector<TLMDSPFileRecord> &rows)
-    {
-        if (rows.empty())
-            return;
-        const int first = rowCount();
-        beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-        endInsertRows();
-        rows.clear();
-    }
-
-    void Clear()
-    {
-        beginResetModel();
-        m_rows.clear();
-        endResetModel();
-    }
-
-    const TLMDSPFileRecord &Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
-
-    QString TimeText(const QDateTime &time) const
-    {
-        return time.isValid() ? QLocale().toString(time.toLocalTime(), m_dateTimeFormat) : QString();
-    }
-
-private:
-
-    std::vector<TLMDSPFileRecord> m_rows;
-    QString m_dateTimeFormat;
-};
 
 // --- The window ---------------------------------------------------------------------------
 
@@ -451,7 +366,7 @@ QWidget *TSearchForm::BuildResultsPanel()
     heading->setFont(bold);
     panelLayout->addWidget(heading);
 
-    m_results = new TFoundFilesModel(this);
+    m_results = new TFoundFilesModel(ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat(), this);
     fl = new QTreeView(panel);
     fl->setObjectName(QStringLiteral("fl"));
     fl->setModel(m_results);
@@ -610,6 +525,11 @@ QStringList TSearchForm::SelectedFiles() const
 
 namespace {
 
+// The search component's six date limits, in the order of TSearchCriteria::DateLimits.
+constexpr std::array<QDateTime TLMDSearchFileGrep::*, TSearchForm::kDateLimitCount> kDateLimitMembers = {
+    &TLMDSearchFileGrep::CreatedAfter,  &TLMDSearchFileGrep::CreatedBefore, &TLMDSearchFileGrep::AccessedAfter,
+    &TLMDSearchFileGrep::AccessedBefore, &TLMDSearchFileGrep::ModifiedAfter, &TLMDSearchFileGrep::ModifiedBefore};
+
 // A size box's text as a 64-bit byte count: decimal digits only; empty, signed or too large
 // for 64 bits is no number.
 std::optional<qint64> ReadSize(const QString &text)
@@ -624,67 +544,77 @@ std::optional<qint64> ReadSize(const QString &text)
 
 } // namespace
 
+std::variant<TSearchForm::TSearchCriteria, QString> TSearchForm::ReadCriteria() const
+{
+    TSearchCriteria criteria;
+
+    // The attributes ticked in AttrBox when "File Attributes" applies, else any file.
+    if (cbFileAttr->isChecked()) {
+        criteria.Attributes = 0;
+        for (int i = 0; i < static_cast<int>(kAttributeItems.size()); ++i)
+            if (AttrBox->item(i)->checkState() == Qt::Checked)
+                criteria.Attributes |= kAttributeItems[static_cast<size_t>(i)].attribute;
+    }
+
+    // Each ticked date box applies both its limits.
+    if (cbCreated->isChecked())
+        criteria.CheckDates |= scdCreateAfter | scdCreateBefore;
+    if (cbAccessed->isChecked())
+        criteria.CheckDates |= scdAccessedAfter | scdAccessedBefore;
+    if (cbModified->isChecked())
+        criteria.CheckDates |= scdModifiedAfter | scdModifiedBefore;
+
+    // The masks of the chosen file type; the local hard drives while their item is chosen and
+    // unedited, else the folder typed or browsed to.
+    criteria.FileMasks = cmbFileName->currentData().toString();
+    const bool localDrives = cmbDirectory->currentIndex() == 0 && cmbDirectory->currentText() == cmbDirectory->itemText(0);
+    criteria.Dirs = localDrives ? m_localDrives : KestroUtils::PathText(cmbDirectory->lineEdit());
+    criteria.RecurseSubDirs = RecurseSubDirs->isChecked();
+
+    // The size bounds, 64-bit; an unticked bound is 0 (none), a text that is no number is the error.
+    for (const auto &[box, edit, bound] : {std::tuple{cbFileMinSize, txtMinSize, &criteria.MinSize},
+                                           std::tuple{cbFileMaxSize, txtMaxSize, &criteria.MaxSize}}) {
+        if (!box->isChecked())
+            continue;
+        const std::optional<qint64> value = ReadSize(edit->text());
+        if (!value)
+            return KestroUtils::Format(SNotAValidInteger, {edit->text()});
+        *bound = *value;
+    }
+
+    // The six date limits, each the day of its date picker and the time of its time picker.
+    const std::array<std::pair<const QDateEdit *, const QTimeEdit *>, kDateLimitCount> pickers = {{
+        {MinC, MinCT}, {MaxC, MaxCT}, {MinA, MinAT}, {MaxA, MaxAT}, {MinM, MinMT}, {MaxM, MaxMT}}};
+    for (size_t i = 0; i < kDateLimitCount; ++i)
+        criteria.DateLimits[i] = QDateTime(pickers[i].first->date(), pickers[i].second->time());
+    return criteria;
+}
+
 void TSearchForm::Button1Click()
 {
     if (m_searching)
         return;
 
-    // 1. Attributes: those ticked in AttrBox when "File Attributes" applies, else any file.
-    TLMDFileAttributes attributes = 0;
-    if (cbFileAttr->isChecked()) {
-        for (int i = 0; i < static_cast<int>(kAttributeItems.size()); ++i)
-            if (AttrBox->item(i)->checkState() == Qt::Checked)
-                attributes |= kAttributeItems[static_cast<size_t>(i)].attribute;
-    } else {
-        attributes = fmAnyfile;
-    }
-
-    // 2. Which date limits apply.
-    TLMDCheckDates checks = 0;
-    if (cbCreated->isChecked())
-        checks |= scdCreateAfter | scdCreateBefore;
-    if (cbAccessed->isChecked())
-        checks |= scdAccessedAfter | scdAccessedBefore;
-    if (cbModified->isChecked())
-        checks |= scdModifiedAfter | scdModifiedBefore;
-    lf->CheckDates = checks;
-
-    // 3-5. Masks, folders, recursion.
-    lf->FileMasks = cmbFileName->currentData().toString();
-    const bool localDrives = cmbDirectory->currentIndex() == 0 && cmbDirectory->currentText() == cmbDirectory->itemText(0);
-    lf->Dirs = localDrives ? m_localDrives : KestroUtils::PathText(cmbDirectory->lineEdit());
-    lf->RecurseSubDirs = RecurseSubDirs->isChecked();
-
-    // 6. Sizes, 64-bit. A text that is no number stops here, before anything changes on screen.
-    const auto readBound = [this](QCheckBox *box, QLineEdit *edit, qint64 &bound) {
-        if (!box->isChecked()) {
-            bound = 0;
-            return true;
-        }
-        const std::optional<qint64> value = ReadSize(edit->text());
-        if (!value) {
-            Dialogs::Error(this, KestroUtils::Format(SNotAValidInteger, {edit->text()}));
-            return false;
-        }
-        bound = *value;
-        return true;
-    };
-    if (!readBound(cbFileMinSize, txtMinSize, lf->MinSize) || !readBound(cbFileMaxSize, txtMaxSize, lf->MaxSize))
+    // Options that cannot be read stop here, before anything changes on screen.
+    const std::variant<TSearchCriteria, QString> read = ReadCriteria();
+    if (const QString *error = std::get_if<QString>(&read)) {
+        Dialogs::Error(this, *error);
         return;
+    }
+    const TSearchCriteria &criteria = std::get<TSearchCriteria>(read);
 
-    // 7. The six date limits, each the day of its date picker and the time of its time picker.
-    lf->CreatedAfter = QDateTime(MinC->date(), MinCT->time());
-    lf->CreatedBefore = QDateTime(MaxC->date(), MaxCT->time());
-    lf->AccessedAfter = QDateTime(MinA->date(), MinAT->time());
-    lf->AccessedBefore = QDateTime(MaxA->date(), MaxAT->time());
-    lf->ModifiedAfter = QDateTime(MinM->date(), MinMT->time());
-    lf->ModifiedBefore = QDateTime(MaxM->date(), MaxMT->time());
+    // The search component searches by name, place, size, dates and attributes only.
+    lf->FileMasks = criteria.FileMasks;
+    lf->Dirs = criteria.Dirs;
+    lf->RecurseSubDirs = criteria.RecurseSubDirs;
+    lf->MinSize = criteria.MinSize;
+    lf->MaxSize = criteria.MaxSize;
+    lf->CheckDates = criteria.CheckDates;
+    for (size_t i = 0; i < kDateLimitCount; ++i)
+        (*lf).*kDateLimitMembers[i] = criteria.DateLimits[i];
+    lf->Attributes = criteria.Attributes;
 
-    // 8. The attribute set; the search is synchronous and by name, place, size, dates and
-    // attributes only (the component offers nothing else).
-    lf->Attributes = attributes;
-
-    // 9. Searching.
+    // The window shows a search under way: only "Stop Search" works, the list starts empty.
     Button1->setEnabled(false);
     Button2->setEnabled(true);
     ClearResults();
@@ -692,7 +622,7 @@ void TSearchForm::Button1Click()
     m_showCancelMessage = true;
     m_searching = true;
 
-    // 10. The search runs inside this call, until it finishes or is cancelled.
+    // The search runs inside this call, until it finishes or is cancelled.
     lf->Search();
 }
 

@@ -18,8 +18,9 @@
 // cancel the search and close. "&OK" sets Tag to 1 only when the window really closes, so a
 // close refused during a search and a later "&Cancel" leave Tag as the caller set it.
 //
-// The result list `fl` is a view over a model of the found files; rows arrive in batches (a
-// timer collects them while the search runs), so a search that finds 100,000 files stays fast.
+// The result list `fl` is a view over a model of the found files (FoundFilesModel.h); rows
+// arrive in batches (a timer collects them while the search runs), so a search that finds
+// 100,000 files stays fast.
 #pragma once
 
 #include "platform/SearchFileGrep.h"
@@ -28,7 +29,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class QCheckBox;
@@ -56,6 +59,9 @@ class TSearchForm : public QDialog {
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
 
 public:
+    // The date limits a search applies: after and before for each of the three file times.
+    static constexpr size_t kDateLimitCount = 6;
+
     explicit TSearchForm(QWidget *parent = nullptr);
     ~TSearchForm() override;
 
@@ -98,6 +104,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What "Search Now" hands the search component, read from the options.
+    struct TSearchCriteria {
+        QString FileMasks;
+        QString Dirs;
+        bool RecurseSubDirs = true;
+        qint64 MinSize = 0; // 0: no bound
+        qint64 MaxSize = 0;
+        TLMDCheckDates CheckDates = 0;
+        // Created after, before; accessed after, before; modified after, before.
+        std::array<QDateTime, kDateLimitCount> DateLimits;
+        TLMDFileAttributes Attributes = fmAnyfile;
+    };
+    // The options as search criteria, or the message for the first option that is no value.
+    std::variant<TSearchCriteria, QString> ReadCriteria() const;
+
     void FormCreate();
     QWidget *BuildGeneralPage();
     QWidget *BuildDateTimePage();

@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "LockingProcess.h"
 #include "Ulvane.h"
+#include "Windows1252.h"
 #include "hvn.h"
 
 #include <QDir>
@@ -44,20 +45,10 @@ std::string DoubleBytes(double value)
 
 std::vector<uint8_t> ToBytes(const std::string &text) { return {text.begin(), text.end()}; }
 
-// Windows-1252 written out for the tests: 0x80-0x9F differ from Latin-1; the five bytes the
-// code page leaves undefined stand for the character of the same number.
+// What a single-byte table without a code-page mark should show, decoded apart from the reader.
 QString FromWindows1252(const std::string &bytes)
 {
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text += b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
-    }
-    return text;
+    return QString::fromStdU16String(testsupport::FromWindows1252(bytes));
 }
 
 // Feeds TDBase from the engine's callback, as the main window does.

@@ -5,6 +5,7 @@
 
 #include "DbfWriter.h"
 #include "FakeEngineCall.h"
+#include "ScriptedEngine.h"
 #include "MainFrm.h"
 #include "MainWindowDriver.h"
 #include "TestFiles.h"
@@ -26,10 +27,12 @@ using namespace guitest;
 
 // --- The fake engine ---------------------------------------------------------------------------
 
-// What the fake engine sends, in this order: the log lines (code 44), the descriptors (54), the
-// record area (55), the error texts (56), the box texts (57), any extra codes with no data; then,
-// with runUntilStopped, progress (0) and stop queries (51) until a query answers "stop". It
-// returns result. duringRun runs after each progress callback with the step number.
+// What the fake engine sends, in this order: the log lines (CB_LOG_LINE), the descriptors
+// (CB_FIELD_DESCRIPTOR), the record area (CB_RECORD_AREA), the error texts (CB_DBF_ERROR), the
+// box texts (CB_MESSAGE_BOX), any extra codes with no data; then, with runUntilStopped, progress
+// and stop queries until a query answers "stop". It returns result, read when the call ends.
+// duringRun runs after each progress callback with the step number. The scripted engine
+// (ScriptedEngine.h) runs it; what it records is copied back here.
 struct FakeEngineScript {
     int32_t result = 1;
     std::vector<std::string> logLines;
@@ -49,6 +52,28 @@ struct FakeEngineScript {
     uint32_t options = 0;
     bool stoppedByQuery = false;
     std::vector<int32_t> extraAnswers;
+
+    // The script as the ordered callbacks the scripted engine sends.
+    guitest::EngineScript Ordered() const
+    {
+        guitest::EngineScript ordered;
+        for (const std::string &line : logLines)
+            ordered.calls.push_back(guitest::Log(line));
+        for (const std::vector<uint8_t> &descriptor : descriptors)
+            ordered.calls.push_back(guitest::Bytes(CB_FIELD_DESCRIPTOR, descriptor));
+        if (!recordArea.empty())
+            ordered.calls.push_back(guitest::Bytes(CB_RECORD_AREA, recordArea));
+        for (const std::string &text : errorTexts)
+            ordered.calls.push_back({CB_DBF_ERROR, text});
+        for (const std::string &text : boxTexts)
+            ordered.calls.push_back({CB_MESSAGE_BOX, text});
+        for (const int32_t code : extraCodes)
+            ordered.calls.push_back(guitest::Bare(code));
+        ordered.runUntilStopped = runUntilStopped;
+        ordered.duringRun = duringRun;
+        ordered.beforeReturn = beforeReturn;
+        return ordered;
+    }
 };
 
 inline FakeEngineScript &Script()
@@ -61,6 +86,7 @@ inline void ResetScript() { Script() = FakeEngineScript{}; }
 
 inline int32_t FakeAnalyzeTable(const EngineArgumentBlock *maskedBlock)
 {
+    // What the call was asked is filled in first, so the script's hooks can read it.
     const guitest::FakeEngineCall call(maskedBlock, HVN_BLOCK_MASK);
     FakeEngineScript &script = Script();
     ++script.calls;
@@ -68,24 +94,12 @@ inline int32_t FakeAnalyzeTable(const EngineArgumentBlock *maskedBlock)
     script.target = call.Target();
     script.options = call.Options();
 
-    for (const std::string &line : script.logLines)
-        call.SendText(CB_LOG_LINE, line);
-    for (const std::vector<uint8_t> &descriptor : script.descriptors)
-        call.Send(CB_FIELD_DESCRIPTOR, descriptor.data());
-    if (!script.recordArea.empty())
-        call.Send(CB_RECORD_AREA, script.recordArea.data());
-    for (const std::string &text : script.errorTexts)
-        call.SendText(CB_DBF_ERROR, text);
-    for (const std::string &text : script.boxTexts)
-        call.SendText(CB_MESSAGE_BOX, text);
-    for (int32_t code : script.extraCodes)
-        script.extraAnswers.push_back(call.Send(code, nullptr));
-
-    if (script.runUntilStopped)
-        script.stoppedByQuery = call.RunUntilStopped(script.duringRun);
-    call.SendProgress(100);
-    if (script.beforeReturn)
-        script.beforeReturn();
+    guitest::ScriptedEngine engine;
+    engine.script = script.Ordered();
+    engine.Run(maskedBlock, HVN_BLOCK_MASK);
+    script.stoppedByQuery = engine.record.stoppedByQuery;
+    const auto extra = engine.record.answers.end() - static_cast<std::ptrdiff_t>(script.extraCodes.size());
+    script.extraAnswers.insert(script.extraAnswers.end(), extra, engine.record.answers.end());
     return script.result;
 }
 

@@ -7,6 +7,7 @@
 #include "BaseOnlyWindow.h"
 #include "BatchRepair.h"
 #include "GuiTestSupport.h"
+#include "ScriptedEngine.h"
 
 #include "Animate.h"
 #include "DragEdit.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,9 +28,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <functional>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,66 +46,14 @@ using basewindow::kThrowingCode;
 
 // --- The fake engine ------------------------------------------------------------------------
 
-// What the fake engine does for one source: its log lines, then with runUntilStopped progress
-// and stop queries until a query answers "stop" (duringRun after each progress), then its
-// result.
-struct FileScript {
-    int32_t result = 1;
-    std::vector<std::string> logLines;
-    bool runUntilStopped = false;
-    bool sendThrowingCode = false;
-    std::function<void(int step)> duringRun;
-};
-
-struct FakeEngine {
-    std::map<std::string, FileScript> scripts; // by source path; others get the default
-    std::vector<std::string> sources;
-    std::vector<std::string> targets;
-    std::vector<uint32_t> options;
-};
-
-FakeEngine &Engine()
+// The scripted engine (ScriptedEngine.h): a script per source path, the empty default for others.
+guitest::ScriptedEngine &Engine()
 {
-    static FakeEngine engine;
+    static guitest::ScriptedEngine engine;
     return engine;
 }
 
-int32_t FakeEntry(const EngineArgumentBlock *maskedBlock)
-{
-    EngineArgumentBlock block{};
-    std::memcpy(&block, maskedBlock, sizeof block);
-    EngineMaskBlock(&block, kTestMask);
-    FakeEngine &engine = Engine();
-    const std::string source = reinterpret_cast<const char *>(block.sourcePath);
-    engine.sources.push_back(source);
-    engine.targets.push_back(reinterpret_cast<const char *>(block.targetPath));
-    engine.options.push_back(static_cast<uint32_t>(block.options));
-    const auto found = engine.scripts.find(source);
-    const FileScript script = found != engine.scripts.end() ? found->second : FileScript{};
-
-    auto callback = reinterpret_cast<EngineCallback>(block.callback);
-    auto send = [&](int32_t code, const void *data) { return callback(code, data, block.userData); };
-    for (const std::string &line : script.logLines)
-        send(CB_LOG_LINE, line.c_str());
-    if (script.sendThrowingCode)
-        send(kThrowingCode, nullptr);
-    if (script.runUntilStopped) {
-        // A safety net only: a road that never stops the engine fails the test, not hangs it.
-        QElapsedTimer safety;
-        safety.start();
-        for (int step = 0; safety.elapsed() < 30000; ++step) {
-            const unsigned char percent = static_cast<unsigned char>(step % 100);
-            send(CB_PROGRESS, &percent);
-            if (script.duringRun)
-                script.duringRun(step);
-            if (send(CB_QUERY_CANCEL, nullptr) != 0)
-                break;
-        }
-    }
-    const unsigned char full = 100;
-    send(CB_PROGRESS, &full);
-    return script.result;
-}
+int32_t FakeEntry(const EngineArgumentBlock *maskedBlock) { return Engine().Run(maskedBlock, kTestMask); }
 
 // --- A window of the shared base alone --------------------------------------------------------
 
@@ -186,7 +132,7 @@ private slots:
     {
         QVERIFY(m_work.isValid());
         Dialogs::ResetForTest();
-        Engine() = FakeEngine{};
+        Engine() = guitest::ScriptedEngine{};
         m_window = std::make_unique<TTestWindow>();
         m_window->show();
         m_window->pcMain->setCurrentWidget(m_window->tsBatch);
@@ -336,7 +282,7 @@ private slots:
         QCOMPARE(asked[0].caption, QStringLiteral("Information"));
         QCOMPARE(asked[0].icon, Dialogs::Icon::Information);
         QCOMPARE(asked[0].text, Texts::SAddFilesFirst);
-        QVERIFY(Engine().sources.empty());
+        QVERIFY(Engine().record.sources.empty());
         QCOMPARE(m_window->LogLines(), QStringList{QStringLiteral("an earlier line")});
         QVERIFY(!m_window->Busy());
         QCOMPARE(m_window->btnRepairFiles->text(), Texts::SStartRepair);
@@ -389,7 +335,7 @@ private slots:
         for (int row : existingTargets)
             QVERIFY(Touch(KestroUtils::GetFixedFileName(files[row])));
         for (int row : failing)
-            Engine().scripts[files[row].toStdString()].result = 0;
+            Engine().ScriptFor(files[row].toStdString()).result = 0;
         for (Button answer : answers)
             Dialogs::QueueAnswer(answer);
         Dialogs::QueueAnswer(Button::Ok); // the summary
@@ -415,8 +361,8 @@ private slots:
             expectedRuns.push_back(files[row].toStdString());
             expectedTargets.push_back(KestroUtils::GetFixedFileName(files[row]).toStdString());
         }
-        QCOMPARE(Engine().sources, expectedRuns);
-        QCOMPARE(Engine().targets, expectedTargets);
+        QCOMPARE(Engine().record.sources, expectedRuns);
+        QCOMPARE(Engine().record.targets, expectedTargets);
         QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn), statuses);
         for (int row = 0; row < files.size(); ++row)
             QCOMPARE(m_window->FileList->topLevelItem(row)->text(TBatchRepair::TargetColumn),
@@ -460,7 +406,7 @@ private slots:
         QVERIFY(button->isEnabled());
 
         bool checkedDuringRun = false;
-        FileScript &second = Engine().scripts[files[1].toStdString()];
+        guitest::EngineScript &second = Engine().ScriptFor(files[1].toStdString());
         second.result = resultAfterStop;
         second.runUntilStopped = true;
         second.duringRun = [&](int step) {
@@ -487,7 +433,7 @@ private slots:
 
         QVERIFY(checkedDuringRun);
         QCOMPARE(AskedTexts(), QStringList{Summary(resultAfterStop != 0 ? 2 : 1)});
-        QCOMPARE(Engine().sources, (std::vector<std::string>{files[0].toStdString(), files[1].toStdString()}));
+        QCOMPARE(Engine().record.sources, (std::vector<std::string>{files[0].toStdString(), files[1].toStdString()}));
         QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
                  (QStringList{Texts::SStatusSuccessful, stoppedStatus, Texts::SStatusNotRepaired}));
         QCOMPARE(m_window->FileList->topLevelItem(2)->text(TBatchRepair::TargetColumn), QString());
@@ -506,10 +452,11 @@ private slots:
     {
         const QStringList files = ListFiles(3, QStringLiteral("log"));
         QVERIFY(QFile::resize(files[1], 1234));
-        Engine().scripts[files[0].toStdString()].logLines = {"first line of f0", "-", "second line of f0"};
-        Engine().scripts[files[1].toStdString()].result = 0;
-        Engine().scripts[files[1].toStdString()].logLines = {"Error: f1 is damaged"};
-        Engine().scripts[files[2].toStdString()].logLines = {"line of f2"};
+        Engine().ScriptFor(files[0].toStdString()).calls = {guitest::Log("first line of f0"), guitest::Log("-"),
+                                                            guitest::Log("second line of f0")};
+        Engine().ScriptFor(files[1].toStdString()).result = 0;
+        Engine().ScriptFor(files[1].toStdString()).calls = {guitest::Log("Error: f1 is damaged")};
+        Engine().ScriptFor(files[2].toStdString()).calls = {guitest::Log("line of f2")};
         QVERIFY(Touch(KestroUtils::GetFixedFileName(files[2])));
         m_window->AddLogLine(QStringLiteral("left by an earlier run"));
         Dialogs::QueueAnswer(Button::No); // f2's target exists: skipped, and no line of its own
@@ -541,7 +488,7 @@ private slots:
     {
         const QStringList files = ListFiles(3, QStringLiteral("options"));
         // The user changes an option while the second file runs.
-        FileScript &second = Engine().scripts[files[1].toStdString()];
+        guitest::EngineScript &second = Engine().ScriptFor(files[1].toStdString());
         second.runUntilStopped = true;
         second.duringRun = [this](int step) {
             if (step == 0)
@@ -552,19 +499,19 @@ private slots:
         Dialogs::QueueAnswer(Button::Ok);
         ClickStart();
         AskedTexts();
-        QCOMPARE(Engine().options, (std::vector<uint32_t>{0x11, 0x11}));
+        QCOMPARE(Engine().record.options, (std::vector<uint32_t>{0x11, 0x11}));
 
-        Engine().scripts.clear();
+        Engine().scriptsBySource.clear();
         Dialogs::QueueAnswer(Button::Ok);
         ClickStart();
         AskedTexts();
-        QCOMPARE(Engine().options, (std::vector<uint32_t>{0x11, 0x11, 0x22, 0x22, 0x22}));
+        QCOMPARE(Engine().record.options, (std::vector<uint32_t>{0x11, 0x11, 0x22, 0x22, 0x22}));
     }
 
     void aWindowClosedDuringABatchClosesWhenItEnds()
     {
         const QStringList files = ListFiles(2, QStringLiteral("close"));
-        FileScript &first = Engine().scripts[files[0].toStdString()];
+        guitest::EngineScript &first = Engine().ScriptFor(files[0].toStdString());
         first.result = 0;
         first.runUntilStopped = true;
         bool stillOpen = false;
@@ -587,11 +534,11 @@ private slots:
     void anExceptionEndsTheBatchAndReachesTheCaller()
     {
         const QStringList files = ListFiles(3, QStringLiteral("exception"));
-        Engine().scripts[files[1].toStdString()].sendThrowingCode = true;
+        Engine().ScriptFor(files[1].toStdString()).calls.push_back(guitest::Bare(kThrowingCode));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_window->btnRepairFilesClick());
         // No summary; the window is idle again and the list can be edited.
         QCOMPARE(Dialogs::TakeAsked().size(), 0);
-        QCOMPARE(Engine().sources.size(), size_t{2});
+        QCOMPARE(Engine().record.sources.size(), size_t{2});
         QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
                  (QStringList{Texts::SStatusSuccessful, Texts::SStatusNotRepaired, Texts::SStatusNotRepaired}));
         QVERIFY(!m_window->Busy());
@@ -643,7 +590,7 @@ private slots:
         AskedTexts();
         QCOMPARE(called, (std::vector<QString>{files[0] + QLatin1Char('>') + KestroUtils::GetFixedFileName(files[0]),
                                                files[1] + QLatin1Char('>') + KestroUtils::GetFixedFileName(files[1])}));
-        QCOMPARE(Engine().options, (std::vector<uint32_t>{0x77, 0x77}));
+        QCOMPARE(Engine().record.options, (std::vector<uint32_t>{0x77, 0x77}));
     }
 };
 

@@ -143,7 +143,7 @@ private slots:
         for (std::size_t i = 0; i < files.size(); ++i) {
             const QString source = WriteFile(QStringLiteral("db%1.mdb").arg(i), "fake");
             sources << source;
-            FakeEngineScript script;
+            FakeEngineScript script = Script();
             script.calls = files[i];
             script.result = 1;
             script.beforeReturn = [&, form] {
@@ -234,7 +234,7 @@ private slots:
         QStringList sources;
         for (int i = 0; i < 3; ++i)
             sources << WriteFile(QStringLiteral("db%1.mdb").arg(i), "fake");
-        FakeEngineScript stopped;
+        FakeEngineScript stopped = Script();
         stopped.calls = TableCalls("Orders", {"Id"}, {{"1"}});
         stopped.runUntilStopped = true;
         stopped.result = 0;

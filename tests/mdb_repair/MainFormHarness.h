@@ -3,10 +3,10 @@
 // "Recovered Objects", and the plain readers of mdbtools as the oracle.
 #pragma once
 
-#include "FakeEngineCall.h"
 #include "MainFrm.h"
 #include "MainWindowDriver.h"
 #include "ReportFrm.h"
+#include "ScriptedEngine.h"
 #include "mrv.h"
 
 #include <QAbstractItemModel>
@@ -30,19 +30,10 @@ using namespace guitest;
 
 // --- The fake engine ---------------------------------------------------------------------------
 
-// One callback of the fake engine: its code and its text (sent as a zero-terminated text; a
-// code without text gets a null pointer).
-struct FakeCall {
-    int32_t code = 0;
-    std::string text;
-    bool hasText = true;
-};
-
-inline FakeCall Log(std::string text) { return {CB_LOG_LINE, std::move(text)}; }
+// The callbacks of MRV's engine that carry a text (Log and Bare: ScriptedEngine.h).
 inline FakeCall Table(std::string name) { return {CB_TABLE_BEGIN, std::move(name)}; }
 inline FakeCall CellOf(std::string text) { return {CB_REPORT_CELL, std::move(text)}; }
 inline FakeCall ErrorText(std::string text) { return {CB_MDB_ERROR, std::move(text)}; }
-inline FakeCall Bare(int32_t code) { return {code, {}, false}; }
 
 // A table as the engine sends it: 54, the titles, CR LF, the rows.
 inline std::vector<FakeCall> TableCalls(const std::string &name, const std::vector<std::string> &titles,
@@ -58,77 +49,36 @@ inline std::vector<FakeCall> TableCalls(const std::string &name, const std::vect
     return calls;
 }
 
-inline std::vector<FakeCall> &operator+=(std::vector<FakeCall> &calls, const std::vector<FakeCall> &more)
+// The fake engine: each call sends progress 0 first, as libMRV.so does.
+using FakeEngineScript = guitest::EngineScript;
+using FakeEngineRecord = guitest::EngineRecord;
+
+inline FakeEngineScript Script()
 {
-    calls.insert(calls.end(), more.begin(), more.end());
-    return calls;
+    FakeEngineScript script;
+    script.progressFirst = true;
+    return script;
 }
 
-// What the fake engine does: progress 0, the calls in order (afterCall runs after each with
-// its index), then with runUntilStopped progress and stop queries until a query answers
-// "stop"; progress 100; the result. A script per source path (scriptsBySource) takes the
-// place of the default one for that source, so a batch can give each file its own story.
-struct FakeEngineScript {
-    int32_t result = 1;
-    std::vector<FakeCall> calls;
-    bool runUntilStopped = false;
-    std::function<void(int step)> duringRun;
-    std::function<void(std::size_t index)> afterCall;
-    std::function<void()> beforeReturn; // after the last progress report
-};
-
-struct FakeEngineRecord {
-    int calls = 0;
-    std::vector<std::string> sources;
-    std::vector<std::string> targets;
-    std::vector<uint32_t> options;
-    bool stoppedByQuery = false;
-    std::vector<int32_t> answers; // the callback's answer to every call of the script, in order
-};
-
-struct FakeEngine {
-    FakeEngineScript script;
-    std::vector<std::pair<std::string, FakeEngineScript>> scriptsBySource;
-    FakeEngineRecord record;
-};
-
-inline FakeEngine &Engine()
+inline guitest::ScriptedEngine &Engine()
 {
-    static FakeEngine engine;
+    static guitest::ScriptedEngine engine = [] {
+        guitest::ScriptedEngine fresh;
+        fresh.script = Script();
+        return fresh;
+    }();
     return engine;
 }
 
-inline void ResetEngine() { Engine() = FakeEngine{}; }
+inline void ResetEngine()
+{
+    Engine() = guitest::ScriptedEngine{};
+    Engine().script = Script();
+}
 
 inline int32_t FakeRepairDatabase(const EngineArgumentBlock *maskedBlock)
 {
-    const guitest::FakeEngineCall call(maskedBlock, MRV_BLOCK_MASK);
-    FakeEngine &engine = Engine();
-    const std::string source = call.Source();
-    FakeEngineRecord &record = engine.record;
-    ++record.calls;
-    record.sources.push_back(source);
-    record.targets.push_back(call.Target());
-    record.options.push_back(call.Options());
-    const FakeEngineScript *chosen = &engine.script;
-    for (const auto &[path, script] : engine.scriptsBySource)
-        if (path == source)
-            chosen = &script;
-    const FakeEngineScript script = *chosen; // the test may change the scripts while it runs
-
-    call.SendProgress(0);
-    for (std::size_t i = 0; i < script.calls.size(); ++i) {
-        const FakeCall &sent = script.calls[i];
-        record.answers.push_back(call.Send(sent.code, sent.hasText ? sent.text.c_str() : nullptr));
-        if (script.afterCall)
-            script.afterCall(i);
-    }
-    if (script.runUntilStopped && call.RunUntilStopped(script.duringRun))
-        record.stoppedByQuery = true;
-    call.SendProgress(100);
-    if (script.beforeReturn)
-        script.beforeReturn();
-    return script.result;
+    return Engine().Run(maskedBlock, MRV_BLOCK_MASK);
 }
 
 // --- The window's hooks ----------------------------------------------------------------------
