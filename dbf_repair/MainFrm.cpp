@@ -156,7 +156,7 @@ void TMainForm::BuildOptionsControls()
     udMaxFieldCount->setValue(255);
     txtMaxFieldCount = udMaxFieldCount->findChild<QLineEdit *>();
     txtMaxFieldCount->setObjectName(QStringLiteral("txtMaxFieldCount"));
-    InstallDigitFilter(udMaxFieldCount);
+    FormControls::InstallDigitFilter(udMaxFieldCount);
     labFields = FormControls::NewLabel(QStringLiteral("labFields"), QStringLiteral("fields"), tsOptions);
     chkReadSrcMemoFile =
         NewCheckBox(QStringLiteral("chkReadSrcMemoFile"),

@@ -1,11 +1,15 @@
 #include "FormControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace FormControls {
 
@@ -66,5 +70,37 @@ void LayOutAboutPage(QGridLayout *grid, const AboutPageLabels &labels)
     grid->setColumnMinimumWidth(0, 64);
     grid->setHorizontalSpacing(12);
 }
+
+DigitFilter::DigitFilter(QWidget *control) : QObject(control) { control->installEventFilter(this); }
+
+bool DigitFilter::TypesNonDigit(const QKeyEvent &event)
+{
+    // Editing keys that carry a character code (Backspace is 0x08, Delete 0x7F) type nothing.
+    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace)
+        return false;
+    const QString text = event.text();
+    if (text.isEmpty() || text.front().category() == QChar::Other_Control)
+        return false;
+    // A key may type more than one character (a composed one); each must be a digit.
+    return !std::all_of(text.begin(), text.end(),
+                        [](QChar typed) { return typed >= QLatin1Char('0') && typed <= QLatin1Char('9'); });
+}
+
+bool DigitFilter::DropKey(const QKeyEvent &event)
+{
+    if (!TypesNonDigit(event))
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+bool DigitFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return DropKey(*static_cast<QKeyEvent *>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+void InstallDigitFilter(QWidget *control) { new DigitFilter(control); }
 
 } // namespace FormControls

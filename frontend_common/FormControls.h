@@ -4,9 +4,11 @@
 // objectName at birth (tests and the settings find controls by it), labels show their text as
 // plain text, and the About page of every program is laid out the same way.
 
+#include <QObject>
 #include <QString>
 
 class QCheckBox;
+class QKeyEvent;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -43,5 +45,28 @@ struct AboutPageLabels {
 };
 
 void LayOutAboutPage(QGridLayout *grid, const AboutPageLabels &labels);
+
+// The key filter of the number edits: a key whose text would put anything but the digits 0-9
+// into the edit is dropped with a beep; keys that type nothing (the arrows, Tab, Backspace,
+// Delete, Ctrl+V and the other control codes) pass. A pasted text is not filtered here: the
+// edits read their text as a number and say so when it is none.
+class DigitFilter : public QObject {
+    Q_OBJECT
+public:
+    // Filters the keys of control and lives as long as it. A spin box receives the keys for its
+    // edit (the edit's focus goes to the box), so a spin box's filter sits on the box.
+    explicit DigitFilter(QWidget *control);
+
+    // True when the key types something that is not a digit.
+    static bool TypesNonDigit(const QKeyEvent &event);
+    // TypesNonDigit with its beep: true when the key is to be dropped.
+    static bool DropKey(const QKeyEvent &event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Installs a DigitFilter on control.
+void InstallDigitFilter(QWidget *control);
 
 } // namespace FormControls

@@ -303,7 +303,7 @@ void TRepairMainForm::BuildAdvancedPage()
     udBufSize->setValue(512);
     txtBufSize = udBufSize->findChild<QLineEdit *>();
     txtBufSize->setObjectName(QStringLiteral("txtBufSize"));
-    InstallDigitFilter(udBufSize);
+    FormControls::InstallDigitFilter(udBufSize);
     labBufSize->setBuddy(udBufSize);
     Label16 = NewLabel(QStringLiteral("Label16"), QStringLiteral("Bytes"), tsAdvOptions);
     auto *bufSizeRow = new QHBoxLayout;
@@ -851,35 +851,8 @@ void TRepairMainForm::SetBatchRoad(std::unique_ptr<TBatchRoad> road)
 
 // --- Keys, links, closing, layout -----------------------------------------------------------
 
-bool TRepairMainForm::DropNonDigitKey(const QKeyEvent &event)
-{
-    // Editing keys that carry a character code (Delete is 0x7F) are control keys here.
-    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace)
-        return false;
-    const QString text = event.text();
-    if (text.isEmpty())
-        return false;
-    const char16_t code = text.front().unicode();
-    if (code < 32)
-        return false;
-    return code < u'0' || code > u'9';
-}
-
-void TRepairMainForm::InstallDigitFilter(QWidget *control)
-{
-    m_digitEdits.append(control);
-    control->installEventFilter(this);
-}
-
 bool TRepairMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && m_digitEdits.contains(watched)) {
-        if (DropNonDigitKey(*static_cast<QKeyEvent *>(event))) {
-            QApplication::beep();
-            return true;
-        }
-        return false;
-    }
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == labHomepage) {

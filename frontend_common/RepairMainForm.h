@@ -290,14 +290,6 @@ protected:
     QVBoxLayout *OptionsLayout() const { return m_optionsLayout; }       // chkOpenFixed, ...
     QVBoxLayout *AdvancedOptionsLayout() const { return m_advancedLayout; }
 
-    // The digit filter of the number edits: a typed character of code 32 or more that is not a
-    // digit is dropped with a beep (true); control keys pass (false).
-    static bool DropNonDigitKey(const QKeyEvent &event);
-    // Installs the filter on a number control (udBufSize here, udMaxFieldCount in HVN). A spin
-    // box receives the keys for its edit (the edit's focus goes to the box), so the filter sits
-    // on the box.
-    void InstallDigitFilter(QWidget *control);
-
     const TRepairProgramTraits &Traits() const { return m_traits; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -349,5 +341,4 @@ private:
     QVBoxLayout *m_batchButtons = nullptr;
     QVBoxLayout *m_optionsLayout = nullptr;
     QVBoxLayout *m_advancedLayout = nullptr;
-    QList<QObject *> m_digitEdits;
 };
