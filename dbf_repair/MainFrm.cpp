@@ -90,6 +90,7 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
     m_batch = batch.get();
     m_batch->AddListControl(btnSearchFiles);
     SetBatchRoad(std::move(batch));
+    BindSettingControls();
     FormCreate(arguments);
 }
 
@@ -152,8 +153,6 @@ void TMainForm::BuildOptionsControls()
                                 QStringLiteral("Split table when there are more than"), tsOptions);
     udMaxFieldCount = new QSpinBox(tsOptions);
     udMaxFieldCount->setObjectName(QStringLiteral("udMaxFieldCount"));
-    udMaxFieldCount->setRange(1, 32767);
-    udMaxFieldCount->setValue(255);
     txtMaxFieldCount = udMaxFieldCount->findChild<QLineEdit *>();
     txtMaxFieldCount->setObjectName(QStringLiteral("txtMaxFieldCount"));
     FormControls::InstallDigitFilter(udMaxFieldCount);
@@ -327,32 +326,40 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
 
 // --- Settings ---------------------------------------------------------------------------------
 
+void TMainForm::BindSettingControls()
+{
+    // The dialogs' filter indexes have no control: the base keeps them in the record itself.
+    m_settingControls = {
+        {&TSetting::OpenFixed, chkOpenFixed},
+        {&TSetting::RecoverDeleted, chkRecoverDeleted},
+        {&TSetting::RepairDate, chkRepairDate},
+        {&TSetting::SplitTable, chkSplitTable},
+        {&TSetting::MaxFieldCount, udMaxFieldCount},
+        {&TSetting::ReadSrcMemoFile, chkReadSrcMemoFile},
+        {&TSetting::IgnoreAllZeroSrcMemoFile, chkIgnoreAllZeroSrcMemoFile},
+        {&TSetting::TempDir, txtTempDir},
+        {&TSetting::BufSize, udBufSize},
+    };
+    SetSpinBoxRanges<TSetting>(SettingTable(), m_settingControls);
+}
+
+TSetting TMainForm::ShownSettings() const
+{
+    TSetting shown = m_settings;
+    ReadSettingControls<TSetting>(m_settingControls, shown);
+    return shown;
+}
+
 void TMainForm::LoadSettings()
 {
     LoadSetting(m_settings);
-    chkOpenFixed->setChecked(m_settings.OpenFixed);
-    chkRecoverDeleted->setChecked(m_settings.RecoverDeleted);
-    chkRepairDate->setChecked(m_settings.RepairDate);
-    chkSplitTable->setChecked(m_settings.SplitTable);
-    udMaxFieldCount->setValue(m_settings.MaxFieldCount);
-    chkReadSrcMemoFile->setChecked(m_settings.ReadSrcMemoFile);
-    chkIgnoreAllZeroSrcMemoFile->setChecked(m_settings.IgnoreAllZeroSrcMemoFile);
-    txtTempDir->setText(m_settings.TempDir);
-    udBufSize->setValue(m_settings.BufSize);
+    ShowSettingFields<TSetting>(m_settingControls, m_settings);
     chkSplitTableClick();
 }
 
 void TMainForm::SaveSettings()
 {
-    m_settings.OpenFixed = chkOpenFixed->isChecked();
-    m_settings.RecoverDeleted = chkRecoverDeleted->isChecked();
-    m_settings.RepairDate = chkRepairDate->isChecked();
-    m_settings.SplitTable = chkSplitTable->isChecked();
-    m_settings.MaxFieldCount = udMaxFieldCount->value();
-    m_settings.ReadSrcMemoFile = chkReadSrcMemoFile->isChecked();
-    m_settings.IgnoreAllZeroSrcMemoFile = chkIgnoreAllZeroSrcMemoFile->isChecked();
-    m_settings.TempDir = txtTempDir->text();
-    m_settings.BufSize = udBufSize->value();
+    ReadSettingControls<TSetting>(m_settingControls, m_settings);
     SaveSetting(m_settings);
 }
 

@@ -98,6 +98,7 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
     TBatchRepairKind batchKind;
     batchKind.selection = QAbstractItemView::SingleSelection;
     SetBatchRoad(std::make_unique<TBatchRepair>(batchKind));
+    BindSettingControls();
     FormCreate(arguments);
 }
 
@@ -306,34 +307,41 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
 
 // --- Settings ---------------------------------------------------------------------------------
 
+void TMainForm::BindSettingControls()
+{
+    // The dialogs' filter indexes have no control: the base keeps them in the record itself.
+    m_settingControls = {
+        {&TSetting::OpenFixed, chkOpenFixed},
+        {&TSetting::BroadMatching, chkBroadMatching},
+        {&TSetting::RecoverDelTable, chkRecoverDelTable},
+        {&TSetting::RecoverDelRec, chkRecoverDelRec},
+        {&TSetting::RecoverIndex, chkRecoverIndex},
+        {&TSetting::RecoverRelation, chkRecoverRelation},
+        {&TSetting::JetVersion, cmbJetVersion},
+        {&TSetting::TempDir, txtTempDir},
+        {&TSetting::BufSize, udBufSize},
+        {&TSetting::UseTempFileInReport, chkUseTempFileInReport},
+    };
+    SetSpinBoxRanges<TSetting>(SettingTable(), m_settingControls);
+}
+
+TSetting TMainForm::ShownSettings() const
+{
+    TSetting shown = m_settings;
+    ReadSettingControls<TSetting>(m_settingControls, shown);
+    return shown;
+}
+
 void TMainForm::LoadSettings()
 {
     LoadSetting(m_settings);
-    chkOpenFixed->setChecked(m_settings.OpenFixed);
-    chkBroadMatching->setChecked(m_settings.BroadMatching);
-    chkRecoverDelTable->setChecked(m_settings.RecoverDelTable);
-    chkRecoverDelRec->setChecked(m_settings.RecoverDelRec);
-    chkRecoverIndex->setChecked(m_settings.RecoverIndex);
-    chkRecoverRelation->setChecked(m_settings.RecoverRelation);
+    ShowSettingFields<TSetting>(m_settingControls, m_settings);
     chkRecoverRelationClick();
-    cmbJetVersion->setCurrentIndex(m_settings.JetVersion);
-    txtTempDir->setText(m_settings.TempDir);
-    udBufSize->setValue(m_settings.BufSize);
-    chkUseTempFileInReport->setChecked(m_settings.UseTempFileInReport);
 }
 
 void TMainForm::SaveSettings()
 {
-    m_settings.OpenFixed = chkOpenFixed->isChecked();
-    m_settings.BroadMatching = chkBroadMatching->isChecked();
-    m_settings.RecoverDelTable = chkRecoverDelTable->isChecked();
-    m_settings.RecoverDelRec = chkRecoverDelRec->isChecked();
-    m_settings.RecoverIndex = chkRecoverIndex->isChecked();
-    m_settings.RecoverRelation = chkRecoverRelation->isChecked();
-    m_settings.JetVersion = cmbJetVersion->currentIndex();
-    m_settings.TempDir = txtTempDir->text();
-    m_settings.BufSize = udBufSize->value();
-    m_settings.UseTempFileInReport = chkUseTempFileInReport->isChecked();
+    ReadSettingControls<TSetting>(m_settingControls, m_settings);
     SaveSetting(m_settings);
 }
 
