@@ -42,15 +42,7 @@ TRepairProgramTraits HvnTraits()
     // The base loads the banner and the icon, so the pictures must be known before it runs.
     InitHvnResources();
     TRepairProgramTraits traits;
-    traits.productName = SpecConsts::SProductName;
-    traits.selectSourceCaption = SpecConsts::SSelectSourceFile;
-    traits.openFilter = SpecConsts::SOpenDialogFilter;
-    traits.saveFilter = SpecConsts::SSaveDialogFilter;
-    traits.repairSucceeded = SpecConsts::SRepairSucceeded;
-    traits.homepage = SpecConsts::SHomepage;
-    traits.email = SpecConsts::SEmail;
-    traits.copyright = SpecConsts::SCopyright;
-    traits.openFixedCaption = QStringLiteral("Open the fixed file when finished");
+    static_cast<TProgramTexts &>(traits) = SpecConsts::SProgramTexts;
     traits.bannerPicture = QStringLiteral(":/hvn/banner.png");
     traits.iconPicture = QStringLiteral(":/hvn/icon.png");
     traits.clientSize = QSize(523, 349);
@@ -97,12 +89,7 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
 TMainForm::~TMainForm()
 {
     m_sourceTable.reset();
-    try {
-        FormDestroy();
-    } catch (const std::exception &error) {
-        // A failed save was shown in a box already; anything else the destructor can only log.
-        qWarning("%s", error.what());
-    }
+    FormDestroy();
 }
 
 // --- Controls -------------------------------------------------------------------------------
@@ -258,15 +245,12 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
             m_sourceTable->SetRecordArea(static_cast<const uint8_t *>(payload));
         return false;
     case CB_DBF_ERROR:
-        AddSeparatorLine();
-        AddLogLine(payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString());
-        AddSeparatorLine();
+        AddErrorBlock(PayloadText(payload));
         return false;
     case CB_MESSAGE_BOX:
         // Blocks the engine until the user closes the box; the log behind it is complete.
         ShowHeldLogLines();
-        Dialogs::Information(this, payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload))
-                                                       : QString());
+        Dialogs::Information(this, PayloadText(payload));
         return false;
     default:
         return TRepairMainForm::OnMessage(code, payload);
@@ -367,16 +351,11 @@ void TMainForm::AddSettingInfo(QStringList &lines) const
 {
     using KestroUtils::CheckBoxInfo;
     const QChar blank(QLatin1Char(' '));
-    lines.append(Texts::SSettingInformation);
     for (const QCheckBox *box : {chkOpenFixed, chkRecoverDeleted, chkRepairDate, chkSplitTable})
         lines.append(CheckBoxInfo(box));
     lines.append(chkSplitTable->text() + blank + QString::number(udMaxFieldCount->value()) + blank
                  + labFields->text());
     lines.append(CheckBoxInfo(chkReadSrcMemoFile));
     lines.append(CheckBoxInfo(chkIgnoreAllZeroSrcMemoFile));
-    lines.append(labTempDir->text() + blank + txtTempDir->text());
-    lines.append(labBufSize->text() + blank + QString::number(udBufSize->value()));
-    lines.append(Texts::SSeparatorLine);
-    lines.append(Texts::SEndOfSettingInformation);
-    lines.append(Texts::SSeparatorLine);
+    AddFolderAndBufferInfo(lines);
 }

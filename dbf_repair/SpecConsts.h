@@ -2,6 +2,8 @@
 // are in KestroTypes.
 #pragma once
 
+#include "ProgramTexts.h"
+
 #include <QString>
 
 namespace SpecConsts {
@@ -36,5 +38,18 @@ inline const QString SCancelSearchAndClose = QStringLiteral("Cancel the current 
 inline const QString SHomepage = QStringLiteral("https://halvern.example.org/");
 inline const QString SEmail = QStringLiteral("support@halvern.example.org");
 inline const QString SCopyright = QStringLiteral("Copyright (C) 2026 The Halvern developers");
+
+// The main window's texts in one record.
+inline const TProgramTexts SProgramTexts{
+    .productName = SProductName,
+    .selectSourceCaption = SSelectSourceFile,
+    .openFilter = SOpenDialogFilter,
+    .saveFilter = SSaveDialogFilter,
+    .repairSucceeded = SRepairSucceeded,
+    .homepage = SHomepage,
+    .email = SEmail,
+    .copyright = SCopyright,
+    .openFixedCaption = QStringLiteral("Open the fixed file when finished"),
+};
 
 } // namespace SpecConsts

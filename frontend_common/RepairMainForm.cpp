@@ -405,8 +405,14 @@ void TRepairMainForm::FormCreate(const QStringList &arguments)
 
 void TRepairMainForm::FormDestroy()
 {
-    if (!m_settingsSaved)
+    if (m_settingsSaved)
+        return;
+    try {
         SaveSettingsShowingFailure();
+    } catch (const std::exception &error) {
+        // A failed save was shown in a box already; anything else a destructor can only log.
+        qWarning("%s", error.what());
+    }
 }
 
 // The settings are saved while the window still stands, so a failure is shown with the window
@@ -473,6 +479,18 @@ void TRepairMainForm::AddLogLine(const QString &line)
 }
 
 void TRepairMainForm::AddSeparatorLine() { AddLogLine(Texts::SSeparatorLine); }
+
+void TRepairMainForm::AddErrorBlock(const QString &text)
+{
+    AddSeparatorLine();
+    AddLogLine(text);
+    AddSeparatorLine();
+}
+
+QString TRepairMainForm::PayloadText(const void *payload)
+{
+    return payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString();
+}
 
 void TRepairMainForm::ClearLog()
 {
@@ -766,6 +784,12 @@ void TRepairMainForm::btnDstMoreClick()
     KestroUtils::SetPathText(txtDstFile, result.files.first());
 }
 
+void TRepairMainForm::AddFolderAndBufferInfo(QStringList &lines) const
+{
+    lines.append(labTempDir->text() + QLatin1Char(' ') + txtTempDir->text());
+    lines.append(labBufSize->text() + QLatin1Char(' ') + QString::number(udBufSize->value()));
+}
+
 void TRepairMainForm::btnSaveLogClick()
 {
     if (!m_saveLogDialog->Execute())
@@ -774,7 +798,11 @@ void TRepairMainForm::btnSaveLogClick()
     if (m_saveLogDialog->IncludeSysInfo()) {
         lines.append(Texts::SSeparatorLine);
         KestroInfo::AddSystemInfo(lines);
+        lines.append(Texts::SSettingInformation);
         AddSettingInfo(lines);
+        lines.append(Texts::SSeparatorLine);
+        lines.append(Texts::SEndOfSettingInformation);
+        lines.append(Texts::SSeparatorLine);
     }
     lines.append(m_logLines);
     const QString error = SavedLog::WriteLines(m_saveLogDialog->FileName(), lines);

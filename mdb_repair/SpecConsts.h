@@ -2,6 +2,8 @@
 // are in KestroTypes. Texts with "%s" and "%d" are filled with KestroUtils::Format.
 #pragma once
 
+#include "ProgramTexts.h"
+
 #include <QString>
 
 namespace SpecConsts {
@@ -51,5 +53,18 @@ inline const QString SCellUnreadable = QStringLiteral("<unreadable>");
 inline const QString SHomepage = QStringLiteral("https://miravel.example.org/");
 inline const QString SEmail = QStringLiteral("support@miravel.example.org");
 inline const QString SCopyright = QStringLiteral("Copyright (C) 2026 The Miravel developers");
+
+// The main window's texts in one record.
+inline const TProgramTexts SProgramTexts{
+    .productName = SProductName,
+    .selectSourceCaption = SSelectSourceFile,
+    .openFilter = SOpenDialogFilter,
+    .saveFilter = SSaveDialogFilter,
+    .repairSucceeded = SRepairSucceeded,
+    .homepage = SHomepage,
+    .email = SEmail,
+    .copyright = SCopyright,
+    .openFixedCaption = QStringLiteral("O&pen or Run the fixed file when finished"),
+};
 
 } // namespace SpecConsts
