@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFont>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace FormControls {
 
@@ -35,8 +39,36 @@ QCheckBox *NewCheckBox(const QString &name, const QString &caption, QWidget *par
     return box;
 }
 
-void MakeLink(QLabel *label)
+namespace {
+
+// Calls its function when the label it watches is released from a left-button click.
+class LinkClickFilter : public QObject {
+public:
+    LinkClickFilter(QLabel *label, std::function<void()> onClick) : QObject(label), m_onClick(std::move(onClick))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_onClick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+void MakeLink(QLabel *label, std::function<void()> onClick)
 {
+    new LinkClickFilter(label, std::move(onClick));
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
@@ -69,6 +101,33 @@ void LayOutAboutPage(QGridLayout *grid, const AboutPageLabels &labels)
     grid->setRowStretch(5, 1);
     grid->setColumnMinimumWidth(0, 64);
     grid->setHorizontalSpacing(12);
+}
+
+bool OpenUrl(const std::function<bool(const QUrl &)> &hook, const QUrl &url)
+{
+    return hook ? hook(url) : QDesktopServices::openUrl(url);
+}
+
+AboutPageLabels BuildAboutPage(QWidget *page, const AboutPageNames &names, std::function<void()> openHomepage,
+                               std::function<void()> openEmail)
+{
+    auto *grid = new QGridLayout(page);
+    AboutPageLabels labels;
+    labels.icon = NewLabel(QStringLiteral("imgIcon"), QString(), page);
+    labels.icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    labels.title = NewLabel(QStringLiteral("labTitle"), QString(), page);
+    MakeTitle(labels.title);
+    labels.versionCaption = NewLabel(names.versionCaption, QStringLiteral("Version:"), page);
+    labels.version = NewLabel(QStringLiteral("labVersion"), QString(), page);
+    labels.maker = NewLabel(names.maker, QString(), page);
+    labels.homepageCaption = NewLabel(names.homepageCaption, QStringLiteral("Homepage:"), page);
+    labels.homepage = NewLabel(QStringLiteral("labHomepage"), QString(), page);
+    labels.emailCaption = NewLabel(names.emailCaption, QStringLiteral("Support E-Mail:"), page);
+    labels.email = NewLabel(QStringLiteral("labEmail"), QString(), page);
+    MakeLink(labels.homepage, std::move(openHomepage));
+    MakeLink(labels.email, std::move(openEmail));
+    LayOutAboutPage(grid, labels);
+    return labels;
 }
 
 DigitFilter::DigitFilter(QWidget *control) : QObject(control) { control->installEventFilter(this); }

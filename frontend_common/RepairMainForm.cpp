@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFormLayout>
@@ -42,7 +41,6 @@
 #include <algorithm>
 #include <exception>
 
-using FormControls::MakeLink;
 using FormControls::NewButton;
 using FormControls::NewLabel;
 using KestroUtils::Format;
@@ -321,34 +319,23 @@ void TRepairMainForm::BuildAboutPage()
 {
     tsAbout = new QWidget;
     tsAbout->setObjectName(QStringLiteral("tsAbout"));
-    auto *grid = new QGridLayout(tsAbout);
-
-    imgIcon = NewLabel(QStringLiteral("imgIcon"), QString(), tsAbout);
+    const FormControls::AboutPageLabels labels = FormControls::BuildAboutPage(
+        tsAbout,
+        {.versionCaption = QStringLiteral("Label6"),
+         .maker = QStringLiteral("labCopyright"),
+         .homepageCaption = QStringLiteral("Label1"),
+         .emailCaption = QStringLiteral("Label7")},
+        [this] { labHomepageClick(); }, [this] { labEmailClick(); });
+    imgIcon = labels.icon;
     imgIcon->setPixmap(QPixmap(m_traits.iconPicture));
-    imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    labTitle = NewLabel(QStringLiteral("labTitle"), QString(), tsAbout);
-    FormControls::MakeTitle(labTitle);
-    Label6 = NewLabel(QStringLiteral("Label6"), QStringLiteral("Version:"), tsAbout);
-    labVersion = NewLabel(QStringLiteral("labVersion"), QString(), tsAbout);
-    labCopyright = NewLabel(QStringLiteral("labCopyright"), QString(), tsAbout);
-    Label1 = NewLabel(QStringLiteral("Label1"), QStringLiteral("Homepage:"), tsAbout);
-    labHomepage = NewLabel(QStringLiteral("labHomepage"), QString(), tsAbout);
-    Label7 = NewLabel(QStringLiteral("Label7"), QStringLiteral("Support E-Mail:"), tsAbout);
-    labEmail = NewLabel(QStringLiteral("labEmail"), QString(), tsAbout);
-    for (QLabel *link : {labHomepage, labEmail}) {
-        MakeLink(link);
-        link->installEventFilter(this);
-    }
-
-    FormControls::LayOutAboutPage(grid, {.icon = imgIcon,
-                                         .title = labTitle,
-                                         .versionCaption = Label6,
-                                         .version = labVersion,
-                                         .maker = labCopyright,
-                                         .homepageCaption = Label1,
-                                         .homepage = labHomepage,
-                                         .emailCaption = Label7,
-                                         .email = labEmail});
+    labTitle = labels.title;
+    Label6 = labels.versionCaption;
+    labVersion = labels.version;
+    labCopyright = labels.maker;
+    Label1 = labels.homepageCaption;
+    labHomepage = labels.homepage;
+    Label7 = labels.emailCaption;
+    labEmail = labels.email;
 
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }
@@ -859,9 +846,7 @@ int TRepairMainForm::ExecModal(QDialog &dialog)
 
 bool TRepairMainForm::OpenUrl(const QUrl &url)
 {
-    if (m_hooks.openUrl)
-        return m_hooks.openUrl(url);
-    return QDesktopServices::openUrl(url);
+    return FormControls::OpenUrl(m_hooks.openUrl, url);
 }
 
 void TRepairMainForm::SetHooks(TRepairMainFormHooks hooks)
@@ -878,22 +863,6 @@ void TRepairMainForm::SetBatchRoad(std::unique_ptr<TBatchRoad> road)
 }
 
 // --- Keys, links, closing, layout -----------------------------------------------------------
-
-bool TRepairMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == labHomepage) {
-            labHomepageClick();
-            return true;
-        }
-        if (watched == labEmail) {
-            labEmailClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void TRepairMainForm::keyPressEvent(QKeyEvent *event)
 {

@@ -292,7 +292,6 @@ protected:
 
     const TRepairProgramTraits &Traits() const { return m_traits; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Enter presses the default button "&Start Repair" (see keyPressEvent in the source).
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
