@@ -8,6 +8,7 @@
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "ProgressTicker.h"
+#include "ScopeExit.h"
 #include "logdlg.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStart.h"
@@ -510,17 +511,11 @@ int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, con
     const TProgressTicker ticker(FastPath().quietPercent);
     // The log lines of the callbacks are held while the engine runs and shown when it returns,
     // also when a callback's exception comes out of the call.
-    struct HeldLog {
-        TRepairMainForm &form;
-        explicit HeldLog(TRepairMainForm &f) : form(f) { ++form.m_engineCallDepth; }
-        ~HeldLog()
-        {
-            if (--form.m_engineCallDepth == 0)
-                form.ShowHeldLogLines();
-        }
-        HeldLog(const HeldLog &) = delete;
-        HeldLog &operator=(const HeldLog &) = delete;
-    } heldLog(*this);
+    ++m_engineCallDepth;
+    const ScopeExit heldLog([this] {
+        if (--m_engineCallDepth == 0)
+            ShowHeldLogLines();
+    });
     return Ulvane::RunEngine(m_engineEntry, m_traits.engineMask, sourceBytes.constData(), 0, options,
                              targetBytes.constData(), &Ulvane::EngineCallback, &listener);
 }
@@ -598,16 +593,7 @@ void TRepairMainForm::btnRepairFilesClick()
     if (!m_batchRoad)
         return;
     // A window closed during the batch closes once the batch has ended, however it ends.
-    struct CloseWhenAsked {
-        TRepairMainForm &form;
-        ~CloseWhenAsked()
-        {
-            if (form.m_closeRequested) {
-                form.m_closeRequested = false;
-                form.close();
-            }
-        }
-    } closeWhenAsked{*this};
+    const ScopeExit closeWhenAsked([this] { CloseIfAsked(); });
     m_batchRoad->Run(*this);
 }
 
@@ -629,12 +615,8 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
     Animate->SetActive(true);
 
     // The end of every road, also when an exception passes.
-    struct RoadEnd {
-        TRepairMainForm &form;
-        ~RoadEnd() { form.EndRoad(); }
-    };
     m_lastOutcome = RepairOutcome::None;
-    RoadEnd roadEnd{*this};
+    const ScopeExit roadEnd([this] { EndRoad(); });
 
     BeforeSingleRepair(options);
     AddLogLine(Texts::SStartRepairProcess);
@@ -699,6 +681,11 @@ void TRepairMainForm::EndRoad()
     Animate->SetActive(false);
     EndSingleRepair();
     UpdateRepairButton();
+    CloseIfAsked();
+}
+
+void TRepairMainForm::CloseIfAsked()
+{
     if (m_closeRequested) {
         m_closeRequested = false;
         close();

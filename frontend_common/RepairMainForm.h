@@ -33,6 +33,7 @@
 // window closed during a run closes once the engine has returned.
 #pragma once
 
+#include "MessagePump.h"
 #include "ProgramTexts.h"
 #include "Ulvane.h"
 
@@ -310,6 +311,8 @@ private:
     void RunCommandLine(const QStringList &arguments);
     RepairOutcome SingleRepair();
     void EndRoad();
+    // A window whose close was asked during a run closes now that the run has ended.
+    void CloseIfAsked();
     void PlaceAnimate();
     void UpdateRepairButton();
     // Code 0: Gauge shows the percentage, and pending window messages run, at most every 30 ms.
