@@ -1004,9 +1004,9 @@ private slots:
         QTest::mouseClick(window->labHomepage, Qt::LeftButton);
         QTest::mouseClick(window->labEmail, Qt::LeftButton);
         QCOMPARE(Modals().openedUrls,
-                 (QList<QUrl>{QUrl(SpecConsts::SHomepage), QUrl(QStringLiteral("mailto:") + SpecConsts::SEmail)}));
-        QCOMPARE(window->labTitle->text(), SpecConsts::SProductName);
-        QVERIFY(window->windowTitle().startsWith(SpecConsts::SProductName));
+                 (QList<QUrl>{QUrl(SpecConsts::SProgramTexts.homepage), QUrl(QStringLiteral("mailto:") + SpecConsts::SProgramTexts.email)}));
+        QCOMPARE(window->labTitle->text(), SpecConsts::SProgramTexts.productName);
+        QVERIFY(window->windowTitle().startsWith(SpecConsts::SProgramTexts.productName));
     }
 
     void help_data()
@@ -1114,7 +1114,7 @@ private slots:
         auto window = NewWindow();
         QCOMPARE(window->chkReadSrcMemoFile->text(),
                  QStringLiteral("Read source DBT/FPT file for the memo or binary data fields "));
-        QCOMPARE(window->labSelSrcFile->text(), SpecConsts::SSelectSourceFile);
+        QCOMPARE(window->labSelSrcFile->text(), SpecConsts::SProgramTexts.selectSourceCaption);
         QCOMPARE(window->cmbDBFVersion->count(), 9);
         QCOMPARE(window->cmbDBFVersion->itemText(8), QStringLiteral("Visual FoxPro"));
         QCOMPARE(window->udMaxFieldCount->minimum(), 1);
