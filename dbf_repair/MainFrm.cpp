@@ -42,15 +42,7 @@ TRepairProgramTraits HvnTraits()
     // The base loads the banner and the icon, so the pictures must be known before it runs.
     InitHvnResources();
     TRepairProgramTraits traits;
-    traits.productName = SpecConsts::SProductName;
-    traits.selectSourceCaption = SpecConsts::SSelectSourceFile;
-    traits.openFilter = SpecConsts::SOpenDialogFilter;
-    traits.saveFilter = SpecConsts::SSaveDialogFilter;
-    traits.repairSucceeded = SpecConsts::SRepairSucceeded;
-    traits.homepage = SpecConsts::SHomepage;
-    traits.email = SpecConsts::SEmail;
-    traits.copyright = SpecConsts::SCopyright;
-    traits.openFixedCaption = QStringLiteral("Open the fixed file when finished");
+    static_cast<TProgramTexts &>(traits) = SpecConsts::SProgramTexts;
     traits.bannerPicture = QStringLiteral(":/hvn/banner.png");
     traits.iconPicture = QStringLiteral(":/hvn/icon.png");
     traits.clientSize = QSize(523, 349);
@@ -90,18 +82,14 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
     m_batch = batch.get();
     m_batch->AddListControl(btnSearchFiles);
     SetBatchRoad(std::move(batch));
+    BindSettingControls();
     FormCreate(arguments);
 }
 
 TMainForm::~TMainForm()
 {
     m_sourceTable.reset();
-    try {
-        FormDestroy();
-    } catch (const std::exception &error) {
-        // A failed save was shown in a box already; anything else the destructor can only log.
-        qWarning("%s", error.what());
-    }
+    FormDestroy();
 }
 
 // --- Controls -------------------------------------------------------------------------------
@@ -152,11 +140,9 @@ void TMainForm::BuildOptionsControls()
                                 QStringLiteral("Split table when there are more than"), tsOptions);
     udMaxFieldCount = new QSpinBox(tsOptions);
     udMaxFieldCount->setObjectName(QStringLiteral("udMaxFieldCount"));
-    udMaxFieldCount->setRange(1, 32767);
-    udMaxFieldCount->setValue(255);
     txtMaxFieldCount = udMaxFieldCount->findChild<QLineEdit *>();
     txtMaxFieldCount->setObjectName(QStringLiteral("txtMaxFieldCount"));
-    InstallDigitFilter(udMaxFieldCount);
+    FormControls::InstallDigitFilter(udMaxFieldCount);
     labFields = FormControls::NewLabel(QStringLiteral("labFields"), QStringLiteral("fields"), tsOptions);
     chkReadSrcMemoFile =
         NewCheckBox(QStringLiteral("chkReadSrcMemoFile"),
@@ -259,15 +245,12 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
             m_sourceTable->SetRecordArea(static_cast<const uint8_t *>(payload));
         return false;
     case CB_DBF_ERROR:
-        AddSeparatorLine();
-        AddLogLine(payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString());
-        AddSeparatorLine();
+        AddErrorBlock(PayloadText(payload));
         return false;
     case CB_MESSAGE_BOX:
         // Blocks the engine until the user closes the box; the log behind it is complete.
         ShowHeldLogLines();
-        Dialogs::Information(this, payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload))
-                                                       : QString());
+        Dialogs::Information(this, PayloadText(payload));
         return false;
     default:
         return TRepairMainForm::OnMessage(code, payload);
@@ -327,32 +310,40 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
 
 // --- Settings ---------------------------------------------------------------------------------
 
+void TMainForm::BindSettingControls()
+{
+    // The dialogs' filter indexes have no control: the base keeps them in the record itself.
+    m_settingControls = {
+        {&TSetting::OpenFixed, chkOpenFixed},
+        {&TSetting::RecoverDeleted, chkRecoverDeleted},
+        {&TSetting::RepairDate, chkRepairDate},
+        {&TSetting::SplitTable, chkSplitTable},
+        {&TSetting::MaxFieldCount, udMaxFieldCount},
+        {&TSetting::ReadSrcMemoFile, chkReadSrcMemoFile},
+        {&TSetting::IgnoreAllZeroSrcMemoFile, chkIgnoreAllZeroSrcMemoFile},
+        {&TSetting::TempDir, txtTempDir},
+        {&TSetting::BufSize, udBufSize},
+    };
+    SetSpinBoxRanges<TSetting>(SettingTable(), m_settingControls);
+}
+
+TSetting TMainForm::ShownSettings() const
+{
+    TSetting shown = m_settings;
+    ReadSettingControls<TSetting>(m_settingControls, shown);
+    return shown;
+}
+
 void TMainForm::LoadSettings()
 {
     LoadSetting(m_settings);
-    chkOpenFixed->setChecked(m_settings.OpenFixed);
-    chkRecoverDeleted->setChecked(m_settings.RecoverDeleted);
-    chkRepairDate->setChecked(m_settings.RepairDate);
-    chkSplitTable->setChecked(m_settings.SplitTable);
-    udMaxFieldCount->setValue(m_settings.MaxFieldCount);
-    chkReadSrcMemoFile->setChecked(m_settings.ReadSrcMemoFile);
-    chkIgnoreAllZeroSrcMemoFile->setChecked(m_settings.IgnoreAllZeroSrcMemoFile);
-    txtTempDir->setText(m_settings.TempDir);
-    udBufSize->setValue(m_settings.BufSize);
+    ShowSettingFields<TSetting>(m_settingControls, m_settings);
     chkSplitTableClick();
 }
 
 void TMainForm::SaveSettings()
 {
-    m_settings.OpenFixed = chkOpenFixed->isChecked();
-    m_settings.RecoverDeleted = chkRecoverDeleted->isChecked();
-    m_settings.RepairDate = chkRepairDate->isChecked();
-    m_settings.SplitTable = chkSplitTable->isChecked();
-    m_settings.MaxFieldCount = udMaxFieldCount->value();
-    m_settings.ReadSrcMemoFile = chkReadSrcMemoFile->isChecked();
-    m_settings.IgnoreAllZeroSrcMemoFile = chkIgnoreAllZeroSrcMemoFile->isChecked();
-    m_settings.TempDir = txtTempDir->text();
-    m_settings.BufSize = udBufSize->value();
+    ReadSettingControls<TSetting>(m_settingControls, m_settings);
     SaveSetting(m_settings);
 }
 
@@ -360,16 +351,11 @@ void TMainForm::AddSettingInfo(QStringList &lines) const
 {
     using KestroUtils::CheckBoxInfo;
     const QChar blank(QLatin1Char(' '));
-    lines.append(Texts::SSettingInformation);
     for (const QCheckBox *box : {chkOpenFixed, chkRecoverDeleted, chkRepairDate, chkSplitTable})
         lines.append(CheckBoxInfo(box));
     lines.append(chkSplitTable->text() + blank + QString::number(udMaxFieldCount->value()) + blank
                  + labFields->text());
     lines.append(CheckBoxInfo(chkReadSrcMemoFile));
     lines.append(CheckBoxInfo(chkIgnoreAllZeroSrcMemoFile));
-    lines.append(labTempDir->text() + blank + txtTempDir->text());
-    lines.append(labBufSize->text() + blank + QString::number(udBufSize->value()));
-    lines.append(Texts::SSeparatorLine);
-    lines.append(Texts::SEndOfSettingInformation);
-    lines.append(Texts::SSeparatorLine);
+    AddFolderAndBufferInfo(lines);
 }

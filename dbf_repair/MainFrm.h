@@ -24,6 +24,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include <memory>
 
 class QComboBox;
@@ -44,6 +46,8 @@ public:
     // The record reader of the running single repair; none outside one.
     TDBase *SourceTable() const { return m_sourceTable.get(); }
     const TSetting &Settings() const { return m_settings; }
+    // The settings as the controls show them; the dialogs' filter indexes as they stand.
+    TSetting ShownSettings() const;
 
     // The search window, created by the program block after this window (or by the first
     // search button pressed when there is none).
@@ -99,7 +103,11 @@ private:
     // Shows the search window modally; the selected results when it closed with "&OK".
     QStringList ChooseFromSearch(bool multiSelect);
 
+    // Binds each setting shown on the pages to its control (see SettingFields.h).
+    void BindSettingControls();
+
     TSetting m_settings;
+    std::vector<TSettingControl<TSetting>> m_settingControls;
     std::unique_ptr<TDBase> m_sourceTable;
     TSearchForm *m_searchForm = nullptr;
     TBatchRepair *m_batch = nullptr; // owned by the base (SetBatchRoad)

@@ -2,6 +2,7 @@
 
 #include "Animate.h"
 #include "Dialogs.h"
+#include "FormControls.h"
 #include "FoundFilesModel.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
@@ -739,14 +740,5 @@ bool TSearchForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TSearchForm::txtKeyPress(QKeyEvent *event)
 {
-    // A typed character other than a digit is dropped with a beep; keys that type nothing
-    // printable (Backspace, Delete, the arrows, Ctrl+V) pass.
-    const QString text = event->text();
-    if (text.size() != 1 || !text.front().isPrint())
-        return false;
-    const QChar typed = text.front();
-    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))
-        return false;
-    QApplication::beep();
-    return true;
+    return FormControls::DigitFilter::DropKey(*event);
 }

@@ -1,40 +1,36 @@
 #include "Setting.h"
 
-#include "KestroUtils.h"
 #include "SettingFields.h"
 
 #include <array>
-
-namespace {
+#include <utility>
 
 using Field = TSettingField<TSetting>;
 
-// The record's values in the order they are stored.
-const std::array<Field, 11> &SettingTable()
+// The record's values in the order they are stored. A number written by another program or
+// an older version may lie outside what the spin boxes can show; the two ranged ones are
+// brought to the nearest valid value when loaded.
+std::span<const Field> SettingTable()
 {
     static const std::array<Field, 11> fields = {{
         {QStringLiteral("OpenFixed"), &TSetting::OpenFixed},
         {QStringLiteral("RecoverDeleted"), &TSetting::RecoverDeleted},
         {QStringLiteral("RepairDate"), &TSetting::RepairDate},
         {QStringLiteral("SplitTable"), &TSetting::SplitTable},
-        {QStringLiteral("MaxFieldCount"), &TSetting::MaxFieldCount},
+        {QStringLiteral("MaxFieldCount"), &TSetting::MaxFieldCount, std::pair(kMaxFieldCountMin, kMaxFieldCountMax)},
         {QStringLiteral("ReadSrcMemoFile"), &TSetting::ReadSrcMemoFile},
         {QStringLiteral("IgnoreAllZeroSrcMemoFile"), &TSetting::IgnoreAllZeroSrcMemoFile},
         {QStringLiteral("TempDir"), &TSetting::TempDir},
-        {QStringLiteral("BufSize"), &TSetting::BufSize},
+        {QStringLiteral("BufSize"), &TSetting::BufSize, std::pair(kBufSizeMin, kBufSizeMax)},
         {QStringLiteral("OpenFilterIndex"), &TSetting::OpenFilterIndex},
         {QStringLiteral("SaveFilterIndex"), &TSetting::SaveFilterIndex},
     }};
     return fields;
 }
 
-} // namespace
-
 void LoadSetting(TSetting &settings)
 {
-    TSetting defaults;
-    defaults.TempDir = KestroUtils::GetTempDir();
-    LoadSettingFields<TSetting>(kSettingSection, SettingTable(), defaults, settings);
+    LoadSettingRecord<TSetting>(kSettingSection, SettingTable(), settings);
 }
 
 void SaveSetting(const TSetting &settings)

@@ -2,17 +2,11 @@
 // are in KestroTypes.
 #pragma once
 
+#include "ProgramTexts.h"
+
 #include <QString>
 
 namespace SpecConsts {
-
-inline const QString SProductName = QStringLiteral("Halvern");
-inline const QString SSelectSourceFile = QStringLiteral("Select &DBF file to be repaired:");
-// The filters of the open and of the save dialog (two texts of equal content).
-inline const QString SOpenDialogFilter = QStringLiteral("DBF files (*.dbf)|*.dbf|All files (*.*)|*.*");
-inline const QString SSaveDialogFilter = QStringLiteral("DBF files (*.dbf)|*.dbf|All files (*.*)|*.*");
-// Logged after a successful single repair and shown by the result window.
-inline const QString SRepairSucceeded = QStringLiteral("File '%s' has been repaired successfully.");
 
 // Result window and record report.
 inline const QString SResultReportCaption = QStringLiteral("&Show Reparation Report");
@@ -32,9 +26,20 @@ inline const QString SSelectFromResults = QStringLiteral(
     "Please select the file(s) to be repaired from the search results!");
 inline const QString SCancelSearchAndClose = QStringLiteral("Cancel the current search and close the search window?");
 
-// About page.
-inline const QString SHomepage = QStringLiteral("https://halvern.example.org/");
-inline const QString SEmail = QStringLiteral("support@halvern.example.org");
-inline const QString SCopyright = QStringLiteral("Copyright (C) 2026 The Halvern developers");
+// The main window's texts in one record: the product's name, the source field's caption, the
+// filters of the open and of the save dialog (two texts of equal content), the success line
+// that is logged after a single repair and shown by the result window, the About page's
+// homepage, e-mail and maker's line, and chkOpenFixed's caption.
+inline const TProgramTexts SProgramTexts{
+    .productName = QStringLiteral("Halvern"),
+    .selectSourceCaption = QStringLiteral("Select &DBF file to be repaired:"),
+    .openFilter = QStringLiteral("DBF files (*.dbf)|*.dbf|All files (*.*)|*.*"),
+    .saveFilter = QStringLiteral("DBF files (*.dbf)|*.dbf|All files (*.*)|*.*"),
+    .repairSucceeded = QStringLiteral("File '%s' has been repaired successfully."),
+    .homepage = QStringLiteral("https://halvern.example.org/"),
+    .email = QStringLiteral("support@halvern.example.org"),
+    .copyright = QStringLiteral("Copyright (C) 2026 The Halvern developers"),
+    .openFixedCaption = QStringLiteral("Open the fixed file when finished"),
+};
 
 } // namespace SpecConsts

@@ -8,6 +8,7 @@
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "ProgressTicker.h"
+#include "ScopeExit.h"
 #include "logdlg.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStart.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFormLayout>
@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <exception>
 
-using FormControls::MakeLink;
 using FormControls::NewButton;
 using FormControls::NewLabel;
 using KestroUtils::Format;
@@ -303,7 +302,7 @@ void TRepairMainForm::BuildAdvancedPage()
     udBufSize->setValue(512);
     txtBufSize = udBufSize->findChild<QLineEdit *>();
     txtBufSize->setObjectName(QStringLiteral("txtBufSize"));
-    InstallDigitFilter(udBufSize);
+    FormControls::InstallDigitFilter(udBufSize);
     labBufSize->setBuddy(udBufSize);
     Label16 = NewLabel(QStringLiteral("Label16"), QStringLiteral("Bytes"), tsAdvOptions);
     auto *bufSizeRow = new QHBoxLayout;
@@ -321,34 +320,23 @@ void TRepairMainForm::BuildAboutPage()
 {
     tsAbout = new QWidget;
     tsAbout->setObjectName(QStringLiteral("tsAbout"));
-    auto *grid = new QGridLayout(tsAbout);
-
-    imgIcon = NewLabel(QStringLiteral("imgIcon"), QString(), tsAbout);
+    const FormControls::AboutPageLabels labels = FormControls::BuildAboutPage(
+        tsAbout,
+        {.versionCaption = QStringLiteral("Label6"),
+         .maker = QStringLiteral("labCopyright"),
+         .homepageCaption = QStringLiteral("Label1"),
+         .emailCaption = QStringLiteral("Label7")},
+        [this] { labHomepageClick(); }, [this] { labEmailClick(); });
+    imgIcon = labels.icon;
     imgIcon->setPixmap(QPixmap(m_traits.iconPicture));
-    imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    labTitle = NewLabel(QStringLiteral("labTitle"), QString(), tsAbout);
-    FormControls::MakeTitle(labTitle);
-    Label6 = NewLabel(QStringLiteral("Label6"), QStringLiteral("Version:"), tsAbout);
-    labVersion = NewLabel(QStringLiteral("labVersion"), QString(), tsAbout);
-    labCopyright = NewLabel(QStringLiteral("labCopyright"), QString(), tsAbout);
-    Label1 = NewLabel(QStringLiteral("Label1"), QStringLiteral("Homepage:"), tsAbout);
-    labHomepage = NewLabel(QStringLiteral("labHomepage"), QString(), tsAbout);
-    Label7 = NewLabel(QStringLiteral("Label7"), QStringLiteral("Support E-Mail:"), tsAbout);
-    labEmail = NewLabel(QStringLiteral("labEmail"), QString(), tsAbout);
-    for (QLabel *link : {labHomepage, labEmail}) {
-        MakeLink(link);
-        link->installEventFilter(this);
-    }
-
-    FormControls::LayOutAboutPage(grid, {.icon = imgIcon,
-                                         .title = labTitle,
-                                         .versionCaption = Label6,
-                                         .version = labVersion,
-                                         .maker = labCopyright,
-                                         .homepageCaption = Label1,
-                                         .homepage = labHomepage,
-                                         .emailCaption = Label7,
-                                         .email = labEmail});
+    labTitle = labels.title;
+    Label6 = labels.versionCaption;
+    labVersion = labels.version;
+    labCopyright = labels.maker;
+    Label1 = labels.homepageCaption;
+    labHomepage = labels.homepage;
+    Label7 = labels.emailCaption;
+    labEmail = labels.email;
 
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }
@@ -405,8 +393,14 @@ void TRepairMainForm::FormCreate(const QStringList &arguments)
 
 void TRepairMainForm::FormDestroy()
 {
-    if (!m_settingsSaved)
+    if (m_settingsSaved)
+        return;
+    try {
         SaveSettingsShowingFailure();
+    } catch (const std::exception &error) {
+        // A failed save was shown in a box already; anything else a destructor can only log.
+        qWarning("%s", error.what());
+    }
 }
 
 // The settings are saved while the window still stands, so a failure is shown with the window
@@ -474,6 +468,18 @@ void TRepairMainForm::AddLogLine(const QString &line)
 
 void TRepairMainForm::AddSeparatorLine() { AddLogLine(Texts::SSeparatorLine); }
 
+void TRepairMainForm::AddErrorBlock(const QString &text)
+{
+    AddSeparatorLine();
+    AddLogLine(text);
+    AddSeparatorLine();
+}
+
+QString TRepairMainForm::PayloadText(const void *payload)
+{
+    return payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString();
+}
+
 void TRepairMainForm::ClearLog()
 {
     m_logLines.clear();
@@ -505,17 +511,11 @@ int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, con
     const TProgressTicker ticker(FastPath().quietPercent);
     // The log lines of the callbacks are held while the engine runs and shown when it returns,
     // also when a callback's exception comes out of the call.
-    struct HeldLog {
-        TRepairMainForm &form;
-        explicit HeldLog(TRepairMainForm &f) : form(f) { ++form.m_engineCallDepth; }
-        ~HeldLog()
-        {
-            if (--form.m_engineCallDepth == 0)
-                form.ShowHeldLogLines();
-        }
-        HeldLog(const HeldLog &) = delete;
-        HeldLog &operator=(const HeldLog &) = delete;
-    } heldLog(*this);
+    ++m_engineCallDepth;
+    const ScopeExit heldLog([this] {
+        if (--m_engineCallDepth == 0)
+            ShowHeldLogLines();
+    });
     return Ulvane::RunEngine(m_engineEntry, m_traits.engineMask, sourceBytes.constData(), 0, options,
                              targetBytes.constData(), &Ulvane::EngineCallback, &listener);
 }
@@ -593,16 +593,7 @@ void TRepairMainForm::btnRepairFilesClick()
     if (!m_batchRoad)
         return;
     // A window closed during the batch closes once the batch has ended, however it ends.
-    struct CloseWhenAsked {
-        TRepairMainForm &form;
-        ~CloseWhenAsked()
-        {
-            if (form.m_closeRequested) {
-                form.m_closeRequested = false;
-                form.close();
-            }
-        }
-    } closeWhenAsked{*this};
+    const ScopeExit closeWhenAsked([this] { CloseIfAsked(); });
     m_batchRoad->Run(*this);
 }
 
@@ -624,12 +615,8 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
     Animate->SetActive(true);
 
     // The end of every road, also when an exception passes.
-    struct RoadEnd {
-        TRepairMainForm &form;
-        ~RoadEnd() { form.EndRoad(); }
-    };
     m_lastOutcome = RepairOutcome::None;
-    RoadEnd roadEnd{*this};
+    const ScopeExit roadEnd([this] { EndRoad(); });
 
     BeforeSingleRepair(options);
     AddLogLine(Texts::SStartRepairProcess);
@@ -694,6 +681,11 @@ void TRepairMainForm::EndRoad()
     Animate->SetActive(false);
     EndSingleRepair();
     UpdateRepairButton();
+    CloseIfAsked();
+}
+
+void TRepairMainForm::CloseIfAsked()
+{
     if (m_closeRequested) {
         m_closeRequested = false;
         close();
@@ -766,6 +758,12 @@ void TRepairMainForm::btnDstMoreClick()
     KestroUtils::SetPathText(txtDstFile, result.files.first());
 }
 
+void TRepairMainForm::AddFolderAndBufferInfo(QStringList &lines) const
+{
+    lines.append(labTempDir->text() + QLatin1Char(' ') + txtTempDir->text());
+    lines.append(labBufSize->text() + QLatin1Char(' ') + QString::number(udBufSize->value()));
+}
+
 void TRepairMainForm::btnSaveLogClick()
 {
     if (!m_saveLogDialog->Execute())
@@ -774,7 +772,11 @@ void TRepairMainForm::btnSaveLogClick()
     if (m_saveLogDialog->IncludeSysInfo()) {
         lines.append(Texts::SSeparatorLine);
         KestroInfo::AddSystemInfo(lines);
+        lines.append(Texts::SSettingInformation);
         AddSettingInfo(lines);
+        lines.append(Texts::SSeparatorLine);
+        lines.append(Texts::SEndOfSettingInformation);
+        lines.append(Texts::SSeparatorLine);
     }
     lines.append(m_logLines);
     const QString error = SavedLog::WriteLines(m_saveLogDialog->FileName(), lines);
@@ -831,9 +833,7 @@ int TRepairMainForm::ExecModal(QDialog &dialog)
 
 bool TRepairMainForm::OpenUrl(const QUrl &url)
 {
-    if (m_hooks.openUrl)
-        return m_hooks.openUrl(url);
-    return QDesktopServices::openUrl(url);
+    return FormControls::OpenUrl(m_hooks.openUrl, url);
 }
 
 void TRepairMainForm::SetHooks(TRepairMainFormHooks hooks)
@@ -850,49 +850,6 @@ void TRepairMainForm::SetBatchRoad(std::unique_ptr<TBatchRoad> road)
 }
 
 // --- Keys, links, closing, layout -----------------------------------------------------------
-
-bool TRepairMainForm::DropNonDigitKey(const QKeyEvent &event)
-{
-    // Editing keys that carry a character code (Delete is 0x7F) are control keys here.
-    if (event.key() == Qt::Key_Delete || event.key() == Qt::Key_Backspace)
-        return false;
-    const QString text = event.text();
-    if (text.isEmpty())
-        return false;
-    const char16_t code = text.front().unicode();
-    if (code < 32)
-        return false;
-    return code < u'0' || code > u'9';
-}
-
-void TRepairMainForm::InstallDigitFilter(QWidget *control)
-{
-    m_digitEdits.append(control);
-    control->installEventFilter(this);
-}
-
-bool TRepairMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && m_digitEdits.contains(watched)) {
-        if (DropNonDigitKey(*static_cast<QKeyEvent *>(event))) {
-            QApplication::beep();
-            return true;
-        }
-        return false;
-    }
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == labHomepage) {
-            labHomepageClick();
-            return true;
-        }
-        if (watched == labEmail) {
-            labEmailClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void TRepairMainForm::keyPressEvent(QKeyEvent *event)
 {

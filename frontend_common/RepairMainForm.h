@@ -33,6 +33,8 @@
 // window closed during a run closes once the engine has returned.
 #pragma once
 
+#include "MessagePump.h"
+#include "ProgramTexts.h"
 #include "Ulvane.h"
 
 #include <QList>
@@ -68,17 +70,9 @@ class TDragEdit;
 class TSaveLogDialog;
 class TRepairMainForm;
 
-// What differs between the two programs and is known before any control exists.
-struct TRepairProgramTraits {
-    QString productName;           // application title and window caption: "Halvern"
-    QString selectSourceCaption;   // labSelSrcFile: "Select &DBF file to be repaired:"
-    QString openFilter;            // '|'-separated, as the dialog helpers take them
-    QString saveFilter;
-    QString repairSucceeded;       // the success line, "%s" = the source text
-    QString homepage;
-    QString email;
-    QString copyright;
-    QString openFixedCaption;      // chkOpenFixed
+// What differs between the two programs and is known before any control exists: their texts,
+// and the pictures, sizes and engine below.
+struct TRepairProgramTraits : TProgramTexts {
     QString bannerPicture;         // resource path of the banner PNG
     QString iconPicture;           // resource path of the About page's icon PNG
     QSize clientSize;              // the window's smallest client size
@@ -130,6 +124,8 @@ public:
     // lay out and scroll the log box once per line.
     void AddLogLine(const QString &line);
     void AddSeparatorLine();
+    // An error the engine reports: its text between two separator lines.
+    void AddErrorBlock(const QString &text);
     void ClearLog();
     const QStringList &LogLines() const { return m_logLines; }
     // Shows the held lines now (before a box that waits for the user).
@@ -256,7 +252,8 @@ protected:
     // Creation after the program's controls exist: captions, settings, drop target and the
     // command line (a repair may run here). Destruction: the settings are saved, unless the
     // window's close saved them already (a window that is never closed, as with the switch
-    // "E", saves here). A save that fails shows "Failed to create key %s" in an "Error" box.
+    // "E", saves here). A save that fails shows "Failed to create key %s" in an "Error" box; any
+    // other exception is only logged, as the destructor that calls it must not throw.
     void FormCreate(const QStringList &arguments);
     void FormDestroy();
 
@@ -264,9 +261,13 @@ protected:
     // Settings record <-> controls; Load runs in FormCreate, Save in FormDestroy.
     virtual void LoadSettings() = 0;
     virtual void SaveSettings() = 0;
-    // The setting-information block of a saved log, from "Setting Information:" to its closing
-    // separator line.
+    // The program's lines of the setting-information block of a saved log; the base frames them
+    // with "Setting Information:" and the closing lines. AddFolderAndBufferInfo adds the lines of
+    // the base's temporary folder and buffer size where the program lists them.
     virtual void AddSettingInfo(QStringList &lines) const = 0;
+    void AddFolderAndBufferInfo(QStringList &lines) const;
+    // The text of a callback's payload, a UTF-8 string; "" for none.
+    static QString PayloadText(const void *payload);
     // The dialogs' filter indexes (1-based) live in the program's settings record.
     virtual int &OpenFilterIndexSetting() = 0;
     virtual int &SaveFilterIndexSetting() = 0;
@@ -290,17 +291,8 @@ protected:
     QVBoxLayout *OptionsLayout() const { return m_optionsLayout; }       // chkOpenFixed, ...
     QVBoxLayout *AdvancedOptionsLayout() const { return m_advancedLayout; }
 
-    // The digit filter of the number edits: a typed character of code 32 or more that is not a
-    // digit is dropped with a beep (true); control keys pass (false).
-    static bool DropNonDigitKey(const QKeyEvent &event);
-    // Installs the filter on a number control (udBufSize here, udMaxFieldCount in HVN). A spin
-    // box receives the keys for its edit (the edit's focus goes to the box), so the filter sits
-    // on the box.
-    void InstallDigitFilter(QWidget *control);
-
     const TRepairProgramTraits &Traits() const { return m_traits; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Enter presses the default button "&Start Repair" (see keyPressEvent in the source).
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -319,6 +311,8 @@ private:
     void RunCommandLine(const QStringList &arguments);
     RepairOutcome SingleRepair();
     void EndRoad();
+    // A window whose close was asked during a run closes now that the run has ended.
+    void CloseIfAsked();
     void PlaceAnimate();
     void UpdateRepairButton();
     // Code 0: Gauge shows the percentage, and pending window messages run, at most every 30 ms.
@@ -349,5 +343,4 @@ private:
     QVBoxLayout *m_batchButtons = nullptr;
     QVBoxLayout *m_optionsLayout = nullptr;
     QVBoxLayout *m_advancedLayout = nullptr;
-    QList<QObject *> m_digitEdits;
 };

@@ -8,9 +8,18 @@
 // default and the load goes on; when the key itself cannot be opened every field takes its
 // default. A save writes the fields in the table's order; a key or section that cannot be
 // made throws RegistryError, and the values written before it stay written.
+//
+// A window binds the fields to the controls that show them (TSettingControl): the same table
+// fills the controls from the record, reads them back into it, and gives each spin box the
+// range of its field, so a loaded value, a shown one and a saved one can never disagree.
 
+#include "KestroUtils.h"
 #include "platform/RegistryStore.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QString>
 
 #include <algorithm>
@@ -96,5 +105,74 @@ void SaveSettingFields(const QString &section, std::span<const TSettingField<Rec
             store.WriteInteger(section, field.name, settings.**integer);
         else if (const auto *text = std::get_if<QString Record::*>(&field.member))
             store.WriteString(section, field.name, settings.**text);
+    }
+}
+
+// The load of a program's record as every program keeps it: the record's own defaults, and the
+// system's temporary folder for its TempDir.
+template <typename Record>
+void LoadSettingRecord(const QString &section, std::span<const TSettingField<Record>> fields, Record &settings)
+{
+    Record defaults;
+    defaults.TempDir = KestroUtils::GetTempDir();
+    LoadSettingFields<Record>(section, fields, defaults, settings);
+}
+
+// A field of the record and the control of a window that shows it: a Boolean in a check box,
+// an integer in a spin box or as the item index of a combo box, a text in a line edit.
+template <typename Record>
+struct TSettingControl {
+    using Control = std::variant<QCheckBox *, QSpinBox *, QComboBox *, QLineEdit *>;
+
+    typename TSettingField<Record>::Member member;
+    Control control;
+};
+
+// Shows every bound field of settings in its control.
+template <typename Record>
+void ShowSettingFields(std::span<const TSettingControl<Record>> controls, const Record &settings)
+{
+    for (const TSettingControl<Record> &bound : controls) {
+        if (auto *const *box = std::get_if<QCheckBox *>(&bound.control))
+            (*box)->setChecked(settings.*std::get<bool Record::*>(bound.member));
+        else if (auto *const *spin = std::get_if<QSpinBox *>(&bound.control))
+            (*spin)->setValue(settings.*std::get<int32_t Record::*>(bound.member));
+        else if (auto *const *combo = std::get_if<QComboBox *>(&bound.control))
+            (*combo)->setCurrentIndex(settings.*std::get<int32_t Record::*>(bound.member));
+        else if (auto *const *edit = std::get_if<QLineEdit *>(&bound.control))
+            (*edit)->setText(settings.*std::get<QString Record::*>(bound.member));
+    }
+}
+
+// Reads every bound field of settings from its control; the fields without one keep their value.
+template <typename Record>
+void ReadSettingControls(std::span<const TSettingControl<Record>> controls, Record &settings)
+{
+    for (const TSettingControl<Record> &bound : controls) {
+        if (auto *const *box = std::get_if<QCheckBox *>(&bound.control))
+            settings.*std::get<bool Record::*>(bound.member) = (*box)->isChecked();
+        else if (auto *const *spin = std::get_if<QSpinBox *>(&bound.control))
+            settings.*std::get<int32_t Record::*>(bound.member) = (*spin)->value();
+        else if (auto *const *combo = std::get_if<QComboBox *>(&bound.control))
+            settings.*std::get<int32_t Record::*>(bound.member) = (*combo)->currentIndex();
+        else if (auto *const *edit = std::get_if<QLineEdit *>(&bound.control))
+            settings.*std::get<QString Record::*>(bound.member) = (*edit)->text();
+    }
+}
+
+// Gives every bound spin box the range of its field, the range a loaded value is clamped to.
+template <typename Record>
+void SetSpinBoxRanges(std::span<const TSettingField<Record>> fields,
+                      std::span<const TSettingControl<Record>> controls)
+{
+    for (const TSettingControl<Record> &bound : controls) {
+        auto *const *spin = std::get_if<QSpinBox *>(&bound.control);
+        if (spin == nullptr)
+            continue;
+        const auto field = std::find_if(fields.begin(), fields.end(), [&bound](const TSettingField<Record> &candidate) {
+            return candidate.member == bound.member;
+        });
+        if (field != fields.end() && field->range)
+            (*spin)->setRange(field->range->first, field->range->second);
     }
 }

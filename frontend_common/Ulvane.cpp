@@ -1,6 +1,5 @@
 #include "Ulvane.h"
 
-#include <QCoreApplication>
 
 #include <exception>
 
@@ -134,11 +133,3 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
 }
 
 } // namespace Ulvane
-
-void TMessagePump::Pump(bool force)
-{
-    if (!force && !Due())
-        return;
-    QCoreApplication::processEvents();
-    m_sinceLast.start();
-}

@@ -9,14 +9,12 @@
 #include "SpecConsts.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -31,7 +29,6 @@
 // any namespace.
 static void InitLauncherResources() { Q_INIT_RESOURCE(launcher); }
 
-using FormControls::MakeLink;
 using FormControls::NewLabel;
 
 namespace {
@@ -190,34 +187,23 @@ void TMainForm::BuildAboutPage()
     tsAbout = new QWidget;
     tsAbout->setObjectName(QStringLiteral("tsAbout"));
     // Laid out as the About pages of both repair programs: the same grid, margins and spacing.
-    auto *grid = new QGridLayout(tsAbout);
-
-    imgIcon = NewLabel(QStringLiteral("imgIcon"), QString(), tsAbout);
-    imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    const FormControls::AboutPageLabels labels = FormControls::BuildAboutPage(
+        tsAbout,
+        {.versionCaption = QStringLiteral("labVersionCaption"),
+         .maker = QStringLiteral("labMaker"),
+         .homepageCaption = QStringLiteral("labHomepageCaption"),
+         .emailCaption = QStringLiteral("labEmailCaption")},
+        [this] { labHomepageClick(); }, [this] { labEmailClick(); });
+    imgIcon = labels.icon;
     imgIcon->setMinimumSize(48, 42);
-    labTitle = NewLabel(QStringLiteral("labTitle"), QString(), tsAbout);
-    FormControls::MakeTitle(labTitle);
-    labVersionCaption = NewLabel(QStringLiteral("labVersionCaption"), QStringLiteral("Version:"), tsAbout);
-    labVersion = NewLabel(QStringLiteral("labVersion"), QString(), tsAbout);
-    labMaker = NewLabel(QStringLiteral("labMaker"), QString(), tsAbout);
-    labHomepageCaption = NewLabel(QStringLiteral("labHomepageCaption"), QStringLiteral("Homepage:"), tsAbout);
-    labHomepage = NewLabel(QStringLiteral("labHomepage"), QString(), tsAbout);
-    labEmailCaption = NewLabel(QStringLiteral("labEmailCaption"), QStringLiteral("Support E-Mail:"), tsAbout);
-    labEmail = NewLabel(QStringLiteral("labEmail"), QString(), tsAbout);
-    for (QLabel *link : {labHomepage, labEmail}) {
-        MakeLink(link);
-        link->installEventFilter(this);
-    }
-
-    FormControls::LayOutAboutPage(grid, {.icon = imgIcon,
-                                         .title = labTitle,
-                                         .versionCaption = labVersionCaption,
-                                         .version = labVersion,
-                                         .maker = labMaker,
-                                         .homepageCaption = labHomepageCaption,
-                                         .homepage = labHomepage,
-                                         .emailCaption = labEmailCaption,
-                                         .email = labEmail});
+    labTitle = labels.title;
+    labVersionCaption = labels.versionCaption;
+    labVersion = labels.version;
+    labMaker = labels.maker;
+    labHomepageCaption = labels.homepageCaption;
+    labHomepage = labels.homepage;
+    labEmailCaption = labels.emailCaption;
+    labEmail = labels.email;
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }
 
@@ -269,22 +255,6 @@ void TMainForm::btnHalvernClick() { RunApp(kHalvernProgram); }
 
 void TMainForm::btnHelpClick() { HelpFiles::ShowHelp(this, m_helpFile); }
 
-void TMainForm::labEmailClick() { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + labEmail->text())); }
+void TMainForm::labEmailClick() { FormControls::OpenUrl(m_openUrl, QUrl(QStringLiteral("mailto:") + labEmail->text())); }
 
-void TMainForm::labHomepageClick() { QDesktopServices::openUrl(QUrl(labHomepage->text())); }
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == labHomepage) {
-            labHomepageClick();
-            return true;
-        }
-        if (watched == labEmail) {
-            labEmailClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
+void TMainForm::labHomepageClick() { FormControls::OpenUrl(m_openUrl, QUrl(labHomepage->text())); }

@@ -14,8 +14,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 class QFrame;
 class QLabel;
+class QUrl;
 class QPushButton;
 class QTabWidget;
 
@@ -34,6 +38,8 @@ public:
     QString HelpFile() const { return m_helpFile; }
     // The process id of the last program started, 0 before the first (for tests).
     qint64 LastStartedProcess() const { return m_lastStartedProcess; }
+    // Replaces the desktop's opening of the About page's links (tests, a window without a desktop).
+    void SetOpenUrlHook(std::function<bool(const QUrl &)> openUrl) { m_openUrl = std::move(openUrl); }
 
 public slots:
     void btnMiravelClick();
@@ -41,9 +47,6 @@ public slots:
     void btnHelpClick();
     void labEmailClick();
     void labHomepageClick();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildBanner();
@@ -72,4 +75,5 @@ private:
     QLabel *labHomepage = nullptr;
     QLabel *labEmailCaption = nullptr;
     QLabel *labEmail = nullptr;
+    std::function<bool(const QUrl &)> m_openUrl; // empty: QDesktopServices::openUrl
 };

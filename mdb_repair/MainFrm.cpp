@@ -35,15 +35,7 @@ TRepairProgramTraits MrvTraits()
     // The base loads the banner and the icon, so the pictures must be known before it runs.
     InitMrvResources();
     TRepairProgramTraits traits;
-    traits.productName = SpecConsts::SProductName;
-    traits.selectSourceCaption = SpecConsts::SSelectSourceFile;
-    traits.openFilter = SpecConsts::SOpenDialogFilter;
-    traits.saveFilter = SpecConsts::SSaveDialogFilter;
-    traits.repairSucceeded = SpecConsts::SRepairSucceeded;
-    traits.homepage = SpecConsts::SHomepage;
-    traits.email = SpecConsts::SEmail;
-    traits.copyright = SpecConsts::SCopyright;
-    traits.openFixedCaption = QStringLiteral("O&pen or Run the fixed file when finished");
+    static_cast<TProgramTexts &>(traits) = SpecConsts::SProgramTexts;
     traits.bannerPicture = QStringLiteral(":/mrv/banner.png");
     traits.iconPicture = QStringLiteral(":/mrv/icon.png");
     traits.clientSize = QSize(479, 349);
@@ -51,11 +43,6 @@ TRepairProgramTraits MrvTraits()
     traits.engine = &RepairDatabase;
     traits.engineMask = MRV_BLOCK_MASK;
     return traits;
-}
-
-QString PayloadText(const void *payload)
-{
-    return payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString();
 }
 
 // One sentence when the file store could not keep the cells of some tables (they are in
@@ -98,18 +85,14 @@ TMainForm::TMainForm(const QStringList &arguments, TRepairMainFormHooks hooks, Q
     TBatchRepairKind batchKind;
     batchKind.selection = QAbstractItemView::SingleSelection;
     SetBatchRoad(std::make_unique<TBatchRepair>(batchKind));
+    BindSettingControls();
     FormCreate(arguments);
 }
 
 TMainForm::~TMainForm()
 {
     FreeReportTables();
-    try {
-        FormDestroy();
-    } catch (const std::exception &error) {
-        // A failed save was shown in a box already; anything else the destructor can only log.
-        qWarning("%s", error.what());
-    }
+    FormDestroy();
 }
 
 // --- Controls -------------------------------------------------------------------------------
@@ -200,9 +183,7 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
     // The stop query and the progress come at every byte the page scans pass; during a run the
     // binding's fast path answers them from Busy and the gauge's percentage, so only a new
     // percentage (or one the ticker lets through) and a direct call get here.
-    if (code == CB_QUERY_CANCEL)
-        return !Busy();
-    if (code == CB_PROGRESS)
+    if (code == CB_PROGRESS || code == CB_QUERY_CANCEL)
         return TRepairMainForm::OnMessage(code, payload);
     switch (code) {
     case CB_LOG_LINE:
@@ -230,9 +211,7 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
         return false;
     }
     case CB_MDB_ERROR:
-        AddSeparatorLine();
-        AddLogLine(PayloadText(payload));
-        AddSeparatorLine();
+        AddErrorBlock(PayloadText(payload));
         return false;
     default:
         return TRepairMainForm::OnMessage(code, payload);
@@ -306,34 +285,41 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
 
 // --- Settings ---------------------------------------------------------------------------------
 
+void TMainForm::BindSettingControls()
+{
+    // The dialogs' filter indexes have no control: the base keeps them in the record itself.
+    m_settingControls = {
+        {&TSetting::OpenFixed, chkOpenFixed},
+        {&TSetting::BroadMatching, chkBroadMatching},
+        {&TSetting::RecoverDelTable, chkRecoverDelTable},
+        {&TSetting::RecoverDelRec, chkRecoverDelRec},
+        {&TSetting::RecoverIndex, chkRecoverIndex},
+        {&TSetting::RecoverRelation, chkRecoverRelation},
+        {&TSetting::JetVersion, cmbJetVersion},
+        {&TSetting::TempDir, txtTempDir},
+        {&TSetting::BufSize, udBufSize},
+        {&TSetting::UseTempFileInReport, chkUseTempFileInReport},
+    };
+    SetSpinBoxRanges<TSetting>(SettingTable(), m_settingControls);
+}
+
+TSetting TMainForm::ShownSettings() const
+{
+    TSetting shown = m_settings;
+    ReadSettingControls<TSetting>(m_settingControls, shown);
+    return shown;
+}
+
 void TMainForm::LoadSettings()
 {
     LoadSetting(m_settings);
-    chkOpenFixed->setChecked(m_settings.OpenFixed);
-    chkBroadMatching->setChecked(m_settings.BroadMatching);
-    chkRecoverDelTable->setChecked(m_settings.RecoverDelTable);
-    chkRecoverDelRec->setChecked(m_settings.RecoverDelRec);
-    chkRecoverIndex->setChecked(m_settings.RecoverIndex);
-    chkRecoverRelation->setChecked(m_settings.RecoverRelation);
+    ShowSettingFields<TSetting>(m_settingControls, m_settings);
     chkRecoverRelationClick();
-    cmbJetVersion->setCurrentIndex(m_settings.JetVersion);
-    txtTempDir->setText(m_settings.TempDir);
-    udBufSize->setValue(m_settings.BufSize);
-    chkUseTempFileInReport->setChecked(m_settings.UseTempFileInReport);
 }
 
 void TMainForm::SaveSettings()
 {
-    m_settings.OpenFixed = chkOpenFixed->isChecked();
-    m_settings.BroadMatching = chkBroadMatching->isChecked();
-    m_settings.RecoverDelTable = chkRecoverDelTable->isChecked();
-    m_settings.RecoverDelRec = chkRecoverDelRec->isChecked();
-    m_settings.RecoverIndex = chkRecoverIndex->isChecked();
-    m_settings.RecoverRelation = chkRecoverRelation->isChecked();
-    m_settings.JetVersion = cmbJetVersion->currentIndex();
-    m_settings.TempDir = txtTempDir->text();
-    m_settings.BufSize = udBufSize->value();
-    m_settings.UseTempFileInReport = chkUseTempFileInReport->isChecked();
+    ReadSettingControls<TSetting>(m_settingControls, m_settings);
     SaveSetting(m_settings);
 }
 
@@ -341,15 +327,10 @@ void TMainForm::AddSettingInfo(QStringList &lines) const
 {
     using KestroUtils::CheckBoxInfo;
     const QChar blank(QLatin1Char(' '));
-    lines.append(Texts::SSettingInformation);
     for (const QCheckBox *box : {chkOpenFixed, chkBroadMatching, chkRecoverDelTable, chkRecoverDelRec,
                                  chkRecoverIndex, chkRecoverRelation})
         lines.append(CheckBoxInfo(box));
     lines.append(labDatabaseFormat->text() + blank + QString::number(cmbJetVersion->currentIndex()));
-    lines.append(labTempDir->text() + blank + txtTempDir->text());
-    lines.append(labBufSize->text() + blank + QString::number(udBufSize->value()));
+    AddFolderAndBufferInfo(lines);
     lines.append(CheckBoxInfo(chkUseTempFileInReport));
-    lines.append(Texts::SSeparatorLine);
-    lines.append(Texts::SEndOfSettingInformation);
-    lines.append(Texts::SSeparatorLine);
 }

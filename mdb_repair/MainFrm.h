@@ -42,6 +42,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -59,6 +61,8 @@ public:
     // The tables of the running single repair; empty outside one.
     const TReportTables &ReportTables() const { return m_reportTables; }
     const TSetting &Settings() const { return m_settings; }
+    // The settings as the controls show them; the dialogs' filter indexes as they stand.
+    TSetting ShownSettings() const;
     // The setting-information block of a saved log.
     void AddSettingInfo(QStringList &lines) const override;
 
@@ -98,7 +102,11 @@ private:
     // Frees every report table, and with them the private folder of their files.
     void FreeReportTables();
 
+    // Binds each setting shown on the pages to its control (see SettingFields.h).
+    void BindSettingControls();
+
     TSetting m_settings;
+    std::vector<TSettingControl<TSetting>> m_settingControls;
     TReportTables m_reportTables;
     bool m_collectTables = false;      // a single repair runs: code 54 makes report tables
     bool m_inWorkTable = false;        // the last table this engine call announced is a work table

@@ -1,19 +1,16 @@
 #include "Setting.h"
 
-#include "KestroUtils.h"
 #include "SettingFields.h"
 
 #include <array>
 #include <utility>
-
-namespace {
 
 using Field = TSettingField<TSetting>;
 
 // The record's values in the order they are stored. A number written by another program or
 // an older version may lie outside what the controls can show; the two ranged ones are
 // brought to the nearest valid value when loaded.
-const std::array<Field, 12> &SettingTable()
+std::span<const Field> SettingTable()
 {
     static const std::array<Field, 12> fields = {{
         {QStringLiteral("OpenFixed"), &TSetting::OpenFixed},
@@ -32,13 +29,9 @@ const std::array<Field, 12> &SettingTable()
     return fields;
 }
 
-} // namespace
-
 void LoadSetting(TSetting &settings)
 {
-    TSetting defaults;
-    defaults.TempDir = KestroUtils::GetTempDir();
-    LoadSettingFields<TSetting>(kSettingSection, SettingTable(), defaults, settings);
+    LoadSettingRecord<TSetting>(kSettingSection, SettingTable(), settings);
 }
 
 void SaveSetting(const TSetting &settings)

@@ -25,9 +25,12 @@
 // item and the option word always carries a format the engine knows.
 #pragma once
 
+#include "SettingFields.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <span>
 
 struct TSetting {
     bool OpenFixed = false;
@@ -42,6 +45,8 @@ struct TSetting {
     bool UseTempFileInReport = true;
     int32_t OpenFilterIndex = 1;
     int32_t SaveFilterIndex = 1;
+
+    bool operator==(const TSetting &) const = default;
 };
 
 // The ranges a loaded value is clamped to.
@@ -49,6 +54,9 @@ inline constexpr int32_t kJetVersionFirst = 0; // "Automatically Determined"
 inline constexpr int32_t kJetVersionLast = 2;  // "Microsoft Access 2000 format"
 inline constexpr int32_t kBufSizeMin = 1;
 inline constexpr int32_t kBufSizeMax = 32767;
+
+// The record's values in the order they are stored, with the ranges of the ranged ones.
+std::span<const TSettingField<TSetting>> SettingTable();
 
 // The section of the record.
 inline const QString kSettingSection = QStringLiteral("Misc");

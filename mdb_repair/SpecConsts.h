@@ -2,19 +2,11 @@
 // are in KestroTypes. Texts with "%s" and "%d" are filled with KestroUtils::Format.
 #pragma once
 
+#include "ProgramTexts.h"
+
 #include <QString>
 
 namespace SpecConsts {
-
-inline const QString SProductName = QStringLiteral("Miravel");
-inline const QString SSelectSourceFile = QStringLiteral("Select &MDB file to be repaired:");
-// The filters of the open and of the save dialog (two texts of equal content).
-inline const QString SOpenDialogFilter =
-    QStringLiteral("Microsoft Access databases (*.mdb)|*.mdb|All files (*.*)|*.*");
-inline const QString SSaveDialogFilter =
-    QStringLiteral("Microsoft Access databases (*.mdb)|*.mdb|All files (*.*)|*.*");
-// Logged after a successful single repair and shown by the result window, with the source file.
-inline const QString SRepairSucceeded = QStringLiteral("File '%s' has been repaired successfully.");
 
 // Result window.
 inline const QString SResultReportCaption = QStringLiteral("&Show Recovered Objects");
@@ -47,9 +39,20 @@ inline const QString SReportStoreFailed = QStringLiteral(
 // What a cell that could not be read back shows in place of its text.
 inline const QString SCellUnreadable = QStringLiteral("<unreadable>");
 
-// About page.
-inline const QString SHomepage = QStringLiteral("https://miravel.example.org/");
-inline const QString SEmail = QStringLiteral("support@miravel.example.org");
-inline const QString SCopyright = QStringLiteral("Copyright (C) 2026 The Miravel developers");
+// The main window's texts in one record: the product's name, the source field's caption, the
+// filters of the open and of the save dialog (two texts of equal content), the success line
+// that is logged after a single repair and shown by the result window, the About page's
+// homepage, e-mail and maker's line, and chkOpenFixed's caption.
+inline const TProgramTexts SProgramTexts{
+    .productName = QStringLiteral("Miravel"),
+    .selectSourceCaption = QStringLiteral("Select &MDB file to be repaired:"),
+    .openFilter = QStringLiteral("Microsoft Access databases (*.mdb)|*.mdb|All files (*.*)|*.*"),
+    .saveFilter = QStringLiteral("Microsoft Access databases (*.mdb)|*.mdb|All files (*.*)|*.*"),
+    .repairSucceeded = QStringLiteral("File '%s' has been repaired successfully."),
+    .homepage = QStringLiteral("https://miravel.example.org/"),
+    .email = QStringLiteral("support@miravel.example.org"),
+    .copyright = QStringLiteral("Copyright (C) 2026 The Miravel developers"),
+    .openFixedCaption = QStringLiteral("O&pen or Run the fixed file when finished"),
+};
 
 } // namespace SpecConsts

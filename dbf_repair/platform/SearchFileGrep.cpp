@@ -1,8 +1,8 @@
 #include "SearchFileGrep.h"
 
+#include "MessagePump.h"
 #include "MountTable.h"
 #include "NativePath.h"
-#include "Ulvane.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -21,44 +21,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <memory>
 
 using namespace harness;
 
 namespace {
-
-// The controls the settings fill, as one comparable record.
-TSetting FromControls(const TMainForm &window)
-{
-    TSetting shown;
-    shown.OpenFixed = window.chkOpenFixed->isChecked();
-    shown.RecoverDeleted = window.chkRecoverDeleted->isChecked();
-    shown.RepairDate = window.chkRepairDate->isChecked();
-    shown.SplitTable = window.chkSplitTable->isChecked();
-    shown.MaxFieldCount = window.udMaxFieldCount->value();
-    shown.ReadSrcMemoFile = window.chkReadSrcMemoFile->isChecked();
-    shown.IgnoreAllZeroSrcMemoFile = window.chkIgnoreAllZeroSrcMemoFile->isChecked();
-    shown.TempDir = window.txtTempDir->text();
-    shown.BufSize = window.udBufSize->value();
-    shown.OpenFilterIndex = window.Settings().OpenFilterIndex;
-    shown.SaveFilterIndex = window.Settings().SaveFilterIndex;
-    return shown;
-}
-
-void CompareSettings(const TSetting &actual, const TSetting &expected)
-{
-    QCOMPARE(actual.OpenFixed, expected.OpenFixed);
-    QCOMPARE(actual.RecoverDeleted, expected.RecoverDeleted);
-    QCOMPARE(actual.RepairDate, expected.RepairDate);
-    QCOMPARE(actual.SplitTable, expected.SplitTable);
-    QCOMPARE(actual.MaxFieldCount, expected.MaxFieldCount);
-    QCOMPARE(actual.ReadSrcMemoFile, expected.ReadSrcMemoFile);
-    QCOMPARE(actual.IgnoreAllZeroSrcMemoFile, expected.IgnoreAllZeroSrcMemoFile);
-    QCOMPARE(actual.TempDir, expected.TempDir);
-    QCOMPARE(actual.BufSize, expected.BufSize);
-    QCOMPARE(actual.OpenFilterIndex, expected.OpenFilterIndex);
-    QCOMPARE(actual.SaveFilterIndex, expected.SaveFilterIndex);
-}
 
 // The record as the next start of the program reads it.
 TSetting StoredSettings()
@@ -114,7 +82,7 @@ private slots:
     void freshUserGetsTheDefaults()
     {
         auto window = NewWindow();
-        CompareSettings(FromControls(*window), Defaults());
+        QCOMPARE(window->ShownSettings(), Defaults());
         QCOMPARE(window->txtTempDir->text(), m_environment.TempDir() + QLatin1Char('/'));
         QCOMPARE(window->cmbDBFVersion->currentText(), QStringLiteral("Auto Detect"));
         QVERIFY(window->udMaxFieldCount->isEnabled());
@@ -140,14 +108,14 @@ private slots:
             Dialogs::QueueFiles({QStringLiteral("/d/b.dbf")}, 2);
             QTest::mouseClick(window->btnDstMore, Qt::LeftButton);
             window->cmbDBFVersion->setCurrentIndex(7); // never kept
-            changed = FromControls(*window);
+            changed = window->ShownSettings();
         }
         const TSetting expected{true, false, true, false, 1024, false, true, QStringLiteral("/var/tmp/hvn work/"),
                                 4096, 2, 2};
-        CompareSettings(changed, expected);
+        QCOMPARE(changed, expected);
 
         auto restarted = NewWindow();
-        CompareSettings(FromControls(*restarted), expected);
+        QCOMPARE(restarted->ShownSettings(), expected);
         QCOMPARE(restarted->cmbDBFVersion->currentIndex(), 0);
         QVERIFY(!restarted->udMaxFieldCount->isEnabled());
         QFileInfo section(SectionFile());
@@ -244,14 +212,50 @@ private slots:
         QVERIFY(Dialogs::TakeAsked().isEmpty());
 
         // The save wrote every value as the window showed it, and lost no line it could not read.
-        CompareSettings(StoredSettings(),
-                        TSetting{false, recoverDeleted, true, true, maxFieldCount, true, true, KestroUtils::GetTempDir(),
-                                 bufSize, 1, 1});
+        QCOMPARE(StoredSettings(), (TSetting{false, recoverDeleted, true, true, maxFieldCount, true, true,
+                                             KestroUtils::GetTempDir(), bufSize, 1, 1}));
         QFile file(SectionFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (const QByteArray &kept : std::as_const(keptLines))
             QVERIFY2(lines.contains(kept), kept.toPercentEncoding().constData());
+    }
+
+    // A stored number the spin boxes cannot show is brought to the nearest end of their range
+    // when loaded, so the record, the controls and the option word agree.
+    void storedNumbersOutOfRangeAreClamped_data()
+    {
+        QTest::addColumn<qint64>("maxFieldCount");
+        QTest::addColumn<qint64>("bufSize");
+        QTest::addColumn<int>("loadedMaxFieldCount");
+        QTest::addColumn<int>("loadedBufSize");
+        QTest::newRow("0 and 0") << qint64(0) << qint64(0) << 1 << 1;
+        QTest::newRow("32768 and 32768") << qint64(32768) << qint64(32768) << 32767 << 32767;
+        QTest::newRow("lowest numbers") << qint64(INT_MIN) << qint64(INT_MIN) << 1 << 1;
+        QTest::newRow("highest numbers") << qint64(INT_MAX) << qint64(INT_MAX) << 32767 << 32767;
+        QTest::newRow("wider than 16 bits") << qint64(70000) << qint64(65536) << 32767 << 32767;
+        QTest::newRow("negative") << qint64(-7) << qint64(-1) << 1 << 1;
+        QTest::newRow("valid values stay") << qint64(1) << qint64(32767) << 1 << 32767;
+    }
+
+    void storedNumbersOutOfRangeAreClamped()
+    {
+        QFETCH(qint64, maxFieldCount);
+        QFETCH(qint64, bufSize);
+        QFETCH(int, loadedMaxFieldCount);
+        QFETCH(int, loadedBufSize);
+        {
+            RegistryIniFile store(ProgramSettingsKey());
+            store.WriteInteger(kSettingSection, QStringLiteral("MaxFieldCount"), static_cast<int32_t>(maxFieldCount));
+            store.WriteInteger(kSettingSection, QStringLiteral("BufSize"), static_cast<int32_t>(bufSize));
+        }
+        const TSetting loaded = StoredSettings();
+        QCOMPARE(loaded.MaxFieldCount, loadedMaxFieldCount);
+        QCOMPARE(loaded.BufSize, loadedBufSize);
+        auto window = NewWindow();
+        QCOMPARE(window->Settings(), loaded);
+        QCOMPARE(window->ShownSettings(), loaded);
+        QCOMPARE(window->GetRepairOptions() >> 16, static_cast<uint32_t>(loadedMaxFieldCount));
     }
 
     // A save that fails says so in an "Error" box while the window closes, naming the key.

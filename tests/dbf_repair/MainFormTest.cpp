@@ -1004,9 +1004,9 @@ private slots:
         QTest::mouseClick(window->labHomepage, Qt::LeftButton);
         QTest::mouseClick(window->labEmail, Qt::LeftButton);
         QCOMPARE(Modals().openedUrls,
-                 (QList<QUrl>{QUrl(SpecConsts::SHomepage), QUrl(QStringLiteral("mailto:") + SpecConsts::SEmail)}));
-        QCOMPARE(window->labTitle->text(), SpecConsts::SProductName);
-        QVERIFY(window->windowTitle().startsWith(SpecConsts::SProductName));
+                 (QList<QUrl>{QUrl(SpecConsts::SProgramTexts.homepage), QUrl(QStringLiteral("mailto:") + SpecConsts::SProgramTexts.email)}));
+        QCOMPARE(window->labTitle->text(), SpecConsts::SProgramTexts.productName);
+        QVERIFY(window->windowTitle().startsWith(SpecConsts::SProgramTexts.productName));
     }
 
     void help_data()
@@ -1069,34 +1069,6 @@ private slots:
         QCOMPARE(upDown->value(), value);
     }
 
-    void digitFilter_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("dropped");
-        QTest::newRow("digit") << int(Qt::Key_5) << "5" << false;
-        QTest::newRow("letter") << int(Qt::Key_A) << "a" << true;
-        QTest::newRow("blank") << int(Qt::Key_Space) << " " << true;
-        QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << true;
-        QTest::newRow("accented letter") << int(Qt::Key_Eacute) << QStringLiteral("\u00e9") << true;
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << false;
-        QTest::newRow("delete") << int(Qt::Key_Delete) << "\x7f" << false;
-        QTest::newRow("tab") << int(Qt::Key_Tab) << "\t" << false;
-        QTest::newRow("arrow") << int(Qt::Key_Left) << "" << false;
-    }
-
-    void digitFilter()
-    {
-        struct Probe : TMainForm {
-            using TRepairMainForm::DropNonDigitKey;
-        };
-        QFETCH(int, key);
-        QFETCH(QString, text);
-        QFETCH(bool, dropped);
-        const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCOMPARE(Probe::DropNonDigitKey(event), dropped);
-    }
-
     // --- Pages ------------------------------------------------------------------------------------------
 
     void pages_data()
@@ -1142,7 +1114,7 @@ private slots:
         auto window = NewWindow();
         QCOMPARE(window->chkReadSrcMemoFile->text(),
                  QStringLiteral("Read source DBT/FPT file for the memo or binary data fields "));
-        QCOMPARE(window->labSelSrcFile->text(), SpecConsts::SSelectSourceFile);
+        QCOMPARE(window->labSelSrcFile->text(), SpecConsts::SProgramTexts.selectSourceCaption);
         QCOMPARE(window->cmbDBFVersion->count(), 9);
         QCOMPARE(window->cmbDBFVersion->itemText(8), QStringLiteral("Visual FoxPro"));
         QCOMPARE(window->udMaxFieldCount->minimum(), 1);

@@ -224,6 +224,15 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:support@sondrake.example.org")),
                                                QUrl(QStringLiteral("https://sondrake.example.org/"))}));
+
+        // With a hook the links go to it, not to the desktop.
+        QList<QUrl> hooked;
+        form.SetOpenUrlHook([&hooked](const QUrl &url) {
+            hooked.append(url);
+            return true;
+        });
+        QTest::mouseClick(Find<QLabel>(&form, "labHomepage"), Qt::LeftButton);
+        QCOMPARE(hooked, (QList<QUrl>{QUrl(QStringLiteral("https://sondrake.example.org/"))}));
     }
 
     // Each button starts its program from the launcher's folder, not from the current one,

@@ -38,38 +38,6 @@ TSetting StoredSettings()
     return settings;
 }
 
-// What the window shows of the record, in the record's order.
-struct ShownSettings {
-    bool openFixed, broadMatching, delTable, delRec, index, relation;
-    int format;
-    QString tempDir;
-    int bufSize;
-    bool useTempFile;
-};
-
-ShownSettings Shown(const TMainForm &window)
-{
-    return {window.chkOpenFixed->isChecked(),     window.chkBroadMatching->isChecked(),
-            window.chkRecoverDelTable->isChecked(), window.chkRecoverDelRec->isChecked(),
-            window.chkRecoverIndex->isChecked(),  window.chkRecoverRelation->isChecked(),
-            window.cmbJetVersion->currentIndex(), window.txtTempDir->text(),
-            window.udBufSize->value(),            window.chkUseTempFileInReport->isChecked()};
-}
-
-void CompareShown(const ShownSettings &actual, const ShownSettings &expected)
-{
-    QCOMPARE(actual.openFixed, expected.openFixed);
-    QCOMPARE(actual.broadMatching, expected.broadMatching);
-    QCOMPARE(actual.delTable, expected.delTable);
-    QCOMPARE(actual.delRec, expected.delRec);
-    QCOMPARE(actual.index, expected.index);
-    QCOMPARE(actual.relation, expected.relation);
-    QCOMPARE(actual.format, expected.format);
-    QCOMPARE(actual.tempDir, expected.tempDir);
-    QCOMPARE(actual.bufSize, expected.bufSize);
-    QCOMPARE(actual.useTempFile, expected.useTempFile);
-}
-
 } // namespace
 
 class MainFormSettingsTest : public QObject {
@@ -101,7 +69,8 @@ private slots:
     void firstStartShowsTheDefaults()
     {
         auto window = NewWindow();
-        CompareShown(Shown(*window), {false, true, true, true, false, false, 0, KestroUtils::GetTempDir(), 512, true});
+        QCOMPARE(window->ShownSettings(),
+                 (TSetting{false, true, true, true, false, false, 0, KestroUtils::GetTempDir(), 512, true, 1, 1}));
         QVERIFY(window->chkRecoverIndex->isEnabled());
         QCOMPARE(window->cmbJetVersion->currentText(), QStringLiteral("Automatically Determined"));
         QCOMPARE(window->Settings().OpenFilterIndex, 1);
@@ -147,23 +116,12 @@ private slots:
             QCOMPARE(window->txtSrcFile->text(), source);
             QCOMPARE(window->txtDstFile->text(), target);
         }
-        const TSetting stored = StoredSettings();
-        QCOMPARE(stored.OpenFixed, true);
-        QCOMPARE(stored.BroadMatching, true);
-        QCOMPARE(stored.RecoverDelTable, false);
-        QCOMPARE(stored.RecoverDelRec, false);
-        QCOMPARE(stored.RecoverIndex, true); // forced by the relations
-        QCOMPARE(stored.RecoverRelation, true);
-        QCOMPARE(stored.JetVersion, 2);
-        QCOMPARE(stored.TempDir, QStringLiteral("/data/scratch/"));
-        QCOMPARE(stored.BufSize, 4096);
-        QCOMPARE(stored.UseTempFileInReport, false);
-        QCOMPARE(stored.OpenFilterIndex, 2);
-        QCOMPARE(stored.SaveFilterIndex, 2);
+        // The relations force the indexes; the dialogs keep the filter the user chose.
+        const TSetting changed{true, true, false, false, true, true, 2, QStringLiteral("/data/scratch/"), 4096, false, 2, 2};
+        QCOMPARE(StoredSettings(), changed);
 
         auto again = NewWindow();
-        CompareShown(Shown(*again), {true, true, false, false, true, true, 2, QStringLiteral("/data/scratch/"), 4096,
-                                     false});
+        QCOMPARE(again->ShownSettings(), changed);
         QVERIFY(!again->chkRecoverIndex->isEnabled());
         QCOMPARE(again->GetRepairOptions(), 0x0002001Cu);
         QCOMPARE(again->Settings().OpenFilterIndex, 2);
@@ -238,7 +196,8 @@ private slots:
             file.write("text RecoverDelTable=0\n" + bad + "\ndword JetVersion=2\ntext TempDir=/data/x/\n");
         }
         auto window = NewWindow();
-        CompareShown(Shown(*window), {false, true, false, true, false, false, 2, QStringLiteral("/data/x/"), 512, true});
+        QCOMPARE(window->ShownSettings(),
+                 (TSetting{false, true, false, true, false, false, 2, QStringLiteral("/data/x/"), 512, true, 1, 1}));
         QVERIFY(window->close());
         window.reset();
         const TSetting stored = StoredSettings();
