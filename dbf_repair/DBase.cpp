@@ -100,8 +100,6 @@ private:
 
 namespace {
 
-constexpr std::size_t kDescriptorSize = 32;
-constexpr std::size_t kRecordAreaSize = 12;
 constexpr std::size_t kTypeOffset = 11;
 constexpr std::size_t kFlagsOffset = 18;
 constexpr uint8_t kNullableFlag = 0x02;
@@ -123,9 +121,8 @@ uint64_t LittleEndian(const char *bytes, std::size_t size)
     return LittleEndian(reinterpret_cast<const uint8_t *>(bytes), size);
 }
 
-// Visual FoxPro (0x30, 0x31 with autoincrement, 0x32 with varchar/varbinary): the family whose
-// B is a double and whose V and Q are inline fields.
-bool IsVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+// The Visual FoxPro family (hvn.h): its B is a double and its V and Q are inline fields.
+bool IsVisualFoxPro(uint8_t version) { return HvnIsVisualFoxProVersion(version) != 0; }
 
 // The name of Visual FoxPro's system field of null and length bits.
 constexpr char kNullFlagsName[] = "_NullFlags";
@@ -466,13 +463,13 @@ TDBase::~TDBase() = default;
 void TDBase::AddField(const uint8_t *descriptor32)
 {
     TDbfDescriptor copy{};
-    std::copy_n(descriptor32, kDescriptorSize, copy.begin());
+    std::copy_n(descriptor32, HVN_DESCRIPTOR_SIZE, copy.begin());
     Fields.push_back(copy);
 }
 
 void TDBase::SetRecordArea(const uint8_t *area12)
 {
-    static_assert(kRecordAreaSize == 8 + 4);
+    static_assert(HVN_RECORD_AREA_SIZE == 8 + 4);
     DataOffset = static_cast<int64_t>(LittleEndian(area12, 8));
     RecordCount = static_cast<uint32_t>(LittleEndian(area12 + 8, 4));
 }
@@ -556,8 +553,7 @@ bool IsDbtMemo(const QString &sourceFileName, const TDbfHeader &header)
         return true;
     if (KestroUtils::PathExists(MemoTwin(sourceFileName, ".FPT")))
         return false;
-    const uint8_t version = header[kVersionOffset];
-    return !(version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB);
+    return HvnKeepsFptMemo(header[kVersionOffset]) == 0;
 }
 
 QString GetMemoFileName(const QString &sourceFileName, const TDbfHeader &header)
