@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "KestroTypes.h"
+#include "platform/FileStatus.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QVariant>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -204,10 +204,7 @@ qint64 GetFileSize64(const QString &fileName)
 {
     if (fileName.isEmpty())
         return 0;
-    struct stat info {};
-    if (::stat(NativePath(fileName).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return static_cast<qint64>(info.st_size);
+    return FileStatus::RegularFileSize(NativePath(fileName)).value_or(0);
 }
 
 namespace {
@@ -277,9 +274,7 @@ QString ResolveLossyPath(const QString &path)
         if (i > 0)
             resolved += '/';
         QByteArray spelled = NativePath(part);
-        struct stat info {};
-        if (part.contains(QChar(QChar::ReplacementCharacter))
-            && ::lstat((resolved + spelled).constData(), &info) != 0) {
+        if (part.contains(QChar(QChar::ReplacementCharacter)) && !FileStatus::NameExists(resolved + spelled)) {
             if (std::optional<QByteArray> entry = EntryReadingAs(folder, part))
                 spelled = *entry;
         }
@@ -351,14 +346,11 @@ OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool 
     return OverwriteAnswer::Cancel;
 }
 
-bool IsSameFile(const QString &a, const QString &b)
+QString FileKey(const QString &fileName)
 {
-    struct stat infoA {};
-    struct stat infoB {};
-    if (!a.isEmpty() && !b.isEmpty() && ::stat(NativePath(a).constData(), &infoA) == 0 &&
-        ::stat(NativePath(b).constData(), &infoB) == 0)
-        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    if (const std::optional<FileStatus::FileIdentity> id = FileStatus::IdentityOf(NativePath(fileName)))
+        return QStringLiteral("i%1:%2").arg(id->device).arg(id->inode);
+    return QStringLiteral("n") + QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
 } // namespace KestroUtils

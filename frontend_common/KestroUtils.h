@@ -91,8 +91,10 @@ enum class OverwriteAnswer { Overwrite, Skip, Cancel };
 // "Yes to &All". "N&o to All" sets noToAll, "Yes to &All" sets yesToAll.
 OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool &yesToAll, bool &noToAll);
 
-// Two names of the same file: the same device and inode when both exist, else the same text.
-// On Linux "A.dbf" and "a.dbf" are two files.
-bool IsSameFile(const QString &a, const QString &b);
+// What makes two names one file: the device and inode of an existing file, or else the
+// cleaned absolute path as text. The two kinds of key never meet, so a name of an existing
+// file and one that names nothing (such as "gone/../A.dbf" beside an existing "A.dbf") are two
+// files. On Linux "A.dbf" and "a.dbf" are two files.
+QString FileKey(const QString &fileName);
 
 } // namespace KestroUtils
