@@ -1,5 +1,6 @@
 #include "DBase.h"
 
+#include "FileNameParts.h"
 #include "KestroTypes.h"
 #include "NativePath.h"
 #include "platform/TextDecoder.h"
@@ -43,18 +44,6 @@ bool IsVisualFoxPro(uint8_t version) { return HvnIsVisualFoxProVersion(version) 
 // The name of Visual FoxPro's system field of null and length bits.
 constexpr char kNullFlagsName[] = "_NullFlags";
 
-QString ExtensionOf(const QString &path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot) : QString();
-}
-
-QString ReplaceExtension(const QString &path, const QString &extension)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
-}
-
 // The names of a folder's entries as paths (NativePath.h: the bytes of a name that is not
 // UTF-8 are kept), in byte order.
 QStringList FolderEntries(const QString &folder)
@@ -94,7 +83,7 @@ QString ResolveIgnoringCase(const QString &path)
 
 QString MemoTwin(const QString &sourceFileName, const char *extension)
 {
-    return ResolveIgnoringCase(ReplaceExtension(sourceFileName, QString::fromLatin1(extension)));
+    return ResolveIgnoringCase(KestroUtils::ChangeFileExt(sourceFileName, QString::fromLatin1(extension)));
 }
 
 QString CannotOpen(const QString &fileName)
@@ -479,7 +468,7 @@ QString GetMemoFileName(const QString &sourceFileName, const TDbfHeader &header)
 
 bool IsDbtFile(const QString &memoFileName)
 {
-    return ExtensionOf(memoFileName).toUpper() != QStringLiteral(".FPT");
+    return KestroUtils::ExtractFileExt(memoFileName).toUpper() != QStringLiteral(".FPT");
 }
 
 void ReverseBytes(uint8_t *buffer, std::size_t count) { std::reverse(buffer, buffer + count); }

@@ -12,6 +12,7 @@
 // is the path, so nothing is kept.
 #pragma once
 
+#include "FileNameParts.h"
 #include "NativePath.h"
 
 #include <QList>
@@ -40,15 +41,9 @@ QString FormatBytes(qint64 bytes);
 // of a day or more shows only the part below one day.
 QString FormatConsumedTime(qint64 elapsedMs);
 
-// FileName without its extension: the text before the last '.' after the last '/', or the
-// name unchanged when it has none. ".dbf" gives "".
-QString RemoveFileExt(const QString &fileName);
-
 // The proposed target: RemoveFileExt(fileName) + "_fixed" + the extension with its dot.
 QString GetFixedFileName(const QString &fileName);
 
-// The file part of a path: the text after the last '/'.
-QString ExtractFileName(const QString &path);
 
 // The system's temporary folder with a trailing '/': $TMPDIR when it names a folder, else /tmp.
 QString GetTempDir();
