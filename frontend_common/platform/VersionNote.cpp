@@ -1,7 +1,6 @@
 #include "VersionNote.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <elf.h>
 
@@ -51,14 +50,20 @@ private:
     uint64_t m_size;
 };
 
+// Byte by byte rather than with qFromLittleEndian: the note is a QByteArray, and GCC's bounds
+// check (in sanitizer builds) takes an unaligned word read from it for a read past its end.
 uint32_t LoadLE32(const QByteArray &bytes, uint64_t at)
 {
-    return qFromLittleEndian<uint32_t>(bytes.constData() + at);
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes[static_cast<qsizetype>(at) + i]);
+    return value;
 }
 
 uint16_t LoadLE16(const QByteArray &bytes, uint64_t at)
 {
-    return qFromLittleEndian<uint16_t>(bytes.constData() + at);
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[static_cast<qsizetype>(at)]) |
+                                 static_cast<uint8_t>(bytes[static_cast<qsizetype>(at) + 1]) << 8);
 }
 
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
