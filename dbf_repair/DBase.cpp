@@ -1,7 +1,9 @@
 #include "DBase.h"
 
+#include "FileNameParts.h"
 #include "KestroTypes.h"
 #include "NativePath.h"
+#include "platform/TextDecoder.h"
 #include "hvn.h"
 
 #include <QDate>
@@ -9,11 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QtEndian>
 #include <QStringList>
 #include <QTime>
 
 #include <dirent.h>
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,82 +28,8 @@
 #include <string>
 #include <vector>
 
-// Turns single-byte text of one code page into QString through iconv. A byte the code page
-// does not define stands for the character of the same number (as Windows maps the five
-// undefined bytes of Windows-1252), so a text is never cut short or lost.
-class TTextDecoder {
-public:
-    explicit TTextDecoder(uint8_t mark) : m_mark(mark), m_cd(::iconv_open("UTF-8", CodePageName(mark))) {}
-    ~TTextDecoder()
-    {
-        if (IsOpen())
-            ::iconv_close(m_cd);
-    }
-    TTextDecoder(const TTextDecoder &) = delete;
-    TTextDecoder &operator=(const TTextDecoder &) = delete;
-
-    uint8_t Mark() const { return m_mark; }
-
-    QString Decode(const char *bytes, std::size_t count)
-    {
-        if (count == 0)
-            return {};
-        if (!IsOpen())
-            return QString::fromLatin1(bytes, static_cast<qsizetype>(count));
-        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        // Every character of these code pages lies in the BMP: at most 3 UTF-8 bytes each.
-        std::string out(count * 3, '\0');
-        char *in = const_cast<char *>(bytes);  // iconv's signature; the input is not written
-        std::size_t inLeft = count;
-        char *put = out.data();
-        std::size_t outLeft = out.size();
-        while (inLeft > 0) {
-            if (::iconv(m_cd, &in, &inLeft, &put, &outLeft) != static_cast<std::size_t>(-1))
-                break;
-            if (errno != EILSEQ && errno != EINVAL)
-                break;
-            const auto undefined = static_cast<unsigned char>(*in);
-            ++in;
-            --inLeft;
-            if (undefined < 0x80) {
-                *put++ = static_cast<char>(undefined);
-                --outLeft;
-            } else {
-                *put++ = static_cast<char>(0xC0 | (undefined >> 6));
-                *put++ = static_cast<char>(0x80 | (undefined & 0x3F));
-                outLeft -= 2;
-            }
-        }
-        return QString::fromUtf8(out.data(), static_cast<qsizetype>(put - out.data()));
-    }
-
-    // The iconv name of the code page a DBF code-page mark (header byte 29) names.
-    static const char *CodePageName(uint8_t mark)
-    {
-        switch (mark) {
-        case 0x01: return "CP437";
-        case 0x02: return "CP850";
-        case 0x64: return "CP852";
-        case 0x65: return "CP866";
-        case 0xC8: return "CP1250";
-        case 0xC9: return "CP1251";
-        case 0xCA: return "CP1254";
-        case 0xCB: return "CP1253";
-        default: return "CP1252";  // 0x03, 0x57 and every mark without a known code page
-        }
-    }
-
-private:
-    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1)); }
-
-    uint8_t m_mark;
-    iconv_t m_cd;
-};
-
 namespace {
 
-constexpr std::size_t kDescriptorSize = 32;
-constexpr std::size_t kRecordAreaSize = 12;
 constexpr std::size_t kTypeOffset = 11;
 constexpr std::size_t kFlagsOffset = 18;
 constexpr uint8_t kNullableFlag = 0x02;
@@ -110,37 +38,11 @@ constexpr uint32_t kMemoTextSize = 255;
 constexpr int32_t kDbtBlockSize = 512;
 constexpr int32_t kFptBlockSize = 64;
 
-uint64_t LittleEndian(const uint8_t *bytes, std::size_t size)
-{
-    uint64_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-uint64_t LittleEndian(const char *bytes, std::size_t size)
-{
-    return LittleEndian(reinterpret_cast<const uint8_t *>(bytes), size);
-}
-
-// Visual FoxPro (0x30, 0x31 with autoincrement, 0x32 with varchar/varbinary): the family whose
-// B is a double and whose V and Q are inline fields.
-bool IsVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+// The Visual FoxPro family (hvn.h): its B is a double and its V and Q are inline fields.
+bool IsVisualFoxPro(uint8_t version) { return HvnIsVisualFoxProVersion(version) != 0; }
 
 // The name of Visual FoxPro's system field of null and length bits.
 constexpr char kNullFlagsName[] = "_NullFlags";
-
-QString ExtensionOf(const QString &path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot) : QString();
-}
-
-QString ReplaceExtension(const QString &path, const QString &extension)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + extension;
-}
 
 // The names of a folder's entries as paths (NativePath.h: the bytes of a name that is not
 // UTF-8 are kept), in byte order.
@@ -181,7 +83,7 @@ QString ResolveIgnoringCase(const QString &path)
 
 QString MemoTwin(const QString &sourceFileName, const char *extension)
 {
-    return ResolveIgnoringCase(ReplaceExtension(sourceFileName, QString::fromLatin1(extension)));
+    return ResolveIgnoringCase(KestroUtils::ChangeFileExt(sourceFileName, QString::fromLatin1(extension)));
 }
 
 QString CannotOpen(const QString &fileName)
@@ -229,13 +131,13 @@ QString UpToNul(const TDBase &db, const char *bytes, std::size_t count)
 
 QString IntegerText(const char *bytes)
 {
-    return QString::number(static_cast<int32_t>(static_cast<uint32_t>(LittleEndian(bytes, 4))));
+    return QString::number(qFromLittleEndian<int32_t>(bytes));
 }
 
 // Currency: a 64-bit count of 1/10000 units, written exactly with four decimals.
 QString CurrencyText(const char *bytes)
 {
-    const auto units = static_cast<int64_t>(LittleEndian(bytes, 8));
+    const auto units = qFromLittleEndian<int64_t>(bytes);
     const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
     const QString text = QString::number(magnitude / 10000) + QLocale().decimalPoint() +
                          QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
@@ -247,8 +149,8 @@ QString DateTimeText(const char *bytes)
 {
     if (std::all_of(bytes, bytes + 8, [](char c) { return c == ' '; }))
         return {};
-    const uint64_t day = LittleEndian(bytes, 4);
-    const uint64_t milliseconds = LittleEndian(bytes + 4, 4);
+    const uint64_t day = qFromLittleEndian<uint32_t>(bytes);
+    const uint64_t milliseconds = qFromLittleEndian<uint32_t>(bytes + 4);
     if (day == 0)
         return {};
     constexpr uint64_t kDayMs = 86400000;
@@ -265,7 +167,7 @@ QString DateTimeText(const char *bytes)
 // at least two digits. The decimal point is QLocale()'s.
 QString DoubleText(const char *bytes)
 {
-    const uint64_t bits = LittleEndian(bytes, 8);
+    const uint64_t bits = qFromLittleEndian<uint64_t>(bytes);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     if (std::isnan(value))
@@ -466,15 +368,15 @@ TDBase::~TDBase() = default;
 void TDBase::AddField(const uint8_t *descriptor32)
 {
     TDbfDescriptor copy{};
-    std::copy_n(descriptor32, kDescriptorSize, copy.begin());
+    std::copy_n(descriptor32, HVN_DESCRIPTOR_SIZE, copy.begin());
     Fields.push_back(copy);
 }
 
 void TDBase::SetRecordArea(const uint8_t *area12)
 {
-    static_assert(kRecordAreaSize == 8 + 4);
-    DataOffset = static_cast<int64_t>(LittleEndian(area12, 8));
-    RecordCount = static_cast<uint32_t>(LittleEndian(area12 + 8, 4));
+    static_assert(HVN_RECORD_AREA_SIZE == 8 + 4);
+    DataOffset = qFromLittleEndian<int64_t>(area12);
+    RecordCount = qFromLittleEndian<uint32_t>(area12 + 8);
 }
 
 bool TDBase::OpenTable(const QString &fileName, uint16_t mode)
@@ -556,8 +458,7 @@ bool IsDbtMemo(const QString &sourceFileName, const TDbfHeader &header)
         return true;
     if (KestroUtils::PathExists(MemoTwin(sourceFileName, ".FPT")))
         return false;
-    const uint8_t version = header[kVersionOffset];
-    return !(version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB);
+    return HvnKeepsFptMemo(header[kVersionOffset]) == 0;
 }
 
 QString GetMemoFileName(const QString &sourceFileName, const TDbfHeader &header)
@@ -567,7 +468,7 @@ QString GetMemoFileName(const QString &sourceFileName, const TDbfHeader &header)
 
 bool IsDbtFile(const QString &memoFileName)
 {
-    return ExtensionOf(memoFileName).toUpper() != QStringLiteral(".FPT");
+    return KestroUtils::ExtractFileExt(memoFileName).toUpper() != QStringLiteral(".FPT");
 }
 
 void ReverseBytes(uint8_t *buffer, std::size_t count) { std::reverse(buffer, buffer + count); }
@@ -583,10 +484,9 @@ int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream)
     const int32_t got = memoStream->Read(head, static_cast<int32_t>(sizeof head));
     uint16_t stated = 0;
     if (dbt && got >= 22) {
-        stated = static_cast<uint16_t>(LittleEndian(head + 20, 2));
+        stated = qFromLittleEndian<uint16_t>(head + 20);
     } else if (!dbt && got >= 8) {
-        ReverseBytes(head + 6, 2);  // big-endian in FPT files
-        stated = static_cast<uint16_t>(LittleEndian(head + 6, 2));
+        stated = qFromBigEndian<uint16_t>(head + 6);  // big-endian in FPT files
     }
     return stated != 0 ? stated : standard;
 }

@@ -61,6 +61,7 @@
 #pragma once
 
 #include "Stream64.h"
+#include "hvn.h"
 
 #include <QString>
 
@@ -70,7 +71,7 @@
 #include <memory>
 #include <vector>
 
-using TDbfDescriptor = std::array<uint8_t, 32>;  // one field descriptor as the engine sends it
+using TDbfDescriptor = std::array<uint8_t, HVN_DESCRIPTOR_SIZE>;  // one field descriptor as the engine sends it
 using TDbfHeader = std::array<uint8_t, 32>;      // the first 32 bytes of the table
 
 class TTextDecoder;

@@ -417,9 +417,8 @@ void TSearchForm::FormCreate()
     lf->OnFound = [this](const TLMDSPFileRecord &file) { lfFound(file); };
 
     // The file-filter box: one item per description of the filter, holding its mask.
-    const QStringList filterParts = SpecConsts::SSearchFilter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < filterParts.size(); i += 2)
-        cmbFileName->addItem(filterParts[i], filterParts[i + 1]);
+    for (const auto &[description, mask] : Dialogs::FilterPairs(SpecConsts::SSearchFilter))
+        cmbFileName->addItem(description, mask);
     cmbFileName->setCurrentIndex(0);
 
     m_localDrives = GetLocalHardDrives();

@@ -1,9 +1,9 @@
 #include "Stream64.h"
 
 #include "NativePath.h"
+#include "platform/SharedFileOpen.h"
 
 #include <cxxabi.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,53 +36,6 @@ std::string ClassNameOf(const std::type_info &type)
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     const std::size_t colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);
-}
-
-// Takes the advisory whole-file lock that stands for the sharing mode. Returns false when
-// another process holds a conflicting lock (the sharing violation) or the lock fails.
-bool LockForSharing(int fd, int access, int sharing)
-{
-    struct flock lock {};
-    if (sharing == fmShareDenyWrite && access != fmOpenWrite)
-        lock.l_type = F_RDLCK;
-    else if ((sharing == fmShareCompat || sharing == fmShareExclusive || sharing == fmShareDenyRead) &&
-             access != fmOpenRead)
-        lock.l_type = F_WRLCK;
-    else
-        return true;  // sharing everything, or the access allows no lock of that kind
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;  // to the end, however the file grows
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-int OpenExisting(const QString &fileName, uint16_t mode)
-{
-    const int access = mode & 0x3;
-    const int sharing = mode & 0xF0;
-    if (access == 3 || sharing > fmShareDenyNone)
-        return -1;
-    const int flags = (access == fmOpenRead ? O_RDONLY : access == fmOpenWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
-    const int fd = ::open(KestroUtils::NativePath(fileName).constData(), flags);
-    if (fd < 0)
-        return -1;
-    if (!LockForSharing(fd, access, sharing)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int CreateFile(const QString &fileName)
-{
-    const int fd = ::open(KestroUtils::NativePath(fileName).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    if (!LockForSharing(fd, fmOpenReadWrite, fmShareExclusive)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace
@@ -188,7 +141,9 @@ void THandleStream64::SetSize(int64_t newSize)
 TFileStream64::TFileStream64(const QString &fileName, uint16_t mode) : TFileStream64(fileName, mode, 0) {}
 
 TFileStream64::TFileStream64(const QString &fileName, uint16_t mode, uint32_t)
-    : THandleStream64(mode == fmCreate ? CreateFile(fileName) : OpenExisting(fileName, mode))
+    : THandleStream64(mode == fmCreate ? SharedFileOpen::CreateExclusive(KestroUtils::NativePath(fileName))
+                                       : SharedFileOpen::OpenExisting(KestroUtils::NativePath(fileName), mode & 0x3,
+                                                                      mode & 0xF0))
 {
     if (Handle < 0) {
         if (mode == fmCreate)

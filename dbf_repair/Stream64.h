@@ -19,9 +19,8 @@
 //                bits 0-1 access: 0 read, 1 write, 2 read and write (3 is not valid)
 //                bits 4-7 sharing: 0x00 and 0x10 share nothing, 0x20 others may read, 0x30
 //                others may write, 0x40 others may read and write (higher values not valid)
-// Sharing becomes an advisory whole-file OFD lock held while the file is open: "others may
-// read" takes a shared lock, "share nothing" and "others may write" take an exclusive lock,
-// each only when the descriptor's access allows that lock. A lock that another process's
+// Sharing becomes an advisory whole-file OFD lock held while the file is open
+// (platform/SharedFileOpen.h says which lock each mode takes). A lock that another process's
 // conflicting lock refuses fails the open. Every descriptor is opened with O_CLOEXEC.
 //
 // File names are paths as NativePath.h keeps them: the file opened is the one of NativePath's
@@ -32,6 +31,8 @@
 // needs an exact position compares it with the one it asked for.
 #pragma once
 
+#include "platform/SharedFileOpen.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -40,14 +41,14 @@
 
 // Open modes and sharing flags, combined with '|'.
 inline constexpr uint16_t fmCreate = 0xFFFF;
-inline constexpr uint16_t fmOpenRead = 0x0000;
-inline constexpr uint16_t fmOpenWrite = 0x0001;
-inline constexpr uint16_t fmOpenReadWrite = 0x0002;
-inline constexpr uint16_t fmShareCompat = 0x0000;
-inline constexpr uint16_t fmShareExclusive = 0x0010;
-inline constexpr uint16_t fmShareDenyWrite = 0x0020;
-inline constexpr uint16_t fmShareDenyRead = 0x0030;
-inline constexpr uint16_t fmShareDenyNone = 0x0040;
+inline constexpr uint16_t fmOpenRead = SharedFileOpen::kAccessRead;
+inline constexpr uint16_t fmOpenWrite = SharedFileOpen::kAccessWrite;
+inline constexpr uint16_t fmOpenReadWrite = SharedFileOpen::kAccessReadWrite;
+inline constexpr uint16_t fmShareCompat = SharedFileOpen::kShareCompat;
+inline constexpr uint16_t fmShareExclusive = SharedFileOpen::kShareExclusive;
+inline constexpr uint16_t fmShareDenyWrite = SharedFileOpen::kShareDenyWrite;
+inline constexpr uint16_t fmShareDenyRead = SharedFileOpen::kShareDenyRead;
+inline constexpr uint16_t fmShareDenyNone = SharedFileOpen::kShareDenyNone;
 
 // Seek origins.
 enum class TSeekOrigin : uint8_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };

@@ -14,27 +14,13 @@
 #include <QSet>
 #include <QTreeWidget>
 
-#include <sys/stat.h>
 
 #include <utility>
 #include <vector>
 
+using KestroUtils::FileKey;
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
-
-namespace {
-
-// What makes two names one file: the device and inode of an existing file, or else the cleaned
-// absolute path as text. The two kinds of key never meet ('i' and 'n').
-QString FileKey(const QString &fileName)
-{
-    struct stat info {};
-    if (::stat(KestroUtils::NativePath(fileName).constData(), &info) == 0)
-        return QStringLiteral("i%1:%2").arg(static_cast<qulonglong>(info.st_dev)).arg(static_cast<qulonglong>(info.st_ino));
-    return QStringLiteral("n") + QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-}
-
-} // namespace
 
 TBatchRepair::TBatchRepair(TBatchRepairKind kind) : m_kind(std::move(kind)) {}
 

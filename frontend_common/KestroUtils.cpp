@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "KestroTypes.h"
+#include "platform/FileStatus.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QVariant>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -84,22 +84,8 @@ QString Convert(const Conversion &conversion, const QVariant &arg)
     }
 }
 
-// The extension of one pattern or name, without its dot: the text after the last '.' that
-// follows the last '/'.
-QString ExtensionOf(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < name.lastIndexOf(QLatin1Char('/')))
-        return {};
-    return name.mid(dot + 1);
-}
-
-// Position of the extension's dot, or -1.
-qsizetype ExtensionDot(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > fileName.lastIndexOf(QLatin1Char('/')) ? dot : -1;
-}
+// The extension of one pattern or name, without its dot (FileNameParts.h).
+QString ExtensionOf(const QString &name) { return ExtractFileExt(name).mid(1); }
 
 // The number of a time field with at least `width` digits.
 QString TimeField(qint64 value, qsizetype width)
@@ -175,20 +161,11 @@ QString FormatConsumedTime(qint64 elapsedMs)
     return out;
 }
 
-QString RemoveFileExt(const QString &fileName)
-{
-    const qsizetype dot = ExtensionDot(fileName);
-    return dot < 0 ? fileName : fileName.left(dot);
-}
-
 QString GetFixedFileName(const QString &fileName)
 {
-    const qsizetype dot = ExtensionDot(fileName);
-    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-    return RemoveFileExt(fileName) + QStringLiteral("_fixed") + extension;
+    return RemoveFileExt(fileName) + QStringLiteral("_fixed") + ExtractFileExt(fileName);
 }
 
-QString ExtractFileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 QString GetTempDir()
 {
@@ -204,10 +181,7 @@ qint64 GetFileSize64(const QString &fileName)
 {
     if (fileName.isEmpty())
         return 0;
-    struct stat info {};
-    if (::stat(NativePath(fileName).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return static_cast<qint64>(info.st_size);
+    return FileStatus::RegularFileSize(NativePath(fileName)).value_or(0);
 }
 
 namespace {
@@ -277,9 +251,7 @@ QString ResolveLossyPath(const QString &path)
         if (i > 0)
             resolved += '/';
         QByteArray spelled = NativePath(part);
-        struct stat info {};
-        if (part.contains(QChar(QChar::ReplacementCharacter))
-            && ::lstat((resolved + spelled).constData(), &info) != 0) {
+        if (part.contains(QChar(QChar::ReplacementCharacter)) && !FileStatus::NameExists(resolved + spelled)) {
             if (std::optional<QByteArray> entry = EntryReadingAs(folder, part))
                 spelled = *entry;
         }
@@ -295,20 +267,10 @@ QString CheckBoxInfo(const QCheckBox *checkBox)
 
 QString GetFilterExt(const QString &filter, int index)
 {
-    QString rest = filter;
-    for (int pair = 1;; ++pair) {
-        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-        if (bar < 0)
-            return {};
-        rest = rest.mid(bar + 1); // drop the description
-        const qsizetype maskEnd = rest.indexOf(QLatin1Char('|'));
-        const QString mask = maskEnd < 0 ? rest : rest.left(maskEnd);
-        if (pair == index)
-            return ExtensionOf(mask.section(QLatin1Char(';'), 0, 0));
-        if (maskEnd < 0)
-            return {};
-        rest = rest.mid(maskEnd + 1);
-    }
+    const QList<std::pair<QString, QString>> pairs = Dialogs::FilterPairs(filter);
+    if (index < 1 || index > pairs.size())
+        return {};
+    return ExtensionOf(pairs[index - 1].second.section(QLatin1Char(';'), 0, 0));
 }
 
 QString BufferToString(const char *buffer, int maxLen)
@@ -351,14 +313,11 @@ OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool 
     return OverwriteAnswer::Cancel;
 }
 
-bool IsSameFile(const QString &a, const QString &b)
+QString FileKey(const QString &fileName)
 {
-    struct stat infoA {};
-    struct stat infoB {};
-    if (!a.isEmpty() && !b.isEmpty() && ::stat(NativePath(a).constData(), &infoA) == 0 &&
-        ::stat(NativePath(b).constData(), &infoB) == 0)
-        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    if (const std::optional<FileStatus::FileIdentity> id = FileStatus::IdentityOf(NativePath(fileName)))
+        return QStringLiteral("i%1:%2").arg(id->device).arg(id->inode);
+    return QStringLiteral("n") + QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
 } // namespace KestroUtils

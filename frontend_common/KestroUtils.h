@@ -12,6 +12,7 @@
 // is the path, so nothing is kept.
 #pragma once
 
+#include "FileNameParts.h"
 #include "NativePath.h"
 
 #include <QList>
@@ -40,15 +41,9 @@ QString FormatBytes(qint64 bytes);
 // of a day or more shows only the part below one day.
 QString FormatConsumedTime(qint64 elapsedMs);
 
-// FileName without its extension: the text before the last '.' after the last '/', or the
-// name unchanged when it has none. ".dbf" gives "".
-QString RemoveFileExt(const QString &fileName);
-
 // The proposed target: RemoveFileExt(fileName) + "_fixed" + the extension with its dot.
 QString GetFixedFileName(const QString &fileName);
 
-// The file part of a path: the text after the last '/'.
-QString ExtractFileName(const QString &path);
 
 // The system's temporary folder with a trailing '/': $TMPDIR when it names a folder, else /tmp.
 QString GetTempDir();
@@ -91,8 +86,10 @@ enum class OverwriteAnswer { Overwrite, Skip, Cancel };
 // "Yes to &All". "N&o to All" sets noToAll, "Yes to &All" sets yesToAll.
 OverwriteAnswer ConfirmOverwrite(QWidget *parent, const QString &fileName, bool &yesToAll, bool &noToAll);
 
-// Two names of the same file: the same device and inode when both exist, else the same text.
-// On Linux "A.dbf" and "a.dbf" are two files.
-bool IsSameFile(const QString &a, const QString &b);
+// What makes two names one file: the device and inode of an existing file, or else the
+// cleaned absolute path as text. The two kinds of key never meet, so a name of an existing
+// file and one that names nothing (such as "gone/../A.dbf" beside an existing "A.dbf") are two
+// files. On Linux "A.dbf" and "a.dbf" are two files.
+QString FileKey(const QString &fileName);
 
 } // namespace KestroUtils

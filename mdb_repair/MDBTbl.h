@@ -50,6 +50,7 @@
 
 #include "FileCells.h"
 #include "ReportFile.h"
+#include "mrv.h"
 
 #include <QByteArray>
 #include <QString>
@@ -156,9 +157,9 @@ private:
 
 // The names the engine gives its work tables (the catalog and the relations it rebuilds), which
 // a single repair drops, and the name of the recovered relations, shown as "Relationships".
-inline const QString kCatalogWorkTableName = QStringLiteral("TempMSysObjects");
-inline const QString kRelationsWorkTableName = QStringLiteral("TempMSysRelationships");
-inline const QString kRelationsTableName = QStringLiteral("MiravelMSysRelationships");
+inline const QString kCatalogWorkTableName = QStringLiteral(MRV_CATALOG_WORK_TABLE);
+inline const QString kRelationsWorkTableName = QStringLiteral(MRV_RELATIONS_WORK_TABLE);
+inline const QString kRelationsTableName = QStringLiteral(MRV_RELATIONS_REPORT_TABLE);
 
 // The main window's list of report tables, in the order the engine announced them. It owns
 // them: deleting an entry or clearing the list frees the tables. Its tables of the file store

@@ -3,80 +3,14 @@
 #include "CellRecords.h"
 #include "KestroUtils.h"
 #include "SpecConsts.h"
+#include "platform/PositionedFile.h"
 #include "platform/PrivateTempFolder.h"
 
-#include <sys/statvfs.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace {
-
-const QString kUnexpectedEnd = QStringLiteral("unexpected end of file");
 
 qint64 g_fileStart = 0;
 MDBTblTestSeams::FileMaker g_fileMaker;
 qint64 g_fileShare = -1;
-
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Half of what the file system of fd has free for this user; -1 (no bound) where the system
-// does not say (pseudo file systems report no blocks).
-qint64 MeasuredShare(int fd)
-{
-    struct statvfs status {};
-    if (::fstatvfs(fd, &status) != 0 || status.f_blocks == 0)
-        return -1;
-    const auto freeBytes = static_cast<unsigned long long>(status.f_bavail) * status.f_frsize;
-    return static_cast<qint64>(freeBytes / 2);
-}
-
-// Writes all size bytes at position; short writes go on where they stopped. False with the
-// reason when the system refuses or writes nothing more (a full disk, a file size limit).
-bool WriteAll(int fd, qint64 position, const char *data, std::size_t size, QString &reason)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(position));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = SystemError(errno);
-            return false;
-        }
-        if (written == 0) {
-            reason = SystemError(ENOSPC);
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        position += written;
-    }
-    return true;
-}
-
-// Reads exactly size bytes at position. False with the reason for an error or a short file.
-bool ReadAll(int fd, qint64 position, char *data, std::size_t size, QString &reason)
-{
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, size, static_cast<off_t>(position));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            reason = SystemError(errno);
-            return false;
-        }
-        if (got == 0) {
-            reason = kUnexpectedEnd;
-            return false;
-        }
-        data += got;
-        size -= static_cast<std::size_t>(got);
-        position += got;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -88,7 +22,7 @@ std::shared_ptr<TReportFile> TReportFile::Create(QString &reason)
     const int fd = g_fileMaker ? g_fileMaker(fileName, reason) : PrivateTempFolder::CreateUnnamedTempFile(reason);
     if (fd < 0)
         return nullptr;
-    const qint64 share = g_fileShare >= 0 ? g_fileShare : MeasuredShare(fd);
+    const qint64 share = g_fileShare >= 0 ? g_fileShare : PositionedFile::HalfOfFreeSpace(fd);
     return std::make_shared<TReportFile>(fd, fileName, g_fileStart, share);
 }
 
@@ -97,7 +31,7 @@ TReportFile::TReportFile(int fd, QString fileName, qint64 start, qint64 share)
 {
 }
 
-TReportFile::~TReportFile() { ::close(m_fd); }
+TReportFile::~TReportFile() { PositionedFile::Close(m_fd); }
 
 bool TReportFile::Fail(const QString &reason)
 {
@@ -123,7 +57,7 @@ qint64 TReportFile::Append(std::initializer_list<std::string_view> pieces, QStri
     const qint64 start = m_end;
     qint64 at = start;
     for (const std::string_view piece : pieces) {
-        if (!WriteAll(m_fd, at, piece.data(), piece.size(), reason)) {
+        if (!PositionedFile::WriteAll(m_fd, at, piece.data(), piece.size(), reason)) {
             Fail(reason);
             return -1;
         }
@@ -141,7 +75,7 @@ const char *TReportFile::Load(qint64 start, qint64 end, QString &reason) const
         return m_range.data();
     m_rangeStart = -1;
     m_range.resize(size);
-    if (!ReadAll(m_fd, start, m_range.data(), size, reason))
+    if (!PositionedFile::ReadAll(m_fd, start, m_range.data(), size, reason))
         return nullptr;
     m_rangeStart = start;
     return m_range.data();

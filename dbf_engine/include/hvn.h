@@ -34,6 +34,26 @@ extern "C" {
 #define HVN_RECORD_AREA_SIZE 12
 
 /*
+ * The Visual FoxPro family, by the table's version byte (offset 0 of its header): 0x30 plain,
+ * 0x31 with autoincrement fields, 0x32 with varchar or varbinary fields. Their header is
+ * followed by a 263-byte block, their B is a double and their V and Q are inline fields.
+ */
+static inline int HvnIsVisualFoxProVersion(uint8_t version)
+{
+    return version == 0x30 || version == 0x31 || version == 0x32;
+}
+
+/*
+ * The version bytes whose tables keep their memos in an ".FPT" file when neither memo twin
+ * exists on disk: Visual FoxPro (0x30, 0x31), FoxPro 2 with memo (0xF5) and FoxBASE (0xFB).
+ * Every other version keeps a ".DBT" file.
+ */
+static inline int HvnKeepsFptMemo(uint8_t version)
+{
+    return version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB;
+}
+
+/*
  * The length of a field in its record, from its 32-byte descriptor: the length byte (offset 16);
  * a character field ('C', offset 11) longer than 255 bytes keeps the high byte of its length in
  * the decimal count (offset 17), as FoxPro and Clipper write it. A character field with decimal

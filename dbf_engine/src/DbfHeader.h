@@ -15,6 +15,7 @@
 #pragma once
 
 #include "LittleEndian.h"
+#include "hvn.h"
 
 #include <array>
 #include <cstddef>
@@ -30,9 +31,9 @@ using DbfHeader = std::array<uint8_t, kHeaderSize>;
 
 inline uint8_t HeaderVersion(const DbfHeader &header) { return header[0]; }
 
-// The version bytes of Visual FoxPro tables (plain, with autoincrement fields, with varchar
-// fields): their header is followed by the 263-byte block, and they know the types W, V and Q.
-inline bool IsVisualFoxProVersion(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+// The version bytes of Visual FoxPro tables (hvn.h): their header is followed by the 263-byte
+// block, and they know the types W, V and Q.
+inline bool IsVisualFoxProVersion(uint8_t version) { return HvnIsVisualFoxProVersion(version) != 0; }
 
 // The record count of the header (offset 4), read only to judge whether the record length
 // agrees with the file.

@@ -24,7 +24,7 @@
 
 namespace dbf {
 
-inline constexpr std::size_t kDescriptorSize = 32;
+inline constexpr std::size_t kDescriptorSize = HVN_DESCRIPTOR_SIZE;
 inline constexpr std::size_t kNameWidth = 11;
 inline constexpr std::size_t kTypeOffset = 11;
 inline constexpr std::size_t kLengthOffset = 16;

@@ -7,12 +7,6 @@
 namespace dbf {
 namespace {
 
-// Visual FoxPro (0x30, 0x31), FoxPro 2 with memo (0xF5) and FoxBASE (0xFB) keep FPT memos.
-bool IsFoxProVersion(uint8_t version)
-{
-    return version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB;
-}
-
 std::string Twin(const std::string &sourcePath, const char *extension)
 {
     return engine::ResolvePathIgnoringCase(engine::ReplaceExtension(sourcePath, extension));
@@ -32,7 +26,7 @@ bool ChooseMemoExtension(const std::string &sourcePath, const DbfHeader &header)
         return true;
     if (FileExists(Twin(sourcePath, ".FPT")))
         return false;
-    return !IsFoxProVersion(HeaderVersion(header));
+    return HvnKeepsFptMemo(HeaderVersion(header)) == 0;
 }
 
 std::string MemoPathFor(const std::string &sourcePath, const DbfHeader &header)

@@ -21,7 +21,7 @@ class CFile64Ex;
 
 namespace dbf {
 
-inline constexpr std::size_t kRecordAreaSize = 12;
+inline constexpr std::size_t kRecordAreaSize = HVN_RECORD_AREA_SIZE;
 
 // The bytes between the end of the descriptor table (position p, just after the terminator)
 // and the first record: 263 (the FoxPro block) without looking when the header length says

@@ -121,18 +121,6 @@ Button ShowBox(QWidget *parent, const QString &text, const QString &caption, Ico
     return escape;
 }
 
-// The filters of a '|'-separated text as (description, mask) pairs.
-QList<std::pair<QString, QString>> FilterPairs(const QString &designFilter)
-{
-    QList<std::pair<QString, QString>> pairs;
-    if (designFilter.isEmpty())
-        return pairs;
-    const QStringList parts = designFilter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i < parts.size(); i += 2)
-        pairs.append({parts[i], i + 1 < parts.size() ? parts[i + 1] : QString()});
-    return pairs;
-}
-
 // The name a save dialog gives a typed name: the default suffix when the file part has none.
 QString WithDefaultSuffix(const QString &file, const QString &suffix)
 {
@@ -261,6 +249,17 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
 
 } // namespace
 
+QList<std::pair<QString, QString>> FilterPairs(const QString &filter)
+{
+    QList<std::pair<QString, QString>> pairs;
+    if (filter.isEmpty())
+        return pairs;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        pairs.append({parts[i], i + 1 < parts.size() ? parts[i + 1] : QString()});
+    return pairs;
+}
+
 Button Message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                const QList<Button> &buttons)
 {
@@ -341,10 +340,10 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
     return KestroUtils::ResolveLossyPath(dialog.selectedFiles().first());
 }
 
-QString ToQtFilter(const QString &designFilter)
+QString ToQtFilter(const QString &filter)
 {
     QStringList qtFilters;
-    for (const auto &[description, mask] : FilterPairs(designFilter)) {
+    for (const auto &[description, mask] : FilterPairs(filter)) {
         // Qt reads the masks from the "(...)" at the end of a description; one without gets
         // the filter's own masks there, so it still filters.
         const QString trimmed = description.trimmed();

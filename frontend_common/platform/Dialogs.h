@@ -68,7 +68,11 @@ QString ChooseFolder(QWidget *parent, const QString &title, const QString &start
 
 // "DBF files (*.dbf)|*.dbf|All files (*.*)|*.*" -> "DBF files (*.dbf);;All files (*.*)". The
 // masks stay those of the descriptions, which is how Qt reads them.
-QString ToQtFilter(const QString &designFilter);
+QString ToQtFilter(const QString &filter);
+
+// The filters of a '|'-separated text as (description, mask) pairs, in order; a description
+// without a mask after it gets an empty mask. "" gives none.
+QList<std::pair<QString, QString>> FilterPairs(const QString &filter);
 
 // --- For tests --------------------------------------------------------------------------
 

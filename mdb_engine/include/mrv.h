@@ -43,6 +43,16 @@ extern "C" {
 #define MDBFMT_ACCESS97 1u
 #define MDBFMT_ACCESS2000 2u
 
+/*
+ * The names of the tables the engine reports besides the recovered ones: its work tables
+ * ("Temp" before the name of the system table each rebuilds: the catalog and the relations),
+ * which a caller drops, and the recovered relations.
+ */
+#define MRV_WORK_TABLE_PREFIX "Temp"
+#define MRV_CATALOG_WORK_TABLE MRV_WORK_TABLE_PREFIX "MSysObjects"
+#define MRV_RELATIONS_WORK_TABLE MRV_WORK_TABLE_PREFIX "MSysRelationships"
+#define MRV_RELATIONS_REPORT_TABLE "MiravelMSysRelationships"
+
 __attribute__((visibility("default"))) int32_t RepairDatabase(const EngineArgumentBlock *maskedBlock);
 
 #ifdef __cplusplus

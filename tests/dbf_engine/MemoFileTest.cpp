@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using testsupport::MakeDescriptor;
@@ -295,6 +296,23 @@ TEST(ChooseMemoExtension, PrefersTheDbtTwinThenTheFptTwinThenTheVersion)
     EXPECT_EQ(dbf::MemoPathFor(table, fox), dir.File("t.Dbt"));
     EXPECT_TRUE(dbf::FileExists(dir.Path())) << "a folder counts";
     EXPECT_FALSE(dbf::FileExists(dir.File("*")));
+}
+
+// The version facts of hvn.h, which the engine and the programs both read: over every byte,
+// only the listed ones belong to each set (0x32 is Visual FoxPro but keeps no FPT by default).
+TEST(VersionFacts, NameExactlyTheirVersionBytes)
+{
+    const std::vector<uint8_t> visualFoxPro{0x30, 0x31, 0x32};
+    const std::vector<uint8_t> fptMemo{0x30, 0x31, 0xF5, 0xFB};
+    const auto listed = [](const std::vector<uint8_t> &set, unsigned v) {
+        return std::find(set.begin(), set.end(), v) != set.end();
+    };
+    for (unsigned v = 0; v <= 0xFF; ++v) {
+        const auto version = static_cast<uint8_t>(v);
+        EXPECT_EQ(HvnIsVisualFoxProVersion(version) != 0, listed(visualFoxPro, v)) << v;
+        EXPECT_EQ(dbf::IsVisualFoxProVersion(version), listed(visualFoxPro, v)) << v;
+        EXPECT_EQ(HvnKeepsFptMemo(version) != 0, listed(fptMemo, v)) << v;
+    }
 }
 
 TEST(IsAllZeroFile, SaysWhetherEveryByteIsZero)

@@ -342,22 +342,38 @@ private slots:
         QVERIFY(!asked[0].expected);
     }
 
-    void isSameFile()
+    // Two names are one file when their FileKeys are equal. Names are relative to a folder
+    // holding A.dbf, a.dbf and link.dbf (a hard link of A.dbf).
+    void fileKey_data()
     {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("two files on Linux") << "A.dbf" << "a.dbf" << false;
+        QTest::newRow("one inode, two names") << "A.dbf" << "link.dbf" << true;
+        QTest::newRow("a dot in the path") << "A.dbf" << "./A.dbf" << true;
+        QTest::newRow("one does not exist") << "A.dbf" << "missing.dbf" << false;
+        QTest::newRow("neither exists, same text") << "new.dbf" << "new.dbf" << true;
+        QTest::newRow("neither exists, other case") << "new.dbf" << "New.dbf" << false;
+        QTest::newRow("neither exists, cleaned alike") << "gone/../new.dbf" << "new.dbf" << true;
+        // The text cleans to A.dbf, but the kernel finds nothing at the name: two files.
+        QTest::newRow("through a missing folder") << "A.dbf" << "gone/../A.dbf" << false;
+    }
+
+    void fileKey()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, same);
         QTemporaryDir dir;
         const QString upper = dir.filePath(QStringLiteral("A.dbf"));
-        const QString lower = dir.filePath(QStringLiteral("a.dbf"));
-        const QString linked = dir.filePath(QStringLiteral("link.dbf"));
         QVERIFY(WriteFile(upper, "upper"));
-        QVERIFY(WriteFile(lower, "lower"));
-        QCOMPARE(::link(QFile::encodeName(upper).constData(), QFile::encodeName(linked).constData()), 0);
-
-        QVERIFY(!IsSameFile(upper, lower));                // two files on Linux
-        QVERIFY(IsSameFile(upper, linked));                // one inode, two names
-        QVERIFY(IsSameFile(upper, dir.path() + QStringLiteral("/./A.dbf")));
-        QVERIFY(!IsSameFile(upper, dir.filePath(QStringLiteral("missing.dbf"))));
-        QVERIFY(IsSameFile(dir.filePath(QStringLiteral("new.dbf")), dir.filePath(QStringLiteral("new.dbf"))));
-        QVERIFY(!IsSameFile(dir.filePath(QStringLiteral("new.dbf")), dir.filePath(QStringLiteral("New.dbf"))));
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("a.dbf")), "lower"));
+        QCOMPARE(::link(QFile::encodeName(upper).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("link.dbf"))).constData()),
+                 0);
+        QCOMPARE(FileKey(dir.filePath(first)) == FileKey(dir.filePath(second)), same);
+        QCOMPARE(FileKey(dir.filePath(second)) == FileKey(dir.filePath(first)), same);
     }
 
     // --- Paths that keep the bytes of names that are not UTF-8 ---------------------------------
@@ -496,8 +512,8 @@ private slots:
         QCOMPARE(GetFileSize64(e8), qint64(9));
         // What Qt's own conversion would have made of the name: no such file.
         QCOMPARE(GetFileSize64(QFile::decodeName(folder + "/caf\xe9.dbf")), qint64(0));
-        QVERIFY(!IsSameFile(e9, e8)); // both show as caf\uFFFD.dbf, and are two files
-        QVERIFY(IsSameFile(e9, e9));
+        QVERIFY(FileKey(e9) != FileKey(e8)); // both show as caf\uFFFD.dbf, and are two files
+        QCOMPARE(FileKey(e9), FileKey(e9));
         // The overwrite prompt asks about the existing file and shows its name readably.
         bool yesToAll = false;
         bool noToAll = false;

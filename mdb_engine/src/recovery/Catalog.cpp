@@ -157,7 +157,7 @@ bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_
                         const std::vector<std::string> &keep, SchemaBuilder builder,
                         std::string &databasePath, std::string &tableName)
 {
-    tableName = "Temp" + entry.name;
+    tableName = MRV_WORK_TABLE_PREFIX + entry.name;
     databasePath = reader.Engine() ? reader.Engine()->NewWorkDatabasePath() : std::string();
     bool created = false;
     // Without a private folder there is no safe name, and none is made up.

@@ -15,6 +15,8 @@
 // catalog's is deleted as soon as it has been read, a system table's when the run ends.
 #pragma once
 
+#include "mrv.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -72,7 +74,7 @@ private:
 // The only key the map is given.
 inline constexpr const char *kRelationshipsTable = "MSysRelationships";
 // The work table of the catalog.
-inline constexpr const char *kCatalogWorkTable = "TempMSysObjects";
+inline constexpr const char *kCatalogWorkTable = MRV_CATALOG_WORK_TABLE;
 // The catalog's table definition is on page 2.
 inline constexpr uint64_t kCatalogPage = 2;
 

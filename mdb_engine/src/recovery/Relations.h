@@ -17,11 +17,13 @@
 // relation number.
 #pragma once
 
+#include "mrv.h"
+
 #include <array>
 
 namespace mdb {
 
-inline constexpr const char *kRelationsReportTable = "MiravelMSysRelationships";
+inline constexpr const char *kRelationsReportTable = MRV_RELATIONS_REPORT_TABLE;
 
 inline constexpr std::array<const char *, 5> kRelationTitles{
     "Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table", "Field in Foreign Table"};
