@@ -230,13 +230,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(std::optional<int>, exitStatus);
         guitest::NativeTempDir folder;
-        const QByteArray native = KestroUtils::NativePath(folder.path())
-                                  + (kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9.dbf") : QByteArray("/x.dbf"));
-        if (kind == QLatin1String("folder"))
-            QCOMPARE(::mkdir(native.constData(), 0700), 0);
-        else
-            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-        const QString named = KestroUtils::PathFromNative(native);
+        const QString named = guitest::MakeNonRegularFile(folder, kind, ".dbf");
+        QVERIFY(!named.isEmpty());
         QStringList parameters{named};
         if (exitStatus)
             parameters.prepend(QStringLiteral("-E"));

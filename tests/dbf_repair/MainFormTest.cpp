@@ -429,13 +429,8 @@ private slots:
     {
         QFETCH(QString, kind);
         guitest::NativeTempDir folder;
-        const QByteArray native = KestroUtils::NativePath(folder.path())
-                                  + (kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9.dbf") : QByteArray("/x.dbf"));
-        if (kind == QLatin1String("folder"))
-            QCOMPARE(::mkdir(native.constData(), 0700), 0);
-        else
-            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-        const QString source = KestroUtils::PathFromNative(native);
+        const QString source = guitest::MakeNonRegularFile(folder, kind, ".dbf");
+        QVERIFY(!source.isEmpty());
         auto window = NewWindow();
         KestroUtils::SetPathText(window->txtSrcFile, source);
         Dialogs::QueueAnswer(Dialogs::Button::Ok);

@@ -57,4 +57,12 @@ NativeTempDir::~NativeTempDir()
     std::filesystem::remove_all(std::filesystem::path(KestroUtils::NativePath(path()).toStdString()), error);
 }
 
+QString MakeNonRegularFile(const NativeTempDir &folder, const QString &kind, const QByteArray &extension)
+{
+    const QByteArray name = kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9") : QByteArray("/x");
+    const QByteArray native = KestroUtils::NativePath(folder.path()) + name + extension;
+    const int made = kind == QLatin1String("folder") ? ::mkdir(native.constData(), 0700) : ::mkfifo(native.constData(), 0600);
+    return made == 0 ? KestroUtils::PathFromNative(native) : QString();
+}
+
 } // namespace guitest

@@ -56,6 +56,16 @@ Q_DECLARE_METATYPE(guitest::StopBy)
 
 namespace {
 
+// A report file maker whose every file lies on a disk that is full from its first byte.
+int FullDiskFile(QString &fileName, QString &error)
+{
+    fileName = QStringLiteral("/dev/full");
+    const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    return fd;
+}
+
 constexpr uint32_t kAllOptions = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS
                                  | MDBOPT_MATCH_ORPHAN_PAGES | MDBOPT_RECOVER_INDEXES | MDBOPT_RECOVER_RELATIONS;
 
@@ -677,13 +687,7 @@ private slots:
     void fullDiskIsShownNotEmptyCells()
     {
         // Every report file lies on a disk that is full from its first byte.
-        MDBTblTestSeams::SetFileMaker([](QString &fileName, QString &error) {
-            fileName = QStringLiteral("/dev/full");
-            const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
-            if (fd < 0)
-                error = QString::fromLocal8Bit(std::strerror(errno));
-            return fd;
-        });
+        MDBTblTestSeams::SetFileMaker(FullDiskFile);
         std::vector<std::vector<std::string>> rows;
         for (int r = 0; r < 3000; ++r)
             rows.push_back({std::to_string(r), "name " + std::to_string(r)});
@@ -722,13 +726,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         if (fault == QStringLiteral("full disk")) {
-            MDBTblTestSeams::SetFileMaker([](QString &fileName, QString &error) {
-                fileName = QStringLiteral("/dev/full");
-                const int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
-                if (fd < 0)
-                    error = QString::fromLocal8Bit(std::strerror(errno));
-                return fd;
-            });
+            MDBTblTestSeams::SetFileMaker(FullDiskFile);
         } else if (fault == QStringLiteral("share")) {
             MDBTblTestSeams::SetFileShare(20000); // room for the first few tables
         } else {
@@ -990,13 +988,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, commandLine);
         guitest::NativeTempDir folder;
-        const QByteArray native = KestroUtils::NativePath(folder.path())
-                                  + (kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9.mdb") : QByteArray("/x.mdb"));
-        if (kind == QLatin1String("folder"))
-            QCOMPARE(::mkdir(native.constData(), 0700), 0);
-        else
-            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-        const QString source = KestroUtils::PathFromNative(native);
+        const QString source = guitest::MakeNonRegularFile(folder, kind, ".mdb");
+        QVERIFY(!source.isEmpty());
         const QString refusal = QStringLiteral("Cannot open file %1").arg(KestroUtils::DisplayPath(source));
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
         std::unique_ptr<TMainForm> window;
