@@ -1,7 +1,7 @@
 // Version texts and the system-information block of a saved log.
 //
 // Version record: every program and library of the suite carries an ELF note of type 1 named
-// "SUITE" (section .note.suite.version, set by the build: cmake/Programs.cmake) whose 16 bytes
+// "SUITE" (section .note.suite.version, set by the build: cmake/VersionNote.cmake) whose 16 bytes
 // are the file version and the product version, four little-endian 16-bit parts each. A file
 // without one gives empty version texts.
 #pragma once

@@ -164,7 +164,7 @@ void TMsgForm::FitToScreen()
     const int widest = std::max(kMessageWidth, room.width() - kFrameRoomWidth - besideLabel);
     const int tallest = std::max(kMessageHeight, room.height() - kFrameRoomHeight - aboveAndBelow);
 
-    // The design's width while the text fits in the screen's height; a wider label beyond that.
+    // The label's usual width while the text fits in the screen's height; a wider label beyond that.
     int width = kMessageWidth;
     int height = std::max(kMessageHeight, m_labMsg->TextHeight(width));
     while (height > tallest && width < widest) {

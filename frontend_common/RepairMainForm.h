@@ -29,7 +29,7 @@
 // One thread. The engine runs inside the click handler on the window thread; every progress
 // callback lets pending window messages run (at most every 30 ms), so the controls stay live.
 // Busy is the only guard: a press of either start button while it is set, and closing the
-// window, are stop requests; the engine learns of them at its next stop query (code 51). A
+// window, are stop requests; the engine learns of them at its next stop query (CB_QUERY_CANCEL). A
 // window closed during a run closes once the engine has returned.
 #pragma once
 
@@ -144,7 +144,7 @@ public:
     // the base. Unknown codes give false.
     // The fast path (Ulvane.h) answers the stop query from Busy and skips progress calls that
     // repeat the percentage the gauge shows (until the ticker lets one through, every few
-    // milliseconds), so neither reaches OnMessage during a run; a program must not give code 51
+    // milliseconds), so neither reaches OnMessage during a run; a program must not give CB_QUERY_CANCEL
     // another meaning.
     bool OnMessage(int32_t code, const void *payload) override;
 

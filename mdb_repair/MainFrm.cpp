@@ -229,7 +229,7 @@ void TMainForm::BeforeSingleRepair(uint32_t options)
 
 void TMainForm::BeforeEngineCall()
 {
-    // Nothing of an earlier call carries over: neither its tables nor its code 44 state.
+    // Nothing of an earlier call carries over: neither its tables nor its CB_LOG_LINE state.
     m_reportTables.Clear();
     m_inWorkTable = false;
 }

@@ -27,7 +27,7 @@
 //   51  "stop" once the user asked to stop (Busy cleared)
 //   0 and the rest as the base handles them.
 // What the callbacks collect belongs to one engine call: the list of tables and the state of
-// the code 44 rule start afresh at every call, so the databases of a batch never mix.
+// the CB_LOG_LINE rule start afresh at every call, so the databases of a batch never mix.
 //
 // The batch page is the shared batch road (TBatchRepair) with a list of one selected row at a
 // time. A single repair drops the two work tables once the engine has returned; the report tables
@@ -108,6 +108,6 @@ private:
     TSetting m_settings;
     std::vector<TSettingControl<TSetting>> m_settingControls;
     TReportTables m_reportTables;
-    bool m_collectTables = false;      // a single repair runs: code 54 makes report tables
+    bool m_collectTables = false;      // a single repair runs: CB_TABLE_BEGIN makes report tables
     bool m_inWorkTable = false;        // the last table this engine call announced is a work table
 };

@@ -33,7 +33,7 @@ enum class Button { Ok, Yes, No, Cancel, NoToAll, YesToAll };
 Button Message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                const QList<Button> &buttons = {Button::Ok});
 
-// The design's boxes, shortcuts of Message.
+// The program's standard boxes, shortcuts of Message.
 void Information(QWidget *parent, const QString &text);   // caption "Information"
 void Error(QWidget *parent, const QString &text);         // caption "Error", error icon
 bool ConfirmYesNo(QWidget *parent, const QString &text);  // "Confirm", warning icon, Yes/No

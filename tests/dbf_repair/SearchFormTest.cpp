@@ -242,7 +242,7 @@ private slots:
         QVERIFY(!attributes->isEnabled());
 
         const QStringList titles{"Name", "Directory", "Size(bytes)", "Created", "Last Accessed", "Last Modified"};
-        // The designed widths, widened where the title needs more room in the window's font (the
+        // The usual widths, widened where the title needs more room in the window's font (the
         // time columns also where a time needs it, see searchListsWhatItFinds); the window is as
         // wide as the columns, so a user sees every one without scrolling.
         const QList<int> widths{150, 200, 65, 112, 125, 125};

@@ -262,7 +262,7 @@ private slots:
 
     void toQtFilter_data()
     {
-        QTest::addColumn<QString>("design");
+        QTest::addColumn<QString>("piped");
         QTest::addColumn<QString>("qt");
         QTest::newRow("two filters") << "DBF files (*.dbf)|*.dbf|All files (*.*)|*.*"
                                      << "DBF files (*.dbf);;All files (*.*)";
@@ -273,9 +273,9 @@ private slots:
     }
     void toQtFilter()
     {
-        QFETCH(QString, design);
+        QFETCH(QString, piped);
         QFETCH(QString, qt);
-        QCOMPARE(Dialogs::ToQtFilter(design), qt);
+        QCOMPARE(Dialogs::ToQtFilter(piped), qt);
     }
 
     // Outside test mode the wrapper shows a real QMessageBox.

@@ -33,7 +33,7 @@ namespace {
 // Layout written: the ELF header, the section-name table, the note section, the section header
 // table (null, .shstrtab, the note section). Offsets are kept so a case can damage them.
 
-struct TinyElfSpec {
+struct TinyElfLayout {
     bool is64 = true;
     unsigned char byteOrder = ELFDATA2LSB;
     QByteArray sectionName = ".note.suite.version";
@@ -78,7 +78,7 @@ QByteArray Note(const QByteArray &name, uint32_t type, const QByteArray &desc, u
 }
 
 template <typename Ehdr, typename Shdr>
-TinyElf BuildElf(const TinyElfSpec &spec, unsigned char elfClass, uint16_t machine)
+TinyElf BuildElf(const TinyElfLayout &spec, unsigned char elfClass, uint16_t machine)
 {
     TinyElf elf;
     QByteArray &out = elf.bytes;
@@ -135,7 +135,7 @@ TinyElf BuildElf(const TinyElfSpec &spec, unsigned char elfClass, uint16_t machi
     return elf;
 }
 
-TinyElf BuildElf(const TinyElfSpec &spec)
+TinyElf BuildElf(const TinyElfLayout &spec)
 {
     return spec.is64 ? BuildElf<Elf64_Ehdr, Elf64_Shdr>(spec, ELFCLASS64, EM_X86_64)
                      : BuildElf<Elf32_Ehdr, Elf32_Shdr>(spec, ELFCLASS32, EM_386);
@@ -238,7 +238,7 @@ QStringList PartOf(const QStringList &block, const QString &heading)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TinyElfSpec)
+Q_DECLARE_METATYPE(TinyElfLayout)
 Q_DECLARE_METATYPE(Damage)
 
 class KestroInfoTest : public QObject {
@@ -301,7 +301,7 @@ private slots:
         QFETCH(bool, is64);
         QFETCH(bool, gnuNoteFirst);
         QFETCH(int, alignment);
-        TinyElfSpec spec;
+        TinyElfLayout spec;
         spec.is64 = is64;
         spec.gnuNoteFirst = gnuNoteFirst;
         spec.alignment = static_cast<uint64_t>(alignment);
@@ -315,8 +315,8 @@ private slots:
     // A record that is not ours, or that is not all there, gives no texts.
     void tinyElfWithoutARecord_data()
     {
-        QTest::addColumn<TinyElfSpec>("spec");
-        TinyElfSpec spec;
+        QTest::addColumn<TinyElfLayout>("spec");
+        TinyElfLayout spec;
         spec.noteName = QByteArray("SUITX", 6);
         QTest::newRow("other note name") << spec;
         spec = {};
@@ -334,7 +334,7 @@ private slots:
     }
     void tinyElfWithoutARecord()
     {
-        QFETCH(TinyElfSpec, spec);
+        QFETCH(TinyElfLayout, spec);
         const QString file = m_dir.filePath(QStringLiteral("norecord-%1").arg(QTest::currentDataTag()));
         QVERIFY(WriteBytes(file, BuildElf(spec).bytes));
         QCOMPARE(AllKinds(file), kNoTexts);
@@ -366,7 +366,7 @@ private slots:
     {
         QFETCH(bool, is64);
         QFETCH(Damage, damage);
-        TinyElfSpec spec;
+        TinyElfLayout spec;
         spec.is64 = is64;
         TinyElf elf = BuildElf(spec);
         ApplyDamage(elf, damage, is64);
