@@ -71,7 +71,9 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
     std::vector<uint8_t> skipped(gap);
     if (gap > 0)
         source.Read(skipped.data(), gap);
-    const uint64_t firstRecord = source.GetPosition();
+    // A damaged table may end before its records would begin: then they begin just past the
+    // byte that ends its descriptors at the most, as for a table cut right after them.
+    const uint64_t firstRecord = std::min(source.GetPosition(), source.GetLength() + 1);
 
     const uint32_t count = CountRecords(source, fields);
     const auto area = EncodeRecordArea(firstRecord, count);

@@ -194,8 +194,9 @@ void RepairValueByType(char *field, const uint8_t *descriptor, const CRepairOpti
         FillBlanks(field, firstNul, length); // a blank value stays blank; NULs become blanks
         return;
     }
-    if (type == 'D' && value.find_first_not_of("0 ") == std::string::npos) {
+    if (type == 'D' && options.m_repairDate != 0 && value.find_first_not_of("0 ") == std::string::npos) {
         // Eight zeros are how several writers store an empty date: blank, not a date to mend.
+        // Without date repair a date field's bytes stay as read, these too.
         FillBlanks(field, 0, length);
         return;
     }

@@ -53,11 +53,15 @@ bool RecordsStartAt(engine::CFile64Ex &source, uint64_t position, uint64_t strid
 // records one byte on.
 std::optional<uint64_t> RecordsNear(engine::CFile64Ex &source, uint64_t candidate, uint64_t stride, uint64_t fileSize)
 {
+    // A candidate at or past the end of the file holds no record, whatever the cache pads with.
+    if (candidate >= fileSize)
+        return std::nullopt;
     if (FlagAt(source, candidate))
         return candidate;
     uint8_t b = 0xFF;
     source.Seek(static_cast<int64_t>(candidate), engine::CFile64::begin);
-    if (source.Read(&b, 1) == 1 && b == 0 && RecordsStartAt(source, candidate + 1, stride, fileSize))
+    if (candidate + 1 < fileSize && source.Read(&b, 1) == 1 && b == 0 &&
+        RecordsStartAt(source, candidate + 1, stride, fileSize))
         return candidate + 1;
     return std::nullopt;
 }

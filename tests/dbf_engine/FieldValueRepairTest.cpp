@@ -68,7 +68,7 @@ TEST(RepairFieldValue, Dates)
         {'D', "20511301", "20510101"},
         // Eight zeros are an empty date, as several writers store it.
         {'D', "00000000", "        "},
-        {'D', "00000000", "        ", noRepair},
+        {'D', "00000000", "00000000", noRepair}, // without date repair the bytes stay as read
         {'D', "0000" + kNul4, "        "},
         {'D', "  000000", "        "},
         {'D', "18960229", "18960229"},
