@@ -1,7 +1,8 @@
 // HVN's main window driven as a user drives it: the single repair road on the corpus tables with
-// the real engine (log, result window, record report), and with a fake engine the stop requests,
-// the overwrite prompt, the option word, the callback codes, the report's open failures, the
-// saved log, the file fields, the dialogs and links, the number edits and the pages.
+// the real engine (log, result window, record report), and with a fake engine the overwrite
+// prompt, the option word, the callback codes, the report's open failures, the saved log, the
+// file fields, the dialogs and links, the number edits and the pages. (The stop requests are the
+// shared base's: frontend_common/RepairRoadTest.)
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
@@ -51,7 +52,6 @@ using namespace harness;
 namespace Texts = KestroTypes;
 
 Q_DECLARE_METATYPE(Dialogs::Button)
-Q_DECLARE_METATYPE(guitest::StopBy)
 
 namespace {
 
@@ -521,55 +521,6 @@ private slots:
                      qPrintable(asked.caption + QStringLiteral(": ") + asked.text));
         if (window->LastOutcome() == TRepairMainForm::RepairOutcome::Succeeded && !Modals().shown.isEmpty())
             QCOMPARE(Modals().shown.size(), 2);
-    }
-
-    // --- Stop requests -------------------------------------------------------------------------
-
-    void stopDuringRun_data()
-    {
-        QTest::addColumn<StopBy>("how");
-        QTest::newRow("second press of the start button") << StopBy::StopButton;
-        QTest::newRow("start button of the batch page") << StopBy::BatchButton;
-        QTest::newRow("closing the window") << StopBy::Closing;
-    }
-
-    void stopDuringRun()
-    {
-        QFETCH(StopBy, how);
-        auto window = NewWindow();
-        const QString source = PrepareSmallTable();
-        TMainForm *form = window.get();
-        QString captionDuringRun;
-        bool animatedDuringRun = false;
-        Script().runUntilStopped = true;
-        Script().result = 1; // a stop wins over what the engine returns
-        Script().duringRun = [&](int step) {
-            if (step == 1) {
-                captionDuringRun = form->btnRepair->text();
-                animatedDuringRun = form->Animate->Active();
-                StopWhenMessagesRun(*form, how);
-            }
-        };
-        Dialogs::QueueAnswer(Dialogs::Button::Ok);
-        StartRepair(*window, source);
-
-        QVERIFY(Script().stoppedByQuery);
-        QCOMPARE(captionDuringRun, Texts::SStopRepair);
-        QVERIFY(animatedDuringRun);
-        QCOMPARE(window->LogLines().last(), Texts::SUserAbortsRepair);
-        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
-        QCOMPARE(asked.at(0).caption, Texts::SCaptionInformation);
-        QCOMPARE(asked.at(0).icon, Dialogs::Icon::Information);
-        QVERIFY(Modals().shown.isEmpty());
-        QVERIFY(!window->Busy());
-        QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
-        QVERIFY(!window->Animate->Active());
-        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
-        const bool closed = how == StopBy::Closing;
-        QCOMPARE(window->isVisible(), !closed);
-        QCOMPARE(window->WindowClosed(), closed);
     }
 
     // --- The overwrite prompt ------------------------------------------------------------------

@@ -1,17 +1,22 @@
-// The single repair road of the shared main window with a fake engine, as the engine's callbacks
-// reach it through the binding's fast path: a stop request (the button, closing the window) or a
-// failing callback stops the run at the very next stop query, however many quiet progress calls
-// came before; the gauge shows every new percentage at once; the lines the engine logs appear in
-// the log box, in order, once the engine has returned; a long log line wraps inside the box, also
-// after a command-line run inside the window's creation, and a wider window unwraps it.
+// The single repair road of the shared main window with the scripted engine, as the engine's
+// callbacks reach it through the binding's fast path: a stop request (a second press of the start
+// button, the batch page's start button, closing the window) stops the run at the very next stop
+// query, however many quiet progress calls came before, with "&Stop Repair" and the animation
+// during the run, one "User aborts" box, no result, the window closed once the engine returned
+// only when it was closed; a failing callback stops it the same way and reaches the caller; the
+// gauge shows every new percentage at once; the lines the engine logs appear in the log box, in
+// order, once the engine has returned; a long log line wraps inside the box, also after a
+// command-line run inside the window's creation, and a wider window unwraps it.
 #include "GuiTestSupport.h"
 #include "BaseOnlyWindow.h"
+#include "MainWindowDriver.h"
+#include "ScriptedEngine.h"
 
+#include "Animate.h"
 #include "DragEdit.h"
 #include "KestroTypes.h"
 #include "platform/Dialogs.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,40 +29,40 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+using guitest::StopBy;
 namespace Texts = KestroTypes;
+
+Q_DECLARE_METATYPE(guitest::StopBy)
 
 namespace {
 
 constexpr unsigned char kTestMask = 0x3D;
 using basewindow::kThrowingCode;
 
-// One run of the fake engine: its log lines, then steps of (progress, stop query) until a query
-// answers "stop" or the steps are done; at step actAt it calls act (a click, a close, a code
-// that throws). It records the step of the first "stop" and what the gauge showed.
-struct EngineScript {
-    std::vector<std::string> logLines;
-    int steps = 0;
-    int actAt = -1;
-    std::function<void(EngineCallback, uintptr_t)> act;
-    std::function<unsigned char(int)> percentAt = [](int) { return static_cast<unsigned char>(5); };
-    // Filled by the engine.
-    int stoppedAt = -1;
-    std::vector<int> gaugeAfterProgress;
-    QString logBoxDuringRun;
-};
+// The scripted engine (ScriptedEngine.h), one script for every call.
+guitest::ScriptedEngine &Engine()
+{
+    static guitest::ScriptedEngine engine;
+    return engine;
+}
 
-EngineScript g_script;
-class TRoadWindow;
-TRoadWindow *g_window = nullptr;
+int32_t FakeEntry(const EngineArgumentBlock *maskedBlock) { return Engine().Run(maskedBlock, kTestMask); }
 
-int32_t FakeEntry(const EngineArgumentBlock *maskedBlock);
+// Up to `steps` steps whose percentage stands at 5: after the first, every progress call repeats
+// what the gauge shows, and the binding's fast path answers it and the stop queries.
+guitest::EngineScript QuietSteps(int steps)
+{
+    guitest::EngineScript script;
+    script.runUntilStopped = true;
+    script.stepLimit = steps;
+    script.percentAt = [](int) { return static_cast<unsigned char>(5); };
+    return script;
+}
 
 class TRoadWindow : public TBaseOnlyWindow {
 public:
@@ -66,35 +71,12 @@ public:
     {
         Create(arguments);
     }
-};
 
-int32_t FakeEntry(const EngineArgumentBlock *maskedBlock)
-{
-    EngineArgumentBlock block{};
-    std::memcpy(&block, maskedBlock, sizeof block);
-    EngineMaskBlock(&block, kTestMask);
-    auto callback = reinterpret_cast<EngineCallback>(block.callback);
-    EngineScript &script = g_script;
-    for (const std::string &line : script.logLines)
-        callback(CB_LOG_LINE, line.c_str(), block.userData);
-    if (g_window)
-        script.logBoxDuringRun = g_window->txtRepairLog->toPlainText();
-    for (int step = 0; step < script.steps; ++step) {
-        const unsigned char percent = script.percentAt(step);
-        callback(CB_PROGRESS, &percent, block.userData);
-        if (g_window)
-            script.gaugeAfterProgress.push_back(g_window->Gauge->value());
-        if (step == script.actAt && script.act)
-            script.act(callback, block.userData);
-        if (callback(CB_QUERY_CANCEL, nullptr, block.userData) != 0) {
-            script.stoppedAt = step;
-            break;
-        }
-    }
-    const unsigned char full = 100;
-    callback(CB_PROGRESS, &full, block.userData);
-    return 1;
-}
+    int resultsShown = 0; // how often the window asked the program to show a success
+
+protected:
+    void ShowRepairResult(const QString &, const QString &) override { ++resultsShown; }
+};
 
 } // namespace
 
@@ -116,66 +98,86 @@ class RepairRoadTest : public QObject {
 private slots:
     void init()
     {
-        g_script = EngineScript{};
+        Engine() = guitest::ScriptedEngine{};
         m_window = std::make_unique<TRoadWindow>();
-        g_window = m_window.get();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanup()
     {
         QVERIFY(Dialogs::TakeAsked().isEmpty());
-        g_window = nullptr;
         m_window.reset();
     }
 
-    // Tens of thousands of quiet progress calls are answered by the fast path; the stop request
-    // still ends the run at the stop query right after it.
+    // Tens of thousands of quiet progress calls are answered by the fast path; each way of
+    // asking for the stop still ends the run at the stop query right after it. A stop wins over
+    // the engine's result (a success here).
     void stopsAtTheNextStopQuery_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("actAt");
-        QTest::addColumn<QString>("outcomeLine");
-        QTest::newRow("stop button, early") << QStringLiteral("button") << 3 << Texts::SUserAbortsRepair;
-        QTest::newRow("stop button, after quiet calls") << QStringLiteral("button") << 70000 << Texts::SUserAbortsRepair;
-        QTest::newRow("window closed") << QStringLiteral("close") << 40000 << Texts::SUserAbortsRepair;
-        QTest::newRow("callback failed") << QStringLiteral("throw") << 50000 << QString();
+        QTest::addColumn<StopBy>("how");
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("second press of the start button, early") << StopBy::StopButton << 3;
+        QTest::newRow("second press of the start button, after quiet calls") << StopBy::StopButton << 70000;
+        QTest::newRow("start button of the batch page, after quiet calls") << StopBy::BatchButton << 60000;
+        QTest::newRow("closing the window, after quiet calls") << StopBy::Closing << 40000;
     }
     void stopsAtTheNextStopQuery()
     {
-        QFETCH(QString, how);
-        QFETCH(int, actAt);
-        QFETCH(QString, outcomeLine);
-        g_script.steps = 200000;
-        g_script.actAt = actAt;
-        g_script.act = [how, this](EngineCallback callback, uintptr_t userData) {
-            if (how == QLatin1String("button"))
-                m_window->btnRepair->click();
-            else if (how == QLatin1String("close"))
-                m_window->close();
-            else
-                callback(kThrowingCode, nullptr, userData);
+        QFETCH(StopBy, how);
+        QFETCH(int, stopAt);
+        Engine().script = QuietSteps(200000);
+        QString captionDuringRun;
+        bool animatedDuringRun = false;
+        Engine().script.duringRun = [&, how, stopAt](int step) {
+            if (step != stopAt)
+                return;
+            captionDuringRun = m_window->btnRepair->text();
+            animatedDuringRun = m_window->Animate->Active();
+            guitest::StopNow(*m_window, how);
         };
-        if (!outcomeLine.isEmpty())
-            Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair();
+
+        QCOMPARE(Engine().record.stoppedAtStep, stopAt);
+        QCOMPARE(captionDuringRun, Texts::SStopRepair);
+        QVERIFY(animatedDuringRun);
+        QCOMPARE(m_window->LogLines().last(), Texts::SUserAbortsRepair);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
+        QCOMPARE(asked.at(0).caption, Texts::SCaptionInformation);
+        QCOMPARE(asked.at(0).icon, Dialogs::Icon::Information);
+        QCOMPARE(m_window->resultsShown, 0);
+        QVERIFY(!m_window->Busy());
+        QCOMPARE(m_window->btnRepair->text(), Texts::SStartRepair);
+        QVERIFY(!m_window->Animate->Active());
+        QCOMPARE(m_window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
+        const bool closed = how == StopBy::Closing;
+        QCOMPARE(m_window->isVisible(), !closed);
+        QCOMPARE(m_window->WindowClosed(), closed);
+    }
+
+    // A callback that throws stops the run at the next stop query too; the failure reaches the
+    // caller once the engine has returned, without a box.
+    void aFailingCallbackStopsAtTheNextStopQuery()
+    {
+        constexpr int failAt = 50000;
+        Engine().script = QuietSteps(200000);
+        Engine().script.duringRun = [](int step) {
+            if (step == failAt)
+                Engine().SendFromHook(guitest::Bare(kThrowingCode));
+        };
         QString error;
         try {
             StartRepair();
         } catch (const std::runtime_error &failure) {
             error = QString::fromUtf8(failure.what());
         }
-        QCOMPARE(g_script.stoppedAt, actAt);
+        QCOMPARE(Engine().record.stoppedAtStep, failAt);
+        QCOMPARE(error, QStringLiteral("a callback failed"));
         QVERIFY(!m_window->Busy());
         QCOMPARE(m_window->btnRepair->text(), Texts::SStartRepair);
-        if (outcomeLine.isEmpty()) {
-            // The failure reaches the caller once the engine has returned.
-            QCOMPARE(error, QStringLiteral("a callback failed"));
-        } else {
-            QVERIFY(error.isEmpty());
-            QCOMPARE(m_window->LogLines().last(), outcomeLine);
-            QCOMPARE(Dialogs::TakeAsked().size(), 1);
-        }
-        QCOMPARE(m_window->WindowClosed(), how == QLatin1String("close"));
+        QVERIFY(!m_window->WindowClosed());
     }
 
     // A run whose percentage never changes still lets the window's messages run: a click timed
@@ -183,12 +185,13 @@ private slots:
     // during the run, and the run stops long before its steps are done.
     void messagesRunWhileThePercentageStands()
     {
-        g_script.steps = 100000000;
+        constexpr int steps = 100000000;
+        Engine().script = QuietSteps(steps);
         QTimer::singleShot(30, m_window->btnRepair, [this] { m_window->btnRepair->click(); });
         Dialogs::QueueAnswer(Dialogs::Button::Ok); // "stopped by the user"
         StartRepair();
-        QVERIFY(g_script.stoppedAt >= 0);
-        QVERIFY(g_script.stoppedAt < g_script.steps - 1);
+        QVERIFY(Engine().record.stoppedAtStep >= 0);
+        QVERIFY(Engine().record.stoppedAtStep < steps - 1);
         QCOMPARE(m_window->LogLines().last(), Texts::SUserAbortsRepair);
         QCOMPARE(Dialogs::TakeAsked().size(), 1);
     }
@@ -196,12 +199,15 @@ private slots:
     // Every new percentage is on the gauge when the callback returns; repeats change nothing.
     void gaugeFollowsThePercentage()
     {
-        g_script.steps = 3000;
-        g_script.percentAt = [](int step) { return static_cast<unsigned char>(step / 30); };
+        Engine().script.runUntilStopped = true;
+        Engine().script.stepLimit = 3000;
+        Engine().script.percentAt = [](int step) { return static_cast<unsigned char>(step / 30); };
+        std::vector<int> gaugeAfterProgress;
+        Engine().script.duringRun = [&](int) { gaugeAfterProgress.push_back(m_window->Gauge->value()); };
         StartRepair();
-        QCOMPARE(static_cast<int>(g_script.gaugeAfterProgress.size()), 3000);
+        QCOMPARE(static_cast<int>(gaugeAfterProgress.size()), 3000);
         for (int step = 0; step < 3000; ++step)
-            QCOMPARE(g_script.gaugeAfterProgress[static_cast<std::size_t>(step)], step / 30);
+            QCOMPARE(gaugeAfterProgress[static_cast<std::size_t>(step)], step / 30);
         QCOMPARE(m_window->Gauge->value(), 100);
         QCOMPARE(m_window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
     }
@@ -211,7 +217,15 @@ private slots:
     void logLinesOfTheRunAreShown()
     {
         const std::string wide = "Table 'Recovered_Table1' of 12 columns: " + std::string(200, 'x') + " end";
-        g_script.logLines = {"first line", "-", wide, "last line"};
+        Engine().script.calls = {guitest::Log("first line"), guitest::Log("-"), guitest::Log(wide),
+                                 guitest::Log("last line")};
+        // What the box shows once the engine has sent its lines, before it returns.
+        QString logBoxDuringRun;
+        const std::size_t lastLine = Engine().script.calls.size() - 1;
+        Engine().script.afterCall = [&, lastLine](std::size_t index) {
+            if (index == lastLine)
+                logBoxDuringRun = m_window->txtRepairLog->toPlainText();
+        };
         StartRepair();
         const QStringList log = m_window->LogLines();
         const qsizetype first = log.indexOf(QStringLiteral("first line"));
@@ -219,8 +233,8 @@ private slots:
         QCOMPARE(log.mid(first, 4), (QStringList{QStringLiteral("first line"), Texts::SSeparatorLine,
                                                  QString::fromStdString(wide), QStringLiteral("last line")}));
         QCOMPARE(m_window->txtRepairLog->toPlainText(), log.join(QLatin1Char('\n')));
-        QVERIFY(!g_script.logBoxDuringRun.contains(QStringLiteral("last line")) ||
-                g_script.logBoxDuringRun.endsWith(QStringLiteral("last line")));
+        QVERIFY(!logBoxDuringRun.contains(QStringLiteral("last line")) ||
+                logBoxDuringRun.endsWith(QStringLiteral("last line")));
 
         // The wide line wraps inside the box: nothing to scroll sideways, every part on screen.
         QPlainTextEdit *box = m_window->txtRepairLog;
@@ -244,11 +258,10 @@ private slots:
     void commandLineRunWrapsTheLog()
     {
         m_window.reset();
-        g_window = nullptr;
         QFile source(m_work.filePath(QStringLiteral("cmd.tst")));
         QVERIFY(source.open(QIODevice::WriteOnly));
         source.close();
-        g_script.logLines = {"first line", std::string(300, 'y')};
+        Engine().script.calls = {guitest::Log("first line"), guitest::Log(std::string(300, 'y'))};
         auto window = std::make_unique<TRoadWindow>(QStringList{QStringLiteral("-E"), source.fileName()});
         QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(0));
         QVERIFY(!window->txtRepairLog->horizontalScrollBar()->isVisible());

@@ -146,24 +146,27 @@ void AddFilesThroughDialog(TRepairMainForm &window, const QStringList &files, in
     QCOMPARE(asked.at(0).kind, Dialogs::Asked::OpenFile);
 }
 
+void StopNow(TRepairMainForm &window, StopBy how)
+{
+    switch (how) {
+    case StopBy::StopButton:
+        QTest::mouseClick(window.btnRepair, Qt::LeftButton);
+        break;
+    case StopBy::BatchButton:
+        ClickTab(window.pcMain, 1);
+        QTest::mouseClick(window.btnRepairFiles, Qt::LeftButton);
+        break;
+    case StopBy::Closing:
+        window.close();
+        QVERIFY(window.isVisible()); // not before the engine returned
+        break;
+    }
+}
+
 void StopWhenMessagesRun(TRepairMainForm &window, StopBy how)
 {
     TRepairMainForm *form = &window;
-    QTimer::singleShot(0, form, [form, how] {
-        switch (how) {
-        case StopBy::StopButton:
-            QTest::mouseClick(form->btnRepair, Qt::LeftButton);
-            break;
-        case StopBy::BatchButton:
-            ClickTab(form->pcMain, 1);
-            QTest::mouseClick(form->btnRepairFiles, Qt::LeftButton);
-            break;
-        case StopBy::Closing:
-            form->close();
-            QVERIFY(form->isVisible()); // not before the engine returned
-            break;
-        }
-    });
+    QTimer::singleShot(0, form, [form, how] { StopNow(*form, how); });
 }
 
 QStringList EngineLines(const QStringList &log)

@@ -105,6 +105,9 @@ enum class StopBy {
     Closing,     // closing the window; it stays until the engine has returned
 };
 
+// Asks for the stop now, as the user does it (from a fake engine's step: the run sees it at its
+// next stop query).
+void StopNow(TRepairMainForm &window, StopBy how);
 // Asks for the stop once the window runs its pending messages (from a fake engine's step).
 void StopWhenMessagesRun(TRepairMainForm &window, StopBy how);
 

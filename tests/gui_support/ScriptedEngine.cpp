@@ -2,7 +2,22 @@
 
 #include "FakeEngineCall.h"
 
+#include <QElapsedTimer>
+
+#include <utility>
+
 namespace guitest {
+
+namespace {
+
+constexpr qint64 kStepsSafetyMs = 60000;
+
+int32_t SendTo(const FakeEngineCall &call, const FakeCall &sent)
+{
+    return call.Send(sent.code, sent.hasData ? sent.data.c_str() : nullptr);
+}
+
+} // namespace
 
 EngineScript &ScriptedEngine::ScriptFor(const std::string &source)
 {
@@ -25,21 +40,47 @@ int32_t ScriptedEngine::Run(const EngineArgumentBlock *maskedBlock, unsigned cha
         if (path == source)
             chosen = &own;
     const EngineScript running = *chosen; // the test may change the scripts while it runs
+    struct RunningCall {
+        const FakeEngineCall *&slot;
+        const FakeEngineCall *outer;
+        ~RunningCall() { slot = outer; }
+    } const runningCall{m_running, std::exchange(m_running, &call)};
 
     if (running.progressFirst)
         call.SendProgress(0);
     for (std::size_t i = 0; i < running.calls.size(); ++i) {
-        const FakeCall &sent = running.calls[i];
-        record.answers.push_back(call.Send(sent.code, sent.hasData ? sent.data.c_str() : nullptr));
+        record.answers.push_back(SendTo(call, running.calls[i]));
         if (running.afterCall)
             running.afterCall(i);
     }
-    if (running.runUntilStopped && call.RunUntilStopped(running.duringRun))
-        record.stoppedByQuery = true;
+    if (running.runUntilStopped)
+        RunSteps(call, running);
     call.SendProgress(100);
     if (running.beforeReturn)
         running.beforeReturn();
     return running.result;
+}
+
+int32_t ScriptedEngine::SendFromHook(const FakeCall &call) const
+{
+    return m_running != nullptr ? SendTo(*m_running, call) : 0;
+}
+
+void ScriptedEngine::RunSteps(const FakeEngineCall &call, const EngineScript &running)
+{
+    QElapsedTimer safety;
+    safety.start();
+    for (int step = 0; (running.stepLimit == 0 || step < running.stepLimit) && safety.elapsed() < kStepsSafetyMs;
+         ++step) {
+        call.SendProgress(running.percentAt ? running.percentAt(step) : static_cast<unsigned char>(step % 100));
+        if (running.duringRun)
+            running.duringRun(step);
+        if (call.Send(CB_QUERY_CANCEL, nullptr) != 0) {
+            record.stoppedByQuery = true;
+            record.stoppedAtStep = step;
+            return;
+        }
+    }
 }
 
 } // namespace guitest

@@ -1,11 +1,11 @@
 // A scripted fake repair engine for the tests of the windows, in place of libHVN.so or libMRV.so.
 //
 // A script is the callbacks the engine sends, in order (each with its bytes or none), a hook
-// after each of them, optionally progress and stop queries until the window says "stop" (with a
-// hook at each step), progress 100, a last hook, and the result. A script per source path takes
-// the place of the default one for that source, so a batch can give each file its own story.
-// Every call is recorded: source, target, options, the window's answers, whether a stop query
-// ended the run.
+// after each of them, optionally steps of progress and stop queries until the window says "stop"
+// (with a hook at each step, which may send a callback of its own), progress 100, a last hook,
+// and the result. A script per source path takes the place of the default one for that source,
+// so a batch can give each file its own story. Every call is recorded: source, target, options,
+// the window's answers, whether (and at which step) a stop query ended the run.
 #pragma once
 
 #include "engine_api.h"
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace guitest {
+
+class FakeEngineCall;
 
 // One callback: its code and its data, sent as a pointer to the bytes followed by a zero (so a
 // text arrives as a zero-terminated text and a binary record as its bytes); a code without data
@@ -42,7 +44,13 @@ struct EngineScript {
     int32_t result = 1;
     bool progressFirst = false; // progress 0 before the first callback
     std::vector<FakeCall> calls;
+    // Then, with runUntilStopped, steps of (progress percentAt(step), duringRun(step), stop query)
+    // until a query answers "stop", stepLimit steps are done (0: no limit) or a minute has passed
+    // (a window that never stops the engine fails its test instead of hanging it). Without
+    // percentAt a step reports step % 100.
     bool runUntilStopped = false;
+    int stepLimit = 0;
+    std::function<unsigned char(int step)> percentAt;
     std::function<void(int step)> duringRun;
     std::function<void(std::size_t index)> afterCall;
     std::function<void()> beforeReturn; // after the last progress report
@@ -54,6 +62,7 @@ struct EngineRecord {
     std::vector<std::string> targets;
     std::vector<uint32_t> options;
     bool stoppedByQuery = false;
+    int stoppedAtStep = -1;       // the step whose stop query answered "stop"
     std::vector<int32_t> answers; // the window's answer to every callback of the scripts, in order
 };
 
@@ -67,6 +76,15 @@ struct ScriptedEngine {
 
     // One engine call: maskedBlock as the window hands it over, mask the program's block mask.
     int32_t Run(const EngineArgumentBlock *maskedBlock, unsigned char mask);
+
+    // One more callback, sent from a hook of the running call (one that no script lists, such
+    // as a code the window answers by throwing); returns the window's answer. Only during Run.
+    int32_t SendFromHook(const FakeCall &call) const;
+
+private:
+    void RunSteps(const FakeEngineCall &call, const EngineScript &running);
+
+    const FakeEngineCall *m_running = nullptr; // the call Run is in, for SendFromHook
 };
 
 } // namespace guitest

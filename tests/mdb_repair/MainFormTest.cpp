@@ -52,7 +52,6 @@ using namespace harness;
 namespace Texts = KestroTypes;
 
 Q_DECLARE_METATYPE(std::vector<harness::FakeCall>)
-Q_DECLARE_METATYPE(guitest::StopBy)
 
 namespace {
 
@@ -461,19 +460,14 @@ private slots:
         VerifyNothingLeft();
     }
 
-    void stopRequests_data()
-    {
-        QTest::addColumn<StopBy>("how");
-        QTest::newRow("second press of the start button") << StopBy::StopButton;
-        QTest::newRow("start button of the batch page") << StopBy::BatchButton;
-        QTest::newRow("closing the window") << StopBy::Closing;
-    }
-
-    void stopRequests()
+    void stopDiscardsTheAnnouncedTables()
     {
         // The engine has announced tables (one in a file) before the user stops: they are
         // discarded with their files, and no report is offered although the engine says success.
-        QFETCH(StopBy, how);
+        // Every way of stopping ends the run on the same road (the base clears Busy; the end of
+        // that road frees the tables and the private folder), so one stands for all: closing the
+        // window, the one after which the window closes too (its settings are saved) and is then
+        // destroyed. The stop kinds themselves are the base's (frontend_common/RepairRoadTest).
         auto window = NewWindow();
         TMainForm *form = window.get();
         Engine().script.calls = TableCalls("Orders", {"Id"}, {{"1"}, {"2"}});
@@ -486,7 +480,7 @@ private slots:
                 return;
             tablesDuringRun = static_cast<qint64>(form->ReportTables().Count());
             foldersDuringRun = PrivateFolders(m_environment.TempDir());
-            StopWhenMessagesRun(*form, how);
+            StopWhenMessagesRun(*form, StopBy::Closing);
         };
         Dialogs::QueueAnswer(Dialogs::Button::Ok);
         StartRepair(*window, FakeSource());
@@ -494,11 +488,10 @@ private slots:
         QVERIFY(Engine().record.stoppedByQuery);
         QCOMPARE(tablesDuringRun, qint64(1));
         QCOMPARE(foldersDuringRun.size(), 1);
-        QCOMPARE(window->LogLines().last(), Texts::SUserAbortsRepair);
         QCOMPARE(Dialogs::TakeAsked().size(), 1);
         QVERIFY(Modals().shown.isEmpty());
         QVERIFY(window->ReportTables().IsEmpty());
-        QCOMPARE(window->WindowClosed(), how == StopBy::Closing);
+        QVERIFY(window->WindowClosed());
         VerifyNothingLeft();
         window.reset();
         VerifyNothingLeft();
