@@ -313,7 +313,7 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
 void TMainForm::BindSettingControls()
 {
     // The dialogs' filter indexes have no control: the base keeps them in the record itself.
-    m_settingControls = {
+    m_settingBinding.Bind({
         {&TSetting::OpenFixed, chkOpenFixed},
         {&TSetting::RecoverDeleted, chkRecoverDeleted},
         {&TSetting::RepairDate, chkRepairDate},
@@ -323,28 +323,23 @@ void TMainForm::BindSettingControls()
         {&TSetting::IgnoreAllZeroSrcMemoFile, chkIgnoreAllZeroSrcMemoFile},
         {&TSetting::TempDir, txtTempDir},
         {&TSetting::BufSize, udBufSize},
-    };
-    SetSpinBoxRanges<TSetting>(SettingTable(), m_settingControls);
+    });
 }
 
 TSetting TMainForm::ShownSettings() const
 {
-    TSetting shown = m_settings;
-    ReadSettingControls<TSetting>(m_settingControls, shown);
-    return shown;
+    return m_settingBinding.Shown(m_settings);
 }
 
 void TMainForm::LoadSettings()
 {
-    LoadSetting(m_settings);
-    ShowSettingFields<TSetting>(m_settingControls, m_settings);
+    m_settingBinding.Load(m_settings);
     chkSplitTableClick();
 }
 
 void TMainForm::SaveSettings()
 {
-    ReadSettingControls<TSetting>(m_settingControls, m_settings);
-    SaveSetting(m_settings);
+    m_settingBinding.Save(m_settings);
 }
 
 void TMainForm::AddSettingInfo(QStringList &lines) const

@@ -24,8 +24,6 @@
 
 #include <QStringList>
 
-#include <vector>
-
 #include <memory>
 
 class QComboBox;
@@ -107,7 +105,7 @@ private:
     void BindSettingControls();
 
     TSetting m_settings;
-    std::vector<TSettingControl<TSetting>> m_settingControls;
+    TSettingBinding<TSetting> m_settingBinding{SettingTable(), &LoadSetting, &SaveSetting};
     std::unique_ptr<TDBase> m_sourceTable;
     TSearchForm *m_searchForm = nullptr;
     TBatchRepair *m_batch = nullptr; // owned by the base (SetBatchRoad)

@@ -12,6 +12,8 @@
 // A window binds the fields to the controls that show them (TSettingControl): the same table
 // fills the controls from the record, reads them back into it, and gives each spin box the
 // range of its field, so a loaded value, a shown one and a saved one can never disagree.
+// TSettingBinding ties those controls to the program's load and save of its record, so a
+// window names only its rows.
 
 #include "KestroUtils.h"
 #include "platform/RegistryStore.h"
@@ -28,6 +30,7 @@
 #include <span>
 #include <utility>
 #include <variant>
+#include <vector>
 
 template <typename Record>
 struct TSettingField {
@@ -176,3 +179,57 @@ void SetSpinBoxRanges(std::span<const TSettingField<Record>> fields,
             (*spin)->setRange(field->range->first, field->range->second);
     }
 }
+
+// A window's settings record, the controls that show its fields and the program's store of it.
+// A load fills the record from the store, then the controls from the record; a save reads the
+// controls into the record, then writes the record. The fields without a control (the dialogs'
+// filter indexes) go through the store as the record holds them.
+template <typename Record>
+class TSettingBinding {
+public:
+    using LoadRecord = void (*)(Record &);
+    using SaveRecord = void (*)(const Record &);
+
+    // fields: the record's table, whose ranges the spin boxes take; load and save: the
+    // program's own (its section, its table, its defaults).
+    TSettingBinding(std::span<const TSettingField<Record>> fields, LoadRecord load, SaveRecord save)
+        : m_fields(fields), m_load(load), m_save(save)
+    {
+    }
+
+    // Binds each control to its field and gives every spin box the range of its field.
+    void Bind(std::vector<TSettingControl<Record>> controls)
+    {
+        m_controls = std::move(controls);
+        SetSpinBoxRanges<Record>(m_fields, m_controls);
+    }
+
+    // settings as the controls show them; the fields without a control as settings holds them.
+    Record Shown(const Record &settings) const
+    {
+        Record shown = settings;
+        ReadSettingControls<Record>(m_controls, shown);
+        return shown;
+    }
+
+    // Loads settings from the store and shows them.
+    void Load(Record &settings) const
+    {
+        m_load(settings);
+        ShowSettingFields<Record>(m_controls, settings);
+    }
+
+    // Takes the shown values into settings and writes it; a store that cannot be written throws
+    // RegistryError, and settings keeps the shown values all the same.
+    void Save(Record &settings) const
+    {
+        ReadSettingControls<Record>(m_controls, settings);
+        m_save(settings);
+    }
+
+private:
+    std::span<const TSettingField<Record>> m_fields;
+    LoadRecord m_load;
+    SaveRecord m_save;
+    std::vector<TSettingControl<Record>> m_controls;
+};

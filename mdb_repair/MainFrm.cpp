@@ -288,7 +288,7 @@ void TMainForm::ShowRepairResult(const QString &successText, const QString &sour
 void TMainForm::BindSettingControls()
 {
     // The dialogs' filter indexes have no control: the base keeps them in the record itself.
-    m_settingControls = {
+    m_settingBinding.Bind({
         {&TSetting::OpenFixed, chkOpenFixed},
         {&TSetting::BroadMatching, chkBroadMatching},
         {&TSetting::RecoverDelTable, chkRecoverDelTable},
@@ -299,28 +299,23 @@ void TMainForm::BindSettingControls()
         {&TSetting::TempDir, txtTempDir},
         {&TSetting::BufSize, udBufSize},
         {&TSetting::UseTempFileInReport, chkUseTempFileInReport},
-    };
-    SetSpinBoxRanges<TSetting>(SettingTable(), m_settingControls);
+    });
 }
 
 TSetting TMainForm::ShownSettings() const
 {
-    TSetting shown = m_settings;
-    ReadSettingControls<TSetting>(m_settingControls, shown);
-    return shown;
+    return m_settingBinding.Shown(m_settings);
 }
 
 void TMainForm::LoadSettings()
 {
-    LoadSetting(m_settings);
-    ShowSettingFields<TSetting>(m_settingControls, m_settings);
+    m_settingBinding.Load(m_settings);
     chkRecoverRelationClick();
 }
 
 void TMainForm::SaveSettings()
 {
-    ReadSettingControls<TSetting>(m_settingControls, m_settings);
-    SaveSetting(m_settings);
+    m_settingBinding.Save(m_settings);
 }
 
 void TMainForm::AddSettingInfo(QStringList &lines) const

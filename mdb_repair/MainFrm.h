@@ -42,8 +42,6 @@
 
 #include <QStringList>
 
-#include <vector>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -106,7 +104,7 @@ private:
     void BindSettingControls();
 
     TSetting m_settings;
-    std::vector<TSettingControl<TSetting>> m_settingControls;
+    TSettingBinding<TSetting> m_settingBinding{SettingTable(), &LoadSetting, &SaveSetting};
     TReportTables m_reportTables;
     bool m_collectTables = false;      // a single repair runs: CB_TABLE_BEGIN makes report tables
     bool m_inWorkTable = false;        // the last table this engine call announced is a work table

@@ -4,6 +4,7 @@
 // keep theirs, and the save keeps the damaged lines), and a save that fails at the close.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
+#include "SettingsSaveFailure.h"
 
 #include "KestroUtils.h"
 #include "Setting.h"
@@ -261,45 +262,14 @@ private slots:
     // A save that fails says so in an "Error" box while the window closes, naming the key.
     void failedSaveIsShownWhenTheWindowCloses_data()
     {
-        QTest::addColumn<QString>("blocker");
-        QTest::newRow("configuration folder is a file") << "config";
-        QTest::newRow("program key is a file") << "key";
+        QTest::addColumn<guitest::SettingsStoreBlocker>("blocker");
+        QTest::newRow("configuration folder is a file") << guitest::SettingsStoreBlocker::ConfigFolderIsAFile;
+        QTest::newRow("program key is a file") << guitest::SettingsStoreBlocker::ProgramKeyIsAFile;
     }
     void failedSaveIsShownWhenTheWindowCloses()
     {
-        QFETCH(QString, blocker);
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        QTemporaryDir scratch;
-        QString blockerFile;
-        if (blocker == QLatin1String("config")) {
-            blockerFile = scratch.filePath(QStringLiteral("config-file"));
-            qputenv("XDG_CONFIG_HOME", QFile::encodeName(blockerFile));
-        } else {
-            blockerFile = RegistryIniFile::ConfigRoot() + QLatin1Char('/') +
-                          QString(ProgramSettingsKey()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-            QVERIFY(QDir().mkpath(QFileInfo(blockerFile).path()));
-        }
-        {
-            QFile file(blockerFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a folder\n");
-        }
-        auto window = NewWindow();
-        QVERIFY(Dialogs::TakeAsked().isEmpty()); // a start with the defaults says nothing
-        Dialogs::QueueAnswer(Dialogs::Button::Ok);
-        QVERIFY(window->close());
-        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
-        window.reset(); // the save ran once, at the close
-        QVERIFY(Dialogs::TakeAsked().isEmpty());
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-
-        QCOMPARE(asked.size(), 1);
-        QVERIFY(asked[0].expected);
-        QCOMPARE(asked[0].kind, Dialogs::Asked::MessageBox);
-        QCOMPARE(asked[0].caption, QStringLiteral("Error"));
-        QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
-        QCOMPARE(asked[0].text, QStringLiteral("Failed to create key ") + ProgramSettingsKey() + QStringLiteral("\\Misc"));
-        QCOMPARE(QFileInfo(blockerFile).isFile(), true); // the file in the way is left as it was
+        QFETCH(guitest::SettingsStoreBlocker, blocker);
+        guitest::VerifyFailedSaveIsShownAtClose(blocker, QStringLiteral("Misc"), [this] { return NewWindow(); });
     }
 };
 

@@ -4,6 +4,7 @@
 // value, a save that fails at the close, and the setting information of a saved log.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
+#include "SettingsSaveFailure.h"
 
 #include "DragEdit.h"
 
@@ -215,39 +216,16 @@ private slots:
     // A save that fails says so in an "Error" box while the window closes, naming the key.
     void failedSaveIsShownWhenTheWindowCloses_data()
     {
-        QTest::addColumn<QString>("blocker");
-        QTest::newRow("configuration folder is a file") << "config";
-        QTest::newRow("section is a folder") << "section";
+        QTest::addColumn<guitest::SettingsStoreBlocker>("blocker");
+        QTest::newRow("configuration folder is a file") << guitest::SettingsStoreBlocker::ConfigFolderIsAFile;
+        QTest::newRow("section is a folder") << guitest::SettingsStoreBlocker::SectionIsAFolder;
     }
     void failedSaveIsShownWhenTheWindowCloses()
     {
-        QFETCH(QString, blocker);
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        QTemporaryDir scratch;
-        QString blockerPath;
-        if (blocker == QLatin1String("config")) {
-            blockerPath = scratch.filePath(QStringLiteral("config-file"));
-            QFile file(blockerPath);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            qputenv("XDG_CONFIG_HOME", QFile::encodeName(blockerPath));
-        } else {
-            blockerPath = RegistryIniFile(ProgramSettingsKey()).KeyFolder() + QStringLiteral("/Misc");
-            QVERIFY(QDir().mkpath(blockerPath));
-        }
-        auto window = NewWindow();
-        QVERIFY(Dialogs::TakeAsked().isEmpty());
-        Dialogs::QueueAnswer(Dialogs::Button::Ok);
-        QVERIFY(window->close());
-        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
-        window.reset();
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-
-        QCOMPARE(asked.size(), 1);
-        QVERIFY(asked[0].expected);
-        QCOMPARE(asked[0].caption, QStringLiteral("Error"));
-        QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
-        QCOMPARE(asked[0].text, QStringLiteral("Failed to create key Software\\mdb_repair_MainFormSettingsTest\\Misc"));
-        QVERIFY(QFileInfo::exists(blockerPath));
+        QFETCH(guitest::SettingsStoreBlocker, blocker);
+        // The key the box names is the test program's own.
+        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\mdb_repair_MainFormSettingsTest"));
+        guitest::VerifyFailedSaveIsShownAtClose(blocker, QStringLiteral("Misc"), [this] { return NewWindow(); });
     }
 
     void savedLogCarriesTheSettingInformation()
