@@ -1,7 +1,5 @@
 #include "FakeEngineCall.h"
 
-#include <QElapsedTimer>
-
 #include <cstring>
 
 namespace guitest {
@@ -22,20 +20,6 @@ int32_t FakeEngineCall::Send(int32_t code, const void *data) const
 {
     auto callback = reinterpret_cast<EngineCallback>(m_block.callback);
     return callback(code, data, m_block.userData);
-}
-
-bool FakeEngineCall::RunUntilStopped(const std::function<void(int step)> &duringRun) const
-{
-    QElapsedTimer safety;
-    safety.start();
-    for (int step = 0; safety.elapsed() < 60000; ++step) {
-        SendProgress(static_cast<unsigned char>(step % 100));
-        if (duringRun)
-            duringRun(step);
-        if (Send(CB_QUERY_CANCEL, nullptr) != 0)
-            return true;
-    }
-    return false;
 }
 
 } // namespace guitest

@@ -1,12 +1,10 @@
 // One call of a fake repair engine, as a test engine in place of libHVN.so or libMRV.so sees it:
-// the argument block unmasked, the window's callback, and the steps every fake engine ends a
-// call with (progress and stop queries until the window says "stop", then progress 100).
+// the argument block unmasked and the window's callback.
 #pragma once
 
 #include "engine_api.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace guitest {
@@ -24,11 +22,6 @@ public:
     int32_t Send(int32_t code, const void *data) const;
     int32_t SendText(int32_t code, const std::string &text) const { return Send(code, text.c_str()); }
     void SendProgress(unsigned char percent) const { Send(CB_PROGRESS, &percent); }
-
-    // Progress reports and stop queries until a query answers "stop" (true) or a minute has
-    // passed (false: a window that never stops the engine fails its test instead of hanging
-    // it). duringRun, when set, runs after each progress report with the step number.
-    bool RunUntilStopped(const std::function<void(int step)> &duringRun) const;
 
 private:
     EngineArgumentBlock m_block{};
