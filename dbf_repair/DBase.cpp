@@ -3,6 +3,8 @@
 #include "FileNameParts.h"
 #include "KestroTypes.h"
 #include "NativePath.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderListing.h"
 #include "platform/TextDecoder.h"
 #include "hvn.h"
 
@@ -14,9 +16,6 @@
 #include <QtEndian>
 #include <QStringList>
 #include <QTime>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,18 +47,9 @@ constexpr char kNullFlagsName[] = "_NullFlags";
 // UTF-8 are kept), in byte order.
 QStringList FolderEntries(const QString &folder)
 {
-    QStringList entries;
-    DIR *listing = ::opendir(KestroUtils::NativePath(folder).constData());
-    if (listing == nullptr)
-        return entries;
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(listing);
+    QByteArrayList names = FolderListing::EntryNames(KestroUtils::NativePath(folder)).value_or(QByteArrayList());
     std::sort(names.begin(), names.end());
+    QStringList entries;
     for (const QByteArray &name : names)
         entries << KestroUtils::PathFromNative(name);
     return entries;
@@ -95,8 +85,8 @@ QString CannotOpen(const QString &fileName)
 // A file the report can read: a folder opens on Linux but reads nothing.
 bool IsReadableFile(const TFileStream64 &stream)
 {
-    struct stat st {};
-    return ::fstat(stream.Handle, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+    const FileStatus::FileKind kind = FileStatus::KindOfOpen(stream.Handle);
+    return kind == FileStatus::FileKind::RegularFile || kind == FileStatus::FileKind::BlockDevice;
 }
 
 // Reads up to count bytes at the position; the number that came (0 when the seek does not

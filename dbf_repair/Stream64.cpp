@@ -1,10 +1,10 @@
 #include "Stream64.h"
 
 #include "NativePath.h"
+#include "platform/FileHandle.h"
 #include "platform/SharedFileOpen.h"
 
 #include <cxxabi.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -104,10 +104,7 @@ int32_t THandleStream64::Read(void *buffer, int32_t count)
 {
     if (count <= 0 || buffer == nullptr)
         return 0;
-    ssize_t got;
-    do
-        got = ::read(Handle, buffer, static_cast<std::size_t>(count));
-    while (got < 0 && errno == EINTR);
+    const int64_t got = FileHandle::ReadSome(Handle, buffer, static_cast<std::size_t>(count));
     return got < 0 ? 0 : static_cast<int32_t>(got);
 }
 
@@ -115,24 +112,23 @@ int32_t THandleStream64::Write(const void *buffer, int32_t count)
 {
     if (count <= 0 || buffer == nullptr)
         return 0;
-    ssize_t put;
-    do
-        put = ::write(Handle, buffer, static_cast<std::size_t>(count));
-    while (put < 0 && errno == EINTR);
+    const int64_t put = FileHandle::WriteSome(Handle, buffer, static_cast<std::size_t>(count));
     return put < 0 ? 0 : static_cast<int32_t>(put);
 }
 
 int64_t THandleStream64::Seek(int64_t offset, TSeekOrigin origin)
 {
-    static_assert(SEEK_SET == 0 && SEEK_CUR == 1 && SEEK_END == 2, "the origins are passed on as they are");
-    return ::lseek(Handle, static_cast<off_t>(offset), static_cast<int>(origin));
+    static_assert(static_cast<int>(TSeekOrigin::soBeginning) == 0 && static_cast<int>(TSeekOrigin::soCurrent) == 1 &&
+                      static_cast<int>(TSeekOrigin::soEnd) == 2,
+                  "the origins are FileHandle::Seek's numbers");
+    return FileHandle::Seek(Handle, offset, static_cast<int>(origin));
 }
 
 void THandleStream64::SetSize(int32_t newSize) { SetSize(static_cast<int64_t>(newSize)); }
 
 void THandleStream64::SetSize(int64_t newSize)
 {
-    if (Seek(newSize, TSeekOrigin::soBeginning) != newSize || ::ftruncate(Handle, static_cast<off_t>(newSize)) != 0)
+    if (Seek(newSize, TSeekOrigin::soBeginning) != newSize || !FileHandle::Truncate(Handle, newSize))
         throw EWin32Error(errno);
 }
 
@@ -155,5 +151,5 @@ TFileStream64::TFileStream64(const QString &fileName, uint16_t mode, uint32_t)
 TFileStream64::~TFileStream64()
 {
     if (Handle >= 0)
-        ::close(Handle);
+        FileHandle::Close(Handle);
 }

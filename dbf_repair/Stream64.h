@@ -20,8 +20,10 @@
 //                bits 4-7 sharing: 0x00 and 0x10 share nothing, 0x20 others may read, 0x30
 //                others may write, 0x40 others may read and write (higher values not valid)
 // Sharing becomes an advisory whole-file OFD lock held while the file is open
-// (platform/SharedFileOpen.h says which lock each mode takes). A lock that another process's
-// conflicting lock refuses fails the open. Every descriptor is opened with O_CLOEXEC.
+// (platform/SharedFileOpen.h says which lock each mode takes, and why that differs from the
+// engines' CFile64). A lock that another process's conflicting lock refuses fails the open.
+// Every descriptor is opened with O_CLOEXEC. The system calls are in platform/SharedFileOpen
+// (open and lock) and platform/FileHandle (read, write, seek, truncate, close).
 //
 // File names are paths as NativePath.h keeps them: the file opened is the one of NativePath's
 // bytes (a name that is not UTF-8 included), and the error texts show DisplayPath.

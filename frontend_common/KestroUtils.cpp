@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "KestroTypes.h"
 #include "platform/FileStatus.h"
+#include "platform/FolderListing.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,10 +13,7 @@
 #include <QLocale>
 #include <QVariant>
 
-#include <dirent.h>
-
 #include <cstring>
-#include <memory>
 #include <optional>
 
 namespace KestroUtils {
@@ -195,12 +193,11 @@ constexpr char kDropsKeptPathProperty[] = "dropsKeptPath";
 // listing decodes it, reads as `lossyName`, when exactly one does; else nothing.
 std::optional<QByteArray> EntryReadingAs(const QByteArray &folder, const QString &lossyName)
 {
-    std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.constData()), ::closedir);
-    if (!listing)
+    const std::optional<QByteArrayList> names = FolderListing::EntryNames(folder);
+    if (!names)
         return std::nullopt;
     std::optional<QByteArray> found;
-    while (const dirent *entry = ::readdir(listing.get())) {
-        const QByteArray name(entry->d_name);
+    for (const QByteArray &name : *names) {
         if (QString::fromUtf8(name) != lossyName)
             continue;
         if (found)

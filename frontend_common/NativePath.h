@@ -20,13 +20,13 @@
 // are the same text either way.
 //
 // Header only: the DBF record reader, which links Qt Core alone, uses it as well as the
-// windows.
+// windows; KindOfPath asks platform/FileStatus, which that reader links as well.
 #pragma once
+
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <sys/stat.h>
 
 #include <cstdint>
 
@@ -175,16 +175,22 @@ inline bool HasKeptBytes(const QString &path)
     return false;
 }
 
-// What a name stands for, from stat (links followed); the file is never opened, so a FIFO
-// cannot block the caller.
+// What a name stands for (FileStatus::KindOf: links followed); the file is never opened, so a
+// FIFO cannot block the caller. A block device is Other.
 enum class PathKind { Missing, RegularFile, Other };
 
 inline PathKind KindOfPath(const QString &path)
 {
-    struct stat info {};
-    if (path.isEmpty() || ::stat(NativePath(path).constData(), &info) != 0)
+    switch (FileStatus::KindOf(NativePath(path))) {
+    case FileStatus::FileKind::Missing:
         return PathKind::Missing;
-    return S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::Other;
+    case FileStatus::FileKind::RegularFile:
+        return PathKind::RegularFile;
+    case FileStatus::FileKind::BlockDevice:
+    case FileStatus::FileKind::Other:
+        break;
+    }
+    return PathKind::Other;
 }
 
 // Something of that name exists (a file, a folder, a FIFO, ...; a link counts as what it names).

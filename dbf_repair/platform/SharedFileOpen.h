@@ -4,8 +4,9 @@
 // that kind of lock (a read lock needs read access, a write lock write access), so a read-only
 // open under "share nothing" takes none. A conflicting lock of another process fails the open.
 // The engines' CFile64 differs: there a read-only open that shares nothing takes a shared lock,
-// which keeps writers out of a source while it is scanned; these streams open only files the
-// engine has finished with, so they keep the rule above. Every descriptor has O_CLOEXEC.
+// which keeps writers out of a source while it is scanned; these streams (the program's report
+// reader of the table and its memo file) open only files the engine has finished with, so they
+// keep the rule above. Every descriptor has O_CLOEXEC.
 #pragma once
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 #include "VersionNote.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <elf.h>
 
@@ -50,20 +51,16 @@ private:
     uint64_t m_size;
 };
 
-// Byte by byte rather than with qFromLittleEndian: the note is a QByteArray, and GCC's bounds
-// check (in sanitizer builds) takes an unaligned word read from it for a read past its end.
-uint32_t LoadLE32(const QByteArray &bytes, uint64_t at)
+// The little-endian field of type T at `at` of the note, whose bounds the caller has checked.
+// Copied out of the QByteArray first: qFromLittleEndian straight over its bytes makes GCC's
+// bounds check (in sanitizer builds) take the one-byte array that stands for an empty
+// QByteArray for the note, and report a read past its end.
+template <typename T>
+T LoadLE(const QByteArray &bytes, uint64_t at)
 {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | static_cast<uint8_t>(bytes[static_cast<qsizetype>(at) + i]);
-    return value;
-}
-
-uint16_t LoadLE16(const QByteArray &bytes, uint64_t at)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[static_cast<qsizetype>(at)]) |
-                                 static_cast<uint8_t>(bytes[static_cast<qsizetype>(at) + 1]) << 8);
+    std::array<char, sizeof(T)> field{};
+    std::memcpy(field.data(), bytes.constData() + at, field.size());
+    return qFromLittleEndian<T>(field.data());
 }
 
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
@@ -75,9 +72,9 @@ std::optional<VersionRecord> FindRecordInNotes(const QByteArray &notes, uint64_t
     const uint64_t size = static_cast<uint64_t>(notes.size());
     uint64_t at = 0;
     while (at <= size && size - at >= 12) {
-        const uint64_t nameSize = LoadLE32(notes, at);
-        const uint64_t descSize = LoadLE32(notes, at + 4);
-        const uint32_t type = LoadLE32(notes, at + 8);
+        const uint64_t nameSize = LoadLE<uint32_t>(notes, at);
+        const uint64_t descSize = LoadLE<uint32_t>(notes, at + 4);
+        const uint32_t type = LoadLE<uint32_t>(notes, at + 8);
         const uint64_t nameAt = at + 12;
         const uint64_t descAt = AlignUp(nameAt + nameSize, alignment);
         const uint64_t next = AlignUp(descAt + descSize, alignment);
@@ -87,8 +84,8 @@ std::optional<VersionRecord> FindRecordInNotes(const QByteArray &notes, uint64_t
                           std::memcmp(notes.constData() + nameAt, kNoteName, sizeof kNoteName) == 0;
         if (ours && descSize >= kRecordSize) {
             const auto word = [&](int first) {
-                return uint32_t{LoadLE16(notes, descAt + 2 * static_cast<uint64_t>(first))} << 16 |
-                       LoadLE16(notes, descAt + 2 * static_cast<uint64_t>(first) + 2);
+                return uint32_t{LoadLE<uint16_t>(notes, descAt + 2 * static_cast<uint64_t>(first))} << 16 |
+                       LoadLE<uint16_t>(notes, descAt + 2 * static_cast<uint64_t>(first) + 2);
             };
             return VersionRecord{word(0), word(2), word(4), word(6)};
         }

@@ -4,6 +4,8 @@
 #include "KestroTypes.h"
 #include "KestroUtils.h"
 #include "TestFiles.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderListing.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace KestroUtils;
@@ -26,6 +29,7 @@ using Dialogs::Button;
 Q_DECLARE_METATYPE(Dialogs::Button)
 Q_DECLARE_METATYPE(KestroUtils::OverwriteAnswer)
 Q_DECLARE_METATYPE(KestroUtils::PathKind)
+Q_DECLARE_METATYPE(FileStatus::FileKind)
 
 namespace {
 
@@ -498,6 +502,84 @@ private slots:
         }
         QCOMPARE(KindOfPath(PathFromNative(path)), kind);
         QCOMPARE(PathExists(PathFromNative(path)), kind != PathKind::Missing);
+    }
+
+    void kindOfOpenFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<FileStatus::FileKind>("kind");
+        QTest::newRow("regular file") << "file" << FileStatus::FileKind::RegularFile;
+        QTest::newRow("folder") << "folder" << FileStatus::FileKind::Other;
+        QTest::newRow("FIFO") << "fifo" << FileStatus::FileKind::Other;
+        QTest::newRow("character device") << "device" << FileStatus::FileKind::Other;
+        QTest::newRow("no open descriptor") << "closed" << FileStatus::FileKind::Missing;
+    }
+    void kindOfOpenFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(FileStatus::FileKind, kind);
+        guitest::NativeTempDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        int fd = -1;
+        if (what == "file") {
+            QVERIFY(WriteNativeFile(folder + "/caf\xe9.dbf", "x"));
+            fd = ::open((folder + "/caf\xe9.dbf").constData(), O_RDONLY | O_CLOEXEC);
+        } else if (what == "folder") {
+            fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else if (what == "fifo") {
+            QCOMPARE(::mkfifo((folder + "/pipe.dbf").constData(), 0600), 0);
+            fd = ::open((folder + "/pipe.dbf").constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        } else if (what == "device") {
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+        if (what != "closed")
+            QVERIFY(fd >= 0);
+        const FileStatus::FileKind found = FileStatus::KindOfOpen(fd);
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(found, kind);
+    }
+
+    // A block device is what the report may read besides a regular file (a disk image); by
+    // name it is no regular file.
+    void kindOfABlockDevice()
+    {
+        const QDir devices(QStringLiteral("/dev"));
+        const QStringList names = devices.entryList(QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const auto block = std::find_if(names.begin(), names.end(), [&](const QString &name) {
+            return FileStatus::KindOf(QFile::encodeName(devices.filePath(name))) == FileStatus::FileKind::BlockDevice;
+        });
+        if (block == names.end())
+            QSKIP("no block device under /dev");
+        const QString path = devices.filePath(*block);
+        QCOMPARE(KindOfPath(path), PathKind::Other);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            QSKIP("the block device does not open");
+        const FileStatus::FileKind kind = FileStatus::KindOfOpen(fd);
+        ::close(fd);
+        QCOMPARE(kind, FileStatus::FileKind::BlockDevice);
+    }
+
+    void folderListingGivesTheRawNames()
+    {
+        guitest::NativeTempDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const std::optional<QByteArrayList> none = FolderListing::EntryNames(folder);
+        QVERIFY(none);
+        QVERIFY(none->isEmpty()); // "." and ".." are left out
+        QVERIFY(WriteNativeFile(folder + "/caf\xe9.dbf", "x"));
+        QVERIFY(WriteNativeFile(folder + "/t\xc3\xa9.dbf", "x"));
+        QCOMPARE(::mkdir((folder + "/d\xe9").constData(), 0700), 0);
+        std::optional<QByteArrayList> names = FolderListing::EntryNames(folder);
+        QVERIFY(names);
+        std::sort(names->begin(), names->end());
+        QCOMPARE(*names, (QByteArrayList{"caf\xe9.dbf", "d\xe9", "t\xc3\xa9.dbf"}));
+        QCOMPARE(FolderListing::EntryNames(folder + "/d\xe9").value_or(QByteArrayList{"unlisted"}), QByteArrayList());
+        // What cannot be listed: no such folder, a file, no name.
+        QVERIFY(!FolderListing::EntryNames(folder + "/missing"));
+        QVERIFY(!FolderListing::EntryNames(folder + "/caf\xe9.dbf"));
+        QVERIFY(!FolderListing::EntryNames(QByteArray()));
     }
 
     void sizeAndSameFileOfNamesThatAreNotUtf8()
