@@ -7,43 +7,33 @@
 #include "KestroInfo.h"
 #include "KestroTypes.h"
 #include "KestroUtils.h"
-#include "ProgressTicker.h"
 #include "ScopeExit.h"
 #include "logdlg.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStart.h"
 #include "platform/RegistryStore.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFormLayout>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <exception>
 
-using FormControls::NewButton;
-using FormControls::NewLabel;
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
 
@@ -54,14 +44,6 @@ const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame
 constexpr int kAnimationStopFrame = 16;
 constexpr int kAnimateGap = 8; // pixels between Animate and the start button below it
 
-// A "..." button beside an edit: as high as the edit, about square.
-QPushButton *NewMoreButton(const QString &name, QWidget *parent)
-{
-    QPushButton *button = NewButton(name, QStringLiteral("..."), parent);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
-    return button;
-}
-
 } // namespace
 
 TRepairMainForm::TRepairMainForm(const TRepairProgramTraits &traits, TRepairMainFormHooks hooks,
@@ -69,8 +51,6 @@ TRepairMainForm::TRepairMainForm(const TRepairProgramTraits &traits, TRepairMain
     : QWidget(parent), m_traits(traits), m_hooks(std::move(hooks))
 {
     Q_INIT_RESOURCE(frontend_common);
-    m_engineEntry = m_hooks.engine ? m_hooks.engine : m_traits.engine;
-    SetBusy(false);
 
     auto *windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(0, 0, 0, 6);
@@ -89,6 +69,8 @@ TRepairMainForm::TRepairMainForm(const TRepairProgramTraits &traits, TRepairMain
     BuildAdvancedPage();
     BuildAboutPage();
     BuildProgressPanel(windowLayout);
+    // The engine's side of the window, once its log box and gauge exist; it starts not busy.
+    m_session = std::make_unique<TEngineSession>(*this, ChosenEngine(), m_traits.engineMask, txtRepairLog, Gauge);
 
     Animate = new TAnimate(this);
     Animate->setObjectName(QStringLiteral("Animate"));
@@ -116,254 +98,6 @@ TRepairMainForm::TRepairMainForm(const TRepairProgramTraits &traits, TRepairMain
 }
 
 TRepairMainForm::~TRepairMainForm() = default;
-
-// --- Building the window ---------------------------------------------------------------
-
-void TRepairMainForm::BuildBanner(QVBoxLayout *windowLayout)
-{
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(60);
-    Panel1->setAutoFillBackground(true);
-    const QPixmap banner(m_traits.bannerPicture);
-    if (!banner.isNull()) {
-        // The panel takes the colour of the banner's right edge, so a wider window continues it.
-        QPalette palette = Panel1->palette();
-        palette.setColor(QPalette::Window,
-                         banner.toImage().pixelColor(banner.width() - 1, banner.height() / 2));
-        Panel1->setPalette(palette);
-    }
-    auto *layout = new QHBoxLayout(Panel1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    Image1 = NewLabel(QStringLiteral("Image1"), QString(), Panel1);
-    Image1->setPixmap(banner);
-    layout->addWidget(Image1);
-    layout->addStretch(1);
-    windowLayout->addWidget(Panel1);
-}
-
-void TRepairMainForm::BuildRepairPage()
-{
-    tsRepair = new QWidget;
-    tsRepair->setObjectName(QStringLiteral("tsRepair"));
-    auto *page = new QVBoxLayout(tsRepair);
-
-    labSelSrcFile = NewLabel(QStringLiteral("labSelSrcFile"), QString(), tsRepair);
-    txtSrcFile = new TDragEdit(tsRepair);
-    txtSrcFile->setObjectName(QStringLiteral("txtSrcFile"));
-    labSelSrcFile->setBuddy(txtSrcFile);
-    btnSrcMore = NewMoreButton(QStringLiteral("btnSrcMore"), tsRepair);
-    m_sourceButtons = new QHBoxLayout;
-    m_sourceButtons->setSpacing(2);
-    m_sourceButtons->addWidget(txtSrcFile, 1);
-    m_sourceButtons->addWidget(btnSrcMore);
-
-    Label3 = NewLabel(QStringLiteral("Label3"), QStringLiteral("&Output fixed file as:"), tsRepair);
-    txtDstFile = new QLineEdit(tsRepair);
-    txtDstFile->setObjectName(QStringLiteral("txtDstFile"));
-    Label3->setBuddy(txtDstFile);
-    btnDstMore = NewMoreButton(QStringLiteral("btnDstMore"), tsRepair);
-    auto *targetRow = new QHBoxLayout;
-    targetRow->setSpacing(2);
-    targetRow->addWidget(txtDstFile, 1);
-    targetRow->addWidget(btnDstMore);
-
-    m_repairFields = new QFormLayout;
-    m_repairFields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_repairFields->addRow(labSelSrcFile, m_sourceButtons);
-    m_repairFields->addRow(Label3, targetRow);
-    page->addLayout(m_repairFields);
-
-    Label4 = NewLabel(QStringLiteral("Label4"), QStringLiteral("Repair process log:"), tsRepair);
-    page->addWidget(Label4);
-
-    txtRepairLog = new QPlainTextEdit(tsRepair);
-    txtRepairLog->setObjectName(QStringLiteral("txtRepairLog"));
-    txtRepairLog->setReadOnly(true);
-    txtRepairLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A line longer than the box (long paths, engine messages) wraps at a word boundary, or
-    // anywhere inside a path without blanks, so that every line can be read whole without
-    // scrolling sideways; the window is resizable and the log takes the room it gains. Saved
-    // logs keep the lines as they were given.
-    txtRepairLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    txtRepairLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    txtRepairLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Label4->setBuddy(txtRepairLog);
-
-    btnRepair = NewButton(QStringLiteral("btnRepair"), Texts::SStartRepair, tsRepair);
-    btnRepair->setDefault(true);
-    btnRepair->setAutoDefault(true);
-    btnRepair->setEnabled(false);
-    btnSaveLog = NewButton(QStringLiteral("btnSaveLog"), QStringLiteral("Save &Log"), tsRepair);
-    btnHelp = NewButton(QStringLiteral("btnHelp"), QStringLiteral("&Help"), tsRepair);
-
-    auto *buttons = new QVBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton *button : {btnRepair, btnSaveLog, btnHelp}) {
-        button->setMinimumWidth(91);
-        buttons->addWidget(button);
-    }
-    auto *logRow = new QHBoxLayout;
-    logRow->addWidget(txtRepairLog, 1);
-    logRow->addLayout(buttons);
-    page->addLayout(logRow, 1);
-
-    pcMain->addTab(tsRepair, QStringLiteral("&Repair"));
-}
-
-void TRepairMainForm::BuildBatchPage()
-{
-    tsBatch = new QWidget;
-    tsBatch->setObjectName(QStringLiteral("tsBatch"));
-    auto *page = new QVBoxLayout(tsBatch);
-
-    Label9 = NewLabel(QStringLiteral("Label9"), QStringLiteral("List of files to be repaired:"), tsBatch);
-    page->addWidget(Label9);
-
-    FileList = new QTreeWidget(tsBatch);
-    FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->setColumnCount(3);
-    FileList->setHeaderLabels({QStringLiteral("Source File Name"), QStringLiteral("Target File Name"),
-                               QStringLiteral("Repair Status")});
-    FileList->setRootIsDecorated(false);
-    FileList->setItemsExpandable(false);
-    FileList->setUniformRowHeights(true);
-    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FileList->header()->setStretchLastSection(false);
-    // The program's widths, widened where a title needs more room in the window's font (the
-    // titles alone are measured, never the rows). The two file-name columns then share what
-    // the list has left, in equal parts, so the status stays in sight whatever the
-    // window's width and the names gain what a wider window gives.
-    for (int column = 0; column < 3; ++column)
-        FileList->setColumnWidth(column, std::max(m_traits.fileListColumnWidths[static_cast<size_t>(column)],
-                                                  FileList->header()->sectionSizeHint(column)));
-    FileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    FileList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    FileList->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    Label9->setBuddy(FileList);
-
-    btnRepairFiles = NewButton(QStringLiteral("btnRepairFiles"), Texts::SStartRepair, tsBatch);
-    btnAddFiles = NewButton(QStringLiteral("btnAddFiles"), QStringLiteral("&Add Files"), tsBatch);
-    btnRemoveFiles = NewButton(QStringLiteral("btnRemoveFiles"), QStringLiteral("&Remove Files"), tsBatch);
-    btnRemoveAll = NewButton(QStringLiteral("btnRemoveAll"), QStringLiteral("R&emove All"), tsBatch);
-
-    m_batchButtons = new QVBoxLayout;
-    m_batchButtons->addStretch(1);
-    for (QPushButton *button : {btnRepairFiles, btnAddFiles, btnRemoveFiles, btnRemoveAll}) {
-        button->setMinimumWidth(91);
-        m_batchButtons->addWidget(button);
-    }
-    auto *listRow = new QHBoxLayout;
-    listRow->addWidget(FileList, 1);
-    listRow->addLayout(m_batchButtons);
-    page->addLayout(listRow, 1);
-
-    pcMain->addTab(tsBatch, QStringLiteral("&Batch Repair"));
-}
-
-void TRepairMainForm::BuildOptionsPage()
-{
-    tsOptions = new QWidget;
-    tsOptions->setObjectName(QStringLiteral("tsOptions"));
-    m_optionsLayout = new QVBoxLayout(tsOptions);
-    chkOpenFixed = new QCheckBox(m_traits.openFixedCaption, tsOptions);
-    chkOpenFixed->setObjectName(QStringLiteral("chkOpenFixed"));
-    m_optionsLayout->addWidget(chkOpenFixed);
-    m_optionsLayout->addStretch(1);
-    pcMain->addTab(tsOptions, QStringLiteral("&Options"));
-}
-
-void TRepairMainForm::BuildAdvancedPage()
-{
-    tsAdvOptions = new QWidget;
-    tsAdvOptions->setObjectName(QStringLiteral("tsAdvOptions"));
-    m_advancedLayout = new QVBoxLayout(tsAdvOptions);
-
-    labTempDir = NewLabel(QStringLiteral("labTempDir"), QStringLiteral("Directory for &temporary files:"),
-                          tsAdvOptions);
-    txtTempDir = new QLineEdit(tsAdvOptions);
-    txtTempDir->setObjectName(QStringLiteral("txtTempDir"));
-    labTempDir->setBuddy(txtTempDir);
-    btnMoreDir = NewMoreButton(QStringLiteral("btnMoreDir"), tsAdvOptions);
-    auto *tempDirRow = new QHBoxLayout;
-    tempDirRow->setSpacing(2);
-    tempDirRow->addWidget(txtTempDir, 1);
-    tempDirRow->addWidget(btnMoreDir);
-    m_advancedLayout->addWidget(labTempDir);
-    m_advancedLayout->addLayout(tempDirRow);
-
-    labBufSize = NewLabel(QStringLiteral("labBufSize"), QStringLiteral("Internal Processing &Buffer Size:"),
-                          tsAdvOptions);
-    udBufSize = new QSpinBox(tsAdvOptions);
-    udBufSize->setObjectName(QStringLiteral("udBufSize"));
-    udBufSize->setRange(1, 32767);
-    udBufSize->setValue(512);
-    txtBufSize = udBufSize->findChild<QLineEdit *>();
-    txtBufSize->setObjectName(QStringLiteral("txtBufSize"));
-    FormControls::InstallDigitFilter(udBufSize);
-    labBufSize->setBuddy(udBufSize);
-    Label16 = NewLabel(QStringLiteral("Label16"), QStringLiteral("Bytes"), tsAdvOptions);
-    auto *bufSizeRow = new QHBoxLayout;
-    bufSizeRow->addWidget(labBufSize);
-    bufSizeRow->addWidget(udBufSize);
-    bufSizeRow->addWidget(Label16);
-    bufSizeRow->addStretch(1);
-    m_advancedLayout->addLayout(bufSizeRow);
-    m_advancedLayout->addStretch(1);
-
-    pcMain->addTab(tsAdvOptions, QStringLiteral("Advanced Options"));
-}
-
-void TRepairMainForm::BuildAboutPage()
-{
-    tsAbout = new QWidget;
-    tsAbout->setObjectName(QStringLiteral("tsAbout"));
-    const FormControls::AboutPageLabels labels = FormControls::BuildAboutPage(
-        tsAbout,
-        {.versionCaption = QStringLiteral("Label6"),
-         .maker = QStringLiteral("labCopyright"),
-         .homepageCaption = QStringLiteral("Label1"),
-         .emailCaption = QStringLiteral("Label7")},
-        [this] { labHomepageClick(); }, [this] { labEmailClick(); });
-    imgIcon = labels.icon;
-    imgIcon->setPixmap(QPixmap(m_traits.iconPicture));
-    labTitle = labels.title;
-    Label6 = labels.versionCaption;
-    labVersion = labels.version;
-    labCopyright = labels.maker;
-    Label1 = labels.homepageCaption;
-    labHomepage = labels.homepage;
-    Label7 = labels.emailCaption;
-    labEmail = labels.email;
-
-    pcMain->addTab(tsAbout, QStringLiteral("&About"));
-}
-
-void TRepairMainForm::BuildProgressPanel(QVBoxLayout *windowLayout)
-{
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::Panel);
-    Panel2->setFrameShadow(QFrame::Sunken);
-    auto *layout = new QHBoxLayout(Panel2);
-    layout->setContentsMargins(1, 1, 1, 1);
-    Gauge = new QProgressBar(Panel2);
-    Gauge->setObjectName(QStringLiteral("Gauge"));
-    Gauge->setRange(0, 100);
-    Gauge->setValue(0);
-    Gauge->setTextVisible(true);
-    Gauge->setAlignment(Qt::AlignCenter);
-    QFont bold = Gauge->font();
-    bold.setBold(true);
-    Gauge->setFont(bold);
-    layout->addWidget(Gauge);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(16, 0, 16, 0);
-    row->addWidget(Panel2);
-    windowLayout->addLayout(row);
-}
 
 // --- Creation and destruction -------------------------------------------------------------
 
@@ -455,129 +189,29 @@ int TRepairMainForm::ExitStatusOf(RepairOutcome outcome)
     return ProgramStart::kRepairFailed;
 }
 
-// --- The log ------------------------------------------------------------------------------
-
-void TRepairMainForm::AddLogLine(const QString &line)
-{
-    m_logLines.append(line);
-    if (m_engineCallDepth > 0)
-        m_heldLogLines.append(line);
-    else
-        txtRepairLog->appendPlainText(line);
-}
-
-void TRepairMainForm::AddSeparatorLine() { AddLogLine(Texts::SSeparatorLine); }
-
-void TRepairMainForm::AddErrorBlock(const QString &text)
-{
-    AddSeparatorLine();
-    AddLogLine(text);
-    AddSeparatorLine();
-}
+// --- The engine session ------------------------------------------------------------------
 
 QString TRepairMainForm::PayloadText(const void *payload)
 {
     return payload != nullptr ? QString::fromUtf8(static_cast<const char *>(payload)) : QString();
 }
 
-void TRepairMainForm::ClearLog()
-{
-    m_logLines.clear();
-    m_heldLogLines.clear();
-    txtRepairLog->clear();
-}
-
-void TRepairMainForm::ShowHeldLogLines()
-{
-    if (m_heldLogLines.isEmpty())
-        return;
-    // One paragraph per line, laid out and scrolled once.
-    txtRepairLog->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
-    m_heldLogLines.clear();
-}
-
-// --- The engine ---------------------------------------------------------------------------
-
 int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, const QString &target)
 {
     BeforeEngineCall();
-    const QByteArray sourceBytes = KestroUtils::NativePath(source);
-    const QByteArray targetBytes = KestroUtils::NativePath(target);
-    // The engine gets the address of this variable; it lives until the call returns.
-    TEngineListener *listener = this;
-    m_shownPercent = Gauge->value();
-    FastPath().quietPercent.store(-1, std::memory_order_relaxed);
-    // Brings a progress call to the window every few milliseconds, so its messages run in time.
-    const TProgressTicker ticker(FastPath().quietPercent);
-    // The log lines of the callbacks are held while the engine runs and shown when it returns,
-    // also when a callback's exception comes out of the call.
-    ++m_engineCallDepth;
-    const ScopeExit heldLog([this] {
-        if (--m_engineCallDepth == 0)
-            ShowHeldLogLines();
-    });
-    return Ulvane::RunEngine(m_engineEntry, m_traits.engineMask, sourceBytes.constData(), 0, options,
-                             targetBytes.constData(), &Ulvane::EngineCallback, &listener);
-}
-
-void TRepairMainForm::SetBusy(bool busy)
-{
-    m_busy = busy;
-    // The stop query's answer, which the binding gives without calling OnMessage.
-    SetStopAnswer(busy ? StopAnswer::GoOn : StopAnswer::Stop);
+    return m_session->CallEngine(source, options, target);
 }
 
 bool TRepairMainForm::OnMessage(int32_t code, const void *payload)
 {
-    if (code == CB_QUERY_CANCEL)
-        return !m_busy;
-    if (code == CB_PROGRESS) {
-        if (payload != nullptr)
-            ShowProgress(*static_cast<const unsigned char *>(payload));
-        return false;
-    }
-    if (code == CB_LOG_LINE && payload != nullptr) {
-        const QString text = QString::fromUtf8(static_cast<const char *>(payload));
-        if (text == QLatin1String("-"))
-            AddSeparatorLine();
-        else
-            AddLogLine(text);
-    }
-    return false;
-}
-
-void TRepairMainForm::ShowProgress(unsigned char progress)
-{
-    const int percent = progress > 100 ? 100 : progress;
-    // Repeats of this percentage need nothing until the ticker clears it; 100 always comes here.
-    // Set first: a tick from now on brings the next progress here again, none is lost.
-    FastPath().quietPercent.store(percent < 100 ? percent : -1, std::memory_order_relaxed);
-    if (percent != m_shownPercent) {
-        m_shownPercent = percent;
-        // QProgressBar::setValue paints the bar at once whenever its text changes, a whole
-        // round of painting per percent. The bar is painted with the other pending window
-        // messages instead (at most every 30 ms, and at 100 %): its value is set while its
-        // updates are held, and enabling them again queues one paint.
-        Gauge->setUpdatesEnabled(false);
-        Gauge->setValue(percent);
-        Gauge->setUpdatesEnabled(true);
-    }
-    PumpMessages(percent == 100);
-}
-
-void TRepairMainForm::PumpMessages(bool force)
-{
-    if (!force && !m_pump.Due())
-        return;
-    ShowHeldLogLines();
-    m_pump.Pump(true);
+    return m_session->HandleBaseMessage(code, payload);
 }
 
 // --- The single repair --------------------------------------------------------------------
 
 void TRepairMainForm::btnRepairClick()
 {
-    if (m_busy) {
+    if (Busy()) {
         RequestStop();
         return;
     }
@@ -586,7 +220,7 @@ void TRepairMainForm::btnRepairClick()
 
 void TRepairMainForm::btnRepairFilesClick()
 {
-    if (m_busy) {
+    if (Busy()) {
         RequestStop();
         return;
     }
@@ -656,7 +290,7 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
     AfterEngineCall(result);
 
     // A stop request wins over the engine's result.
-    if (!m_busy) {
+    if (!Busy()) {
         AddLogLine(Texts::SUserAbortsRepair);
         m_lastOutcome = RepairOutcome::Stopped;
         Dialogs::Information(this, Texts::SUserAbortsRepair);
@@ -697,7 +331,7 @@ void TRepairMainForm::CloseIfAsked()
 void TRepairMainForm::UpdateRepairButton()
 {
     // While a run goes on the button is the stop button, whatever the fields hold.
-    btnRepair->setEnabled(m_busy
+    btnRepair->setEnabled(Busy()
                           || (!txtSrcFile->text().trimmed().isEmpty()
                               && !txtDstFile->text().trimmed().isEmpty()));
 }
@@ -778,7 +412,7 @@ void TRepairMainForm::btnSaveLogClick()
         lines.append(Texts::SEndOfSettingInformation);
         lines.append(Texts::SSeparatorLine);
     }
-    lines.append(m_logLines);
+    lines.append(LogLines());
     const QString error = SavedLog::WriteLines(m_saveLogDialog->FileName(), lines);
     if (!error.isEmpty())
         Dialogs::Error(this, error);
@@ -839,7 +473,12 @@ bool TRepairMainForm::OpenUrl(const QUrl &url)
 void TRepairMainForm::SetHooks(TRepairMainFormHooks hooks)
 {
     m_hooks = std::move(hooks);
-    m_engineEntry = m_hooks.engine ? m_hooks.engine : m_traits.engine;
+    m_session->SetEngineEntry(ChosenEngine());
+}
+
+Ulvane::EngineEntry TRepairMainForm::ChosenEngine() const
+{
+    return m_hooks.engine ? m_hooks.engine : m_traits.engine;
 }
 
 void TRepairMainForm::SetBatchRoad(std::unique_ptr<TBatchRoad> road)
@@ -879,7 +518,7 @@ void TRepairMainForm::keyPressEvent(QKeyEvent *event)
 
 void TRepairMainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_busy) {
+    if (Busy()) {
         // A stop request; the window closes once the engine has returned.
         m_closeRequested = true;
         RequestStop();

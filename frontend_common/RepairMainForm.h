@@ -26,14 +26,17 @@
 // refused with "Cannot open file %s" before the engine is called, on the command line and in
 // the single road; a name that does not exist goes to the engine, which reports it.
 //
-// One thread. The engine runs inside the click handler on the window thread; every progress
-// callback lets pending window messages run (at most every 30 ms), so the controls stay live.
-// Busy is the only guard: a press of either start button while it is set, and closing the
-// window, are stop requests; the engine learns of them at its next stop query (CB_QUERY_CANCEL). A
-// window closed during a run closes once the engine has returned.
+// The engine call, its callbacks, the busy state and the log are the window's engine session
+// (EngineSession.h): one thread, the engine running inside the click handler while the window's
+// messages run during its progress callbacks. The members below of the same names forward to
+// it. Busy is the only guard: a press of either start button while it is set, and closing the
+// window, are stop requests; the engine learns of them at its next stop query (CB_QUERY_CANCEL).
+// A window closed during a run closes once the engine has returned.
+//
+// The builders of the pages and panels are in RepairMainFormPages.cpp.
 #pragma once
 
-#include "MessagePump.h"
+#include "EngineSession.h"
 #include "ProgramTexts.h"
 #include "Ulvane.h"
 
@@ -99,7 +102,7 @@ public:
     virtual void Run(TRepairMainForm &form) = 0;
 };
 
-class TRepairMainForm : public QWidget, public TEngineListener {
+class TRepairMainForm : public QWidget, public TEngineMessageHandler {
     Q_OBJECT
     // The batch road opens the program's open dialog with its filter and stored filter index.
     friend class TBatchRepair;
@@ -111,37 +114,36 @@ public:
     ~TRepairMainForm() override;
 
     // --- State the roads share ----------------------------------------------------------
-    bool Busy() const { return m_busy; }
-    void SetBusy(bool busy);
+    bool Busy() const { return m_session->Busy(); }
+    void SetBusy(bool busy) { m_session->SetBusy(busy); }
     // A stop request: clears Busy; the running engine stops at its next stop query.
     void RequestStop() { SetBusy(false); }
 
     // --- The log --------------------------------------------------------------------------
-    // One line. The lines are kept as given, for saving. Outside an engine call a line is shown
-    // at once; the lines of an engine's callbacks are held and shown together when pending
-    // window messages run (the only moments the log can be painted), before a box is shown,
-    // and when the engine call returns, so that an engine that logs thousands of lines does not
-    // lay out and scroll the log box once per line.
-    void AddLogLine(const QString &line);
-    void AddSeparatorLine();
+    // One line in txtRepairLog, kept as given for saving; during an engine call the lines are
+    // held and shown together (TEngineSession::AddLogLine).
+    void AddLogLine(const QString &line) { m_session->AddLogLine(line); }
+    void AddSeparatorLine() { m_session->AddSeparatorLine(); }
     // An error the engine reports: its text between two separator lines.
-    void AddErrorBlock(const QString &text);
-    void ClearLog();
-    const QStringList &LogLines() const { return m_logLines; }
+    void AddErrorBlock(const QString &text) { m_session->AddErrorBlock(text); }
+    void ClearLog() { m_session->ClearLog(); }
+    const QStringList &LogLines() const { return m_session->LogLines(); }
     // Shows the held lines now (before a box that waits for the user).
-    void ShowHeldLogLines();
+    void ShowHeldLogLines() { m_session->ShowHeldLogLines(); }
 
     // --- The engine -----------------------------------------------------------------------
-    // One engine call with this window as the listener; the arguments are taken as they are.
-    // Returns the engine's result (nonzero: something was recovered). An exception that a
-    // callback raised is rethrown here, after the engine has returned.
+    // One engine call, its callbacks to OnMessage; the arguments are taken as they are.
+    // BeforeEngineCall runs first. Returns the engine's result (nonzero: something was
+    // recovered). An exception that a callback raised is rethrown here, after the engine has
+    // returned.
     int32_t CallEngine(const QString &source, uint32_t options, const QString &target);
     // The program's option word from the controls, read anew for every engine call.
     virtual uint32_t GetRepairOptions() const = 0;
-    // Every engine callback that the binding's fast path does not answer. The base handles 0
-    // (progress, then pending messages run), 44 (a log line; "-" is the separator line) and 51
-    // (true once a stop was requested); a program handles its own codes and hands the rest to
-    // the base. Unknown codes give false.
+    // Every engine callback that the binding's fast path does not answer. The base hands them to
+    // the session, which handles CB_PROGRESS (progress, then pending messages run), CB_LOG_LINE
+    // (a log line; "-" is the separator line) and CB_QUERY_CANCEL (true once a stop was
+    // requested); a program handles its own codes and hands the rest to the base. Unknown codes
+    // give false.
     // The fast path (Ulvane.h) answers the stop query from Busy and skips progress calls that
     // repeat the percentage the gauge shows (until the ticker lets one through, every few
     // milliseconds), so neither reaches OnMessage during a run; a program must not give CB_QUERY_CANCEL
@@ -149,7 +151,7 @@ public:
     bool OnMessage(int32_t code, const void *payload) override;
 
     // --- Hooks ------------------------------------------------------------------------------
-    void SetEngineEntry(Ulvane::EngineEntry entry) { m_engineEntry = entry; }
+    void SetEngineEntry(Ulvane::EngineEntry entry) { m_session->SetEngineEntry(entry); }
     // Runs a modal window (the result window, the report) through the hook, or exec().
     int ExecModal(QDialog &dialog);
     bool OpenUrl(const QUrl &url);
@@ -308,6 +310,8 @@ private:
     void BuildAdvancedPage();
     void BuildAboutPage();
     void BuildProgressPanel(QVBoxLayout *windowLayout);
+    // The engine the hooks give, or the program's.
+    Ulvane::EngineEntry ChosenEngine() const;
     void RunCommandLine(const QStringList &arguments);
     RepairOutcome SingleRepair();
     void EndRoad();
@@ -315,22 +319,14 @@ private:
     void CloseIfAsked();
     void PlaceAnimate();
     void UpdateRepairButton();
-    // Code 0: Gauge shows the percentage, and pending window messages run, at most every 30 ms.
-    void ShowProgress(unsigned char progress);
-    void PumpMessages(bool force);
 
     TRepairProgramTraits m_traits;
     TRepairMainFormHooks m_hooks;
-    Ulvane::EngineEntry m_engineEntry = nullptr;
+    // The engine's listener, writing to txtRepairLog and Gauge; made once they exist.
+    std::unique_ptr<TEngineSession> m_session;
     std::unique_ptr<TBatchRoad> m_batchRoad;
-    TMessagePump m_pump;
-    int m_shownPercent = -1;        // what Gauge shows, to skip repeated values
-    QStringList m_logLines;
-    QStringList m_heldLogLines;     // logged during an engine call, not yet in txtRepairLog
-    int m_engineCallDepth = 0;      // engine calls running (they nest)
     QString m_helpFile;
     QString m_proposedTarget; // the target the window proposed last
-    bool m_busy = false;
     bool m_closeRequested = false;
     bool m_windowClosed = false;
     bool m_settingsSaved = false;   // by the close of the window

@@ -44,6 +44,12 @@ constexpr int kButtonSideGap = 12;  // at least, beside the buttons
 const QString kBanner = QStringLiteral(":/launcher/banner.png");
 const QString kIcon = QStringLiteral(":/launcher/icon.png");
 
+// The launcher's own object names of the About page's captions and maker line.
+const FormControls::AboutPageNames kAboutPageNames{.versionCaption = QStringLiteral("labVersionCaption"),
+                                                   .maker = QStringLiteral("labMaker"),
+                                                   .homepageCaption = QStringLiteral("labHomepageCaption"),
+                                                   .emailCaption = QStringLiteral("labEmailCaption")};
+
 // The programs, relative to the launcher's folder.
 const QString kMiravelProgram = QStringLiteral("MRV/MRV");
 const QString kHalvernProgram = QStringLiteral("HVN/HVN");
@@ -187,23 +193,9 @@ void TMainForm::BuildAboutPage()
     tsAbout = new QWidget;
     tsAbout->setObjectName(QStringLiteral("tsAbout"));
     // Laid out as the About pages of both repair programs: the same grid, margins and spacing.
-    const FormControls::AboutPageLabels labels = FormControls::BuildAboutPage(
-        tsAbout,
-        {.versionCaption = QStringLiteral("labVersionCaption"),
-         .maker = QStringLiteral("labMaker"),
-         .homepageCaption = QStringLiteral("labHomepageCaption"),
-         .emailCaption = QStringLiteral("labEmailCaption")},
-        [this] { labHomepageClick(); }, [this] { labEmailClick(); });
-    imgIcon = labels.icon;
-    imgIcon->setMinimumSize(48, 42);
-    labTitle = labels.title;
-    labVersionCaption = labels.versionCaption;
-    labVersion = labels.version;
-    labMaker = labels.maker;
-    labHomepageCaption = labels.homepageCaption;
-    labHomepage = labels.homepage;
-    labEmailCaption = labels.emailCaption;
-    labEmail = labels.email;
+    m_about = FormControls::BuildAboutPage(tsAbout, kAboutPageNames, [this] { labHomepageClick(); },
+                                           [this] { labEmailClick(); });
+    m_about.icon->setMinimumSize(48, 42);
     pcMain->addTab(tsAbout, QStringLiteral("&About"));
 }
 
@@ -218,17 +210,17 @@ void TMainForm::FormCreate(const QString &launcherFile)
         m_programFolder += QLatin1Char('/');
     m_helpFile = KestroUtils::RemoveFileExt(info.absoluteFilePath()) + QStringLiteral(".hlp");
 
-    labMaker->setText(SpecConsts::SMaker);
-    labHomepage->setText(SpecConsts::SHomepage);
-    labEmail->setText(SpecConsts::SEmail);
+    m_about.maker->setText(SpecConsts::SMaker);
+    m_about.homepage->setText(SpecConsts::SHomepage);
+    m_about.email->setText(SpecConsts::SEmail);
 
     // A launcher file without a version record gives no version text, and then no " v".
     const QString shortVersion = KestroInfo::GetFileVersionText(file, 0);
     setWindowTitle(shortVersion.isEmpty() ? SpecConsts::STitle : SpecConsts::STitle + QStringLiteral(" v") + shortVersion);
-    labTitle->setText(SpecConsts::STitle);
-    labVersion->setText(KestroInfo::GetFileVersionText(file, 2));
+    m_about.title->setText(SpecConsts::STitle);
+    m_about.version->setText(KestroInfo::GetFileVersionText(file, 2));
 
-    imgIcon->setPixmap(windowIcon().pixmap(48, 42));
+    m_about.icon->setPixmap(windowIcon().pixmap(48, 42));
 }
 
 // --- Actions -------------------------------------------------------------------------------
@@ -255,6 +247,6 @@ void TMainForm::btnHalvernClick() { RunApp(kHalvernProgram); }
 
 void TMainForm::btnHelpClick() { HelpFiles::ShowHelp(this, m_helpFile); }
 
-void TMainForm::labEmailClick() { FormControls::OpenUrl(m_openUrl, QUrl(QStringLiteral("mailto:") + labEmail->text())); }
+void TMainForm::labEmailClick() { FormControls::OpenUrl(m_openUrl, QUrl(QStringLiteral("mailto:") + m_about.email->text())); }
 
-void TMainForm::labHomepageClick() { FormControls::OpenUrl(m_openUrl, QUrl(labHomepage->text())); }
+void TMainForm::labHomepageClick() { FormControls::OpenUrl(m_openUrl, QUrl(m_about.homepage->text())); }

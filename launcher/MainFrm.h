@@ -11,6 +11,8 @@
 // The window has a fixed size (a dialog border) and no settings.
 #pragma once
 
+#include "FormControls.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -66,14 +68,8 @@ private:
     QPushButton *btnMiravel = nullptr;
     QPushButton *btnHalvern = nullptr;
     QPushButton *btnHelp = nullptr;
-    QLabel *imgIcon = nullptr;
-    QLabel *labTitle = nullptr;
-    QLabel *labVersionCaption = nullptr;
-    QLabel *labVersion = nullptr;
-    QLabel *labMaker = nullptr;
-    QLabel *labHomepageCaption = nullptr;
-    QLabel *labHomepage = nullptr;
-    QLabel *labEmailCaption = nullptr;
-    QLabel *labEmail = nullptr;
+    // The labels of "&About", named imgIcon, labTitle, labVersionCaption, labVersion, labMaker,
+    // labHomepageCaption, labHomepage, labEmailCaption and labEmail.
+    FormControls::AboutPageLabels m_about;
     std::function<bool(const QUrl &)> m_openUrl; // empty: QDesktopServices::openUrl
 };

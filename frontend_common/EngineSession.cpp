@@ -1,0 +1,135 @@
+#include "EngineSession.h"
+
+#include "KestroTypes.h"
+#include "KestroUtils.h"
+#include "ProgressTicker.h"
+#include "ScopeExit.h"
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+TEngineSession::TEngineSession(TEngineMessageHandler &handler, Ulvane::EngineEntry engine,
+                               unsigned char engineMask, QPlainTextEdit *logBox, QProgressBar *gauge)
+    : m_handler(handler), m_engine(engine), m_engineMask(engineMask), m_logBox(logBox), m_gauge(gauge)
+{
+    SetBusy(false);
+}
+
+// --- Busy ---------------------------------------------------------------------------------
+
+void TEngineSession::SetBusy(bool busy)
+{
+    m_busy = busy;
+    // The stop query's answer, which the binding gives without calling OnMessage.
+    SetStopAnswer(busy ? StopAnswer::GoOn : StopAnswer::Stop);
+}
+
+// --- The log ------------------------------------------------------------------------------
+
+void TEngineSession::AddLogLine(const QString &line)
+{
+    m_logLines.append(line);
+    if (m_engineCallDepth > 0)
+        m_heldLogLines.append(line);
+    else
+        m_logBox->appendPlainText(line);
+}
+
+void TEngineSession::AddSeparatorLine() { AddLogLine(KestroTypes::SSeparatorLine); }
+
+void TEngineSession::AddErrorBlock(const QString &text)
+{
+    AddSeparatorLine();
+    AddLogLine(text);
+    AddSeparatorLine();
+}
+
+void TEngineSession::ClearLog()
+{
+    m_logLines.clear();
+    m_heldLogLines.clear();
+    m_logBox->clear();
+}
+
+void TEngineSession::ShowHeldLogLines()
+{
+    if (m_heldLogLines.isEmpty())
+        return;
+    // One paragraph per line, laid out and scrolled once.
+    m_logBox->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
+    m_heldLogLines.clear();
+}
+
+// --- The engine ---------------------------------------------------------------------------
+
+int32_t TEngineSession::CallEngine(const QString &source, uint32_t options, const QString &target)
+{
+    const QByteArray sourceBytes = KestroUtils::NativePath(source);
+    const QByteArray targetBytes = KestroUtils::NativePath(target);
+    // The engine gets the address of this variable; it lives until the call returns.
+    TEngineListener *listener = this;
+    m_shownPercent = m_gauge->value();
+    FastPath().quietPercent.store(-1, std::memory_order_relaxed);
+    // Brings a progress call to the window every few milliseconds, so its messages run in time.
+    const TProgressTicker ticker(FastPath().quietPercent);
+    // The log lines of the callbacks are held while the engine runs and shown when it returns,
+    // also when a callback's exception comes out of the call.
+    ++m_engineCallDepth;
+    const ScopeExit heldLog([this] {
+        if (--m_engineCallDepth == 0)
+            ShowHeldLogLines();
+    });
+    return Ulvane::RunEngine(m_engine, m_engineMask, sourceBytes.constData(), 0, options,
+                             targetBytes.constData(), &Ulvane::EngineCallback, &listener);
+}
+
+bool TEngineSession::OnMessage(int32_t code, const void *data) { return m_handler.OnMessage(code, data); }
+
+bool TEngineSession::HandleBaseMessage(int32_t code, const void *payload)
+{
+    if (code == CB_QUERY_CANCEL)
+        return !m_busy;
+    if (code == CB_PROGRESS) {
+        if (payload != nullptr)
+            ShowProgress(*static_cast<const unsigned char *>(payload));
+        return false;
+    }
+    if (code == CB_LOG_LINE && payload != nullptr) {
+        const QString text = QString::fromUtf8(static_cast<const char *>(payload));
+        if (text == QLatin1String("-"))
+            AddSeparatorLine();
+        else
+            AddLogLine(text);
+    }
+    return false;
+}
+
+// --- Progress -----------------------------------------------------------------------------
+
+void TEngineSession::ShowProgress(unsigned char progress)
+{
+    const int percent = progress > 100 ? 100 : progress;
+    // Repeats of this percentage need nothing until the ticker clears it; 100 always comes here.
+    // Set first: a tick from now on brings the next progress here again, none is lost.
+    FastPath().quietPercent.store(percent < 100 ? percent : -1, std::memory_order_relaxed);
+    if (percent != m_shownPercent) {
+        m_shownPercent = percent;
+        // QProgressBar::setValue paints the bar at once whenever its text changes, a whole
+        // round of painting per percent. The bar is painted with the other pending window
+        // messages instead (at most every 30 ms, and at 100 %): its value is set while its
+        // updates are held, and enabling them again queues one paint.
+        m_gauge->setUpdatesEnabled(false);
+        m_gauge->setValue(percent);
+        m_gauge->setUpdatesEnabled(true);
+    }
+    PumpMessages(percent == 100);
+}
+
+void TEngineSession::PumpMessages(bool force)
+{
+    if (!force && !m_pump.Due())
+        return;
+    ShowHeldLogLines();
+    m_pump.Pump(true);
+}
