@@ -9,7 +9,7 @@
 #pragma once
 
 #include "BenchSupport.h"
-#include "RepairMainForm.h"
+#include "frontend_common/RepairMainForm.h"
 
 #include <QCoreApplication>
 #include <QDialog>

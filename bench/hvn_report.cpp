@@ -10,8 +10,8 @@
 //
 // Usage: hvn_report [records, default 10000000]
 #include "BenchSupport.h"
-#include "DBase.h"
-#include "ReportFrm.h"
+#include "dbf_repair/DBase.h"
+#include "dbf_repair/ReportFrm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

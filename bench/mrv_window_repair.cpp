@@ -20,10 +20,10 @@
 // brings the file into the page cache.
 //
 // Usage: mrv_window_repair [size in MiB, default 64] [--source FILE]
-#include "DragEdit.h"
-#include "MainFrm.h"
+#include "frontend_common/DragEdit.h"
+#include "mdb_repair/MainFrm.h"
 #include "mrv.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "WindowRepairBench.h"
 
 #include <QApplication>

@@ -17,7 +17,9 @@ function(suite_forms_library name)
     list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${ARG_DIR})
+  # Headers are named from the project root ("frontend_common/platform/Dialogs.h"), so the
+  # platform/ folders of the layers cannot be taken for one another.
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
 endfunction()
 

@@ -60,7 +60,7 @@
 // and the report can say why cells are empty.
 #pragma once
 
-#include "Stream64.h"
+#include "dbf_repair/Stream64.h"
 #include "hvn.h"
 
 #include <QString>

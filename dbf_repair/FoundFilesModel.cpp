@@ -1,6 +1,6 @@
-#include "FoundFilesModel.h"
+#include "dbf_repair/FoundFilesModel.h"
 
-#include "KestroUtils.h"
+#include "frontend_common/KestroUtils.h"
 
 #include <QLocale>
 

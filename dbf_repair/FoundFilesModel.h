@@ -6,7 +6,7 @@
 // one insertion each, so a search that finds 100,000 files stays fast.
 #pragma once
 
-#include "platform/SearchFileGrep.h"
+#include "dbf_repair/platform/SearchFileGrep.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

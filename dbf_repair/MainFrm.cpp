@@ -1,16 +1,16 @@
-#include "MainFrm.h"
+#include "dbf_repair/MainFrm.h"
 
-#include "BatchRepair.h"
-#include "DragEdit.h"
-#include "FormControls.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "MsgFrm.h"
-#include "ReportFrm.h"
-#include "SearchFrm.h"
-#include "SpecConsts.h"
+#include "frontend_common/BatchRepair.h"
+#include "frontend_common/DragEdit.h"
+#include "frontend_common/FormControls.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/MsgFrm.h"
+#include "dbf_repair/ReportFrm.h"
+#include "dbf_repair/SearchFrm.h"
+#include "dbf_repair/SpecConsts.h"
 #include "hvn.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -18,9 +18,9 @@
 // repair before the constructor returns; destroying it saves the settings.
 #pragma once
 
-#include "DBase.h"
-#include "RepairMainForm.h"
-#include "Setting.h"
+#include "dbf_repair/DBase.h"
+#include "frontend_common/RepairMainForm.h"
+#include "dbf_repair/Setting.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "ReportFrm.h"
+#include "dbf_repair/ReportFrm.h"
 
-#include "DBase.h"
-#include "KestroUtils.h"
-#include "SpecConsts.h"
+#include "dbf_repair/DBase.h"
+#include "frontend_common/KestroUtils.h"
+#include "dbf_repair/SpecConsts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -18,7 +18,7 @@
 // btnClose ("&Close", the default button, closes with the cancel result).
 #pragma once
 
-#include "ReportList.h"
+#include "frontend_common/ReportList.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "SearchFrm.h"
+#include "dbf_repair/SearchFrm.h"
 
-#include "Animate.h"
-#include "Dialogs.h"
-#include "FormControls.h"
-#include "FoundFilesModel.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "SpecConsts.h"
+#include "frontend_common/Animate.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/FormControls.h"
+#include "dbf_repair/FoundFilesModel.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "dbf_repair/SpecConsts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -23,7 +23,7 @@
 // 100,000 files stays fast.
 #pragma once
 
-#include "platform/SearchFileGrep.h"
+#include "dbf_repair/platform/SearchFileGrep.h"
 
 #include <QDialog>
 #include <QString>

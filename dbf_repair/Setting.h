@@ -23,7 +23,7 @@
 // range is clamped to the nearest end of it when loaded, so the spin boxes always show it.
 #pragma once
 
-#include "SettingFields.h"
+#include "frontend_common/SettingFields.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // are in KestroTypes.
 #pragma once
 
-#include "ProgramTexts.h"
+#include "frontend_common/ProgramTexts.h"
 
 #include <QString>
 

@@ -33,7 +33,7 @@
 // needs an exact position compares it with the one it asked for.
 #pragma once
 
-#include "platform/SharedFileOpen.h"
+#include "dbf_repair/platform/SharedFileOpen.h"
 
 #include <QString>
 

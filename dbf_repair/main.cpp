@@ -1,9 +1,9 @@
 // HVN, the DBF repair program: the program block. Creating the main window loads the settings
 // and, when the command line names a table, runs its repair at once; the switch "E" then ends
 // the program with the repair's exit status (0 success, 1 failure, 2 stopped).
-#include "MainFrm.h"
-#include "SearchFrm.h"
-#include "platform/ProgramStart.h"
+#include "dbf_repair/MainFrm.h"
+#include "dbf_repair/SearchFrm.h"
+#include "frontend_common/platform/ProgramStart.h"
 
 int main(int argc, char **argv)
 {

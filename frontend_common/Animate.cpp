@@ -1,4 +1,4 @@
-#include "Animate.h"
+#include "frontend_common/Animate.h"
 
 #include <QFile>
 #include <QPaintEvent>

@@ -1,9 +1,9 @@
-#include "BatchRepair.h"
+#include "frontend_common/BatchRepair.h"
 
-#include "Animate.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/Animate.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QDir>
 #include <QEvent>

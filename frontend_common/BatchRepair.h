@@ -44,7 +44,7 @@
 // however the run ends, also when an exception passes.
 #pragma once
 
-#include "RepairMainForm.h"
+#include "frontend_common/RepairMainForm.h"
 
 #include <QAbstractItemView>
 #include <QList>

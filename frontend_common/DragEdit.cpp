@@ -1,6 +1,6 @@
-#include "DragEdit.h"
+#include "frontend_common/DragEdit.h"
 
-#include "NativePath.h"
+#include "frontend_common/NativePath.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

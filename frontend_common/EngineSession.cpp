@@ -1,9 +1,9 @@
-#include "EngineSession.h"
+#include "frontend_common/EngineSession.h"
 
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "ProgressTicker.h"
-#include "ScopeExit.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/ProgressTicker.h"
+#include "frontend_common/ScopeExit.h"
 
 #include <QByteArray>
 #include <QPlainTextEdit>

@@ -28,8 +28,8 @@
 // add a virtual call to every new percentage.
 #pragma once
 
-#include "MessagePump.h"
-#include "Ulvane.h"
+#include "frontend_common/MessagePump.h"
+#include "frontend_common/Ulvane.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "FormControls.h"
+#include "frontend_common/FormControls.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "KestroInfo.h"
+#include "frontend_common/KestroInfo.h"
 
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "SystemQueries.h"
-#include "platform/VersionNote.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/SystemQueries.h"
+#include "frontend_common/platform/VersionNote.h"
 
 #include <QFile>
 #include <QFileInfo>

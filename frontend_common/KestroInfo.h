@@ -6,7 +6,7 @@
 // without one gives empty version texts.
 #pragma once
 
-#include "SystemQueries.h"
+#include "frontend_common/platform/SystemQueries.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "KestroUtils.h"
+#include "frontend_common/KestroUtils.h"
 
-#include "Dialogs.h"
-#include "KestroTypes.h"
-#include "platform/FileStatus.h"
-#include "platform/FolderListing.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/platform/FileStatus.h"
+#include "frontend_common/platform/FolderListing.h"
 
 #include <QCheckBox>
 #include <QDir>

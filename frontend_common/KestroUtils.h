@@ -12,8 +12,8 @@
 // is the path, so nothing is kept.
 #pragma once
 
-#include "FileNameParts.h"
-#include "NativePath.h"
+#include "frontend_common/FileNameParts.h"
+#include "frontend_common/NativePath.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MessagePump.h"
+#include "frontend_common/MessagePump.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "MsgFrm.h"
+#include "frontend_common/MsgFrm.h"
 
-#include "Dialogs.h"
-#include "KestroTypes.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/KestroTypes.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

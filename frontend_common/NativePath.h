@@ -23,7 +23,7 @@
 // windows; KindOfPath asks platform/FileStatus, which that reader links as well.
 #pragma once
 
-#include "platform/FileStatus.h"
+#include "frontend_common/platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ProgressTicker.h"
+#include "frontend_common/ProgressTicker.h"
 
 #include <system_error>
 

@@ -36,9 +36,9 @@
 // The builders of the pages and panels are in RepairMainFormPages.cpp.
 #pragma once
 
-#include "EngineSession.h"
-#include "ProgramTexts.h"
-#include "Ulvane.h"
+#include "frontend_common/EngineSession.h"
+#include "frontend_common/ProgramTexts.h"
+#include "frontend_common/Ulvane.h"
 
 #include <QList>
 #include <QSize>

@@ -2,11 +2,11 @@
 // "&Batch Repair", "&Options", "Advanced Options", "&About" and the progress panel. Each builder
 // makes its controls with their objectNames and adds its page to pcMain; the layouts that a
 // program fills are kept for it (RepairMainForm.h).
-#include "RepairMainForm.h"
+#include "frontend_common/RepairMainForm.h"
 
-#include "DragEdit.h"
-#include "FormControls.h"
-#include "KestroTypes.h"
+#include "frontend_common/DragEdit.h"
+#include "frontend_common/FormControls.h"
+#include "frontend_common/KestroTypes.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

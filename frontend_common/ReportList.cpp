@@ -1,4 +1,4 @@
-#include "ReportList.h"
+#include "frontend_common/ReportList.h"
 
 #include <QBrush>
 #include <QColor>

@@ -15,8 +15,8 @@
 // TSettingBinding ties those controls to the program's load and save of its record, so a
 // window names only its rows.
 
-#include "KestroUtils.h"
-#include "platform/RegistryStore.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/RegistryStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

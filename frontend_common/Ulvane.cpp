@@ -1,4 +1,4 @@
-#include "Ulvane.h"
+#include "frontend_common/Ulvane.h"
 
 
 #include <exception>

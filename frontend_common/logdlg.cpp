@@ -1,8 +1,8 @@
-#include "logdlg.h"
+#include "frontend_common/logdlg.h"
 
-#include "Dialogs.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>

@@ -1,12 +1,12 @@
-#include "MainFrm.h"
+#include "launcher/MainFrm.h"
 
-#include "Dialogs.h"
-#include "FormControls.h"
-#include "HelpFrm.h"
-#include "KestroInfo.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "SpecConsts.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/FormControls.h"
+#include "frontend_common/HelpFrm.h"
+#include "frontend_common/KestroInfo.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "launcher/SpecConsts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

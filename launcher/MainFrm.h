@@ -11,7 +11,7 @@
 // The window has a fixed size (a dialog border) and no settings.
 #pragma once
 
-#include "FormControls.h"
+#include "frontend_common/FormControls.h"
 
 #include <QString>
 #include <QWidget>

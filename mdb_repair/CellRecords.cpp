@@ -1,4 +1,4 @@
-#include "CellRecords.h"
+#include "mdb_repair/CellRecords.h"
 
 #include <algorithm>
 

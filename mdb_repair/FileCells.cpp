@@ -1,7 +1,7 @@
-#include "FileCells.h"
+#include "mdb_repair/FileCells.h"
 
-#include "MemoryCells.h"
-#include "ReportFile.h"
+#include "mdb_repair/MemoryCells.h"
+#include "mdb_repair/ReportFile.h"
 
 using namespace CellRecords;
 

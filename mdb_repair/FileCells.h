@@ -20,7 +20,7 @@
 // written stay readable from the file.
 #pragma once
 
-#include "CellRecords.h"
+#include "mdb_repair/CellRecords.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "MDBTbl.h"
+#include "mdb_repair/MDBTbl.h"
 
-#include "KestroUtils.h"
-#include "MemoryCells.h"
-#include "SpecConsts.h"
+#include "frontend_common/KestroUtils.h"
+#include "mdb_repair/MemoryCells.h"
+#include "mdb_repair/SpecConsts.h"
 
 #include <stdexcept>
 

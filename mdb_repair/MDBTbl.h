@@ -48,8 +48,8 @@
 // Single-threaded: tables are made, filled and read on the window thread.
 #pragma once
 
-#include "FileCells.h"
-#include "ReportFile.h"
+#include "mdb_repair/FileCells.h"
+#include "mdb_repair/ReportFile.h"
 #include "mrv.h"
 
 #include <QByteArray>

@@ -1,14 +1,14 @@
-#include "MainFrm.h"
+#include "mdb_repair/MainFrm.h"
 
-#include "BatchRepair.h"
-#include "FormControls.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "MsgFrm.h"
-#include "ReportFrm.h"
-#include "SpecConsts.h"
+#include "frontend_common/BatchRepair.h"
+#include "frontend_common/FormControls.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/MsgFrm.h"
+#include "mdb_repair/ReportFrm.h"
+#include "mdb_repair/SpecConsts.h"
 #include "mrv.h"
-#include "platform/PrivateTempFolder.h"
+#include "mdb_repair/platform/PrivateTempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -36,9 +36,9 @@
 // settings.
 #pragma once
 
-#include "MDBTbl.h"
-#include "RepairMainForm.h"
-#include "Setting.h"
+#include "mdb_repair/MDBTbl.h"
+#include "frontend_common/RepairMainForm.h"
+#include "mdb_repair/Setting.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "MemoryCells.h"
+#include "mdb_repair/MemoryCells.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // cells of two bytes or more, with no reallocation copies.
 #pragma once
 
-#include "CellRecords.h"
+#include "mdb_repair/CellRecords.h"
 
 #include <QByteArray>
 

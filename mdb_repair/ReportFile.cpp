@@ -1,10 +1,10 @@
-#include "ReportFile.h"
+#include "mdb_repair/ReportFile.h"
 
-#include "CellRecords.h"
-#include "KestroUtils.h"
-#include "SpecConsts.h"
-#include "platform/PositionedFile.h"
-#include "platform/PrivateTempFolder.h"
+#include "mdb_repair/CellRecords.h"
+#include "frontend_common/KestroUtils.h"
+#include "mdb_repair/SpecConsts.h"
+#include "mdb_repair/platform/PositionedFile.h"
+#include "mdb_repair/platform/PrivateTempFolder.h"
 
 namespace {
 

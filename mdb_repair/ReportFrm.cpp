@@ -1,9 +1,9 @@
-#include "ReportFrm.h"
+#include "mdb_repair/ReportFrm.h"
 
-#include "KestroUtils.h"
-#include "MDBTbl.h"
-#include "ReportList.h"
-#include "SpecConsts.h"
+#include "frontend_common/KestroUtils.h"
+#include "mdb_repair/MDBTbl.h"
+#include "frontend_common/ReportList.h"
+#include "mdb_repair/SpecConsts.h"
 
 #include <QBrush>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "Setting.h"
+#include "mdb_repair/Setting.h"
 
-#include "SettingFields.h"
+#include "frontend_common/SettingFields.h"
 
 #include <array>
 #include <utility>

@@ -25,7 +25,7 @@
 // item and the option word always carries a format the engine knows.
 #pragma once
 
-#include "SettingFields.h"
+#include "frontend_common/SettingFields.h"
 
 #include <QString>
 

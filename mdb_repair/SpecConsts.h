@@ -2,7 +2,7 @@
 // are in KestroTypes. Texts with "%s" and "%d" are filled with KestroUtils::Format.
 #pragma once
 
-#include "ProgramTexts.h"
+#include "frontend_common/ProgramTexts.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FileHandle.h"
+#include "dbf_repair/platform/FileHandle.h"
 
 #include <unistd.h>
 

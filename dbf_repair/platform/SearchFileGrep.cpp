@@ -1,8 +1,8 @@
-#include "SearchFileGrep.h"
+#include "dbf_repair/platform/SearchFileGrep.h"
 
-#include "MessagePump.h"
-#include "MountTable.h"
-#include "NativePath.h"
+#include "frontend_common/MessagePump.h"
+#include "frontend_common/platform/MountTable.h"
+#include "frontend_common/NativePath.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "SharedFileOpen.h"
+#include "dbf_repair/platform/SharedFileOpen.h"
 
 #include <fcntl.h>
 #include <unistd.h>

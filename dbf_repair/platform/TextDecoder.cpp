@@ -1,4 +1,4 @@
-#include "TextDecoder.h"
+#include "dbf_repair/platform/TextDecoder.h"
 
 #include <iconv.h>
 

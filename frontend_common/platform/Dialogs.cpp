@@ -17,9 +17,9 @@
 //  - QFileDialog lists names that are not UTF-8 with U+FFFD in them; every name a file dialog
 //    or the folder chooser gives back (a queued one too) goes through
 //    KestroUtils::ResolveLossyPath, so the caller receives the file's real name.
-#include "Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 
-#include "KestroUtils.h"
+#include "frontend_common/KestroUtils.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "FileStatus.h"
+#include "frontend_common/platform/FileStatus.h"
 
 #include <sys/stat.h>
 

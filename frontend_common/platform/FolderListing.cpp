@@ -1,4 +1,4 @@
-#include "FolderListing.h"
+#include "frontend_common/platform/FolderListing.h"
 
 #include <dirent.h>
 

@@ -1,4 +1,4 @@
-#include "MountTable.h"
+#include "frontend_common/platform/MountTable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "ProgramStart.h"
+#include "frontend_common/platform/ProgramStart.h"
 
-#include "Dialogs.h"
-#include "NativePath.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/NativePath.h"
 
 #include <QWidget>
 

@@ -20,9 +20,9 @@
 // end; every other line, comments and unreadable lines included, is written back byte for byte.
 // A file that exists but cannot be read at all (not a plain file, no permission, larger than any
 // section we write) gives the defaults, and a write then fails rather than replace it.
-#include "RegistryStore.h"
+#include "frontend_common/platform/RegistryStore.h"
 
-#include "KestroUtils.h"
+#include "frontend_common/KestroUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SystemQueries.h"
+#include "frontend_common/platform/SystemQueries.h"
 
 #include <QFile>
 #include <QFileInfo>

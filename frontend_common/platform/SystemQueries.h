@@ -7,7 +7,7 @@
 // running system and hand its text to them.
 #pragma once
 
-#include "MountTable.h"
+#include "frontend_common/platform/MountTable.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "VersionNote.h"
+#include "frontend_common/platform/VersionNote.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "PositionedFile.h"
+#include "mdb_repair/platform/PositionedFile.h"
 
 #include <sys/statvfs.h>
 #include <sys/types.h>

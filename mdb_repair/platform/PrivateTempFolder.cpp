@@ -1,6 +1,6 @@
-#include "PrivateTempFolder.h"
+#include "mdb_repair/platform/PrivateTempFolder.h"
 
-#include "KestroUtils.h"
+#include "frontend_common/KestroUtils.h"
 
 #include <QFile>
 

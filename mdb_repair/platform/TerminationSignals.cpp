@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "mdb_repair/platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDialog>

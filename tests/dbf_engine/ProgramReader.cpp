@@ -1,6 +1,6 @@
 #include "ProgramReader.h"
 
-#include "DBase.h"
+#include "dbf_repair/DBase.h"
 #include "TempDir.h"
 #include "Windows1252.h"
 

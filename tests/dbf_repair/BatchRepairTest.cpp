@@ -6,12 +6,12 @@
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
-#include "BatchRepair.h"
-#include "DragEdit.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "SearchFrm.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/BatchRepair.h"
+#include "frontend_common/DragEdit.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "dbf_repair/SearchFrm.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QComboBox>
 #include <QFileInfo>

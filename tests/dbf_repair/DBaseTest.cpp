@@ -2,12 +2,12 @@
 // positions), the memo file choice and block size, what each field type shows, the code pages,
 // open failures and cells behind the end of the file; and every corpus table cell by cell
 // against python3-dbfread.
-#include "DBase.h"
+#include "dbf_repair/DBase.h"
 #include "DbfWriter.h"
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
 #include "LockingProcess.h"
-#include "Ulvane.h"
+#include "frontend_common/Ulvane.h"
 #include "Windows1252.h"
 #include "hvn.h"
 

@@ -1,8 +1,8 @@
 // The search window's result model on its own, under QAbstractItemModelTester: the cells of a
 // row (names that are not UTF-8, 64-bit sizes, missing times), the titles and alignment, and
 // rows arriving in batches, one insertion each, then cleared.
-#include "FoundFilesModel.h"
-#include "NativePath.h"
+#include "dbf_repair/FoundFilesModel.h"
+#include "frontend_common/NativePath.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

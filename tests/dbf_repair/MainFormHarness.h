@@ -6,7 +6,7 @@
 #include "DbfWriter.h"
 #include "FakeEngineCall.h"
 #include "ScriptedEngine.h"
-#include "MainFrm.h"
+#include "dbf_repair/MainFrm.h"
 #include "MainWindowDriver.h"
 #include "TestFiles.h"
 #include "hvn.h"

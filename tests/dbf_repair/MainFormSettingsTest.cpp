@@ -6,10 +6,10 @@
 #include "MainFormHarness.h"
 #include "SettingsSaveFailure.h"
 
-#include "KestroUtils.h"
-#include "Setting.h"
-#include "platform/Dialogs.h"
-#include "platform/RegistryStore.h"
+#include "frontend_common/KestroUtils.h"
+#include "dbf_repair/Setting.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/platform/RegistryStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

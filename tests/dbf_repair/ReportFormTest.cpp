@@ -2,13 +2,13 @@
 // few and many records, plain-text cells, padded values drawn whole, the open-error line,
 // closing; and a picture of the report of a corpus table. The list itself (TReportList) has
 // its tests in tests/frontend_common/ReportListTest.cpp.
-#include "DBase.h"
+#include "dbf_repair/DBase.h"
 #include "DbfWriter.h"
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
 #include "NumberedName.h"
-#include "ReportFrm.h"
-#include "Ulvane.h"
+#include "dbf_repair/ReportFrm.h"
+#include "frontend_common/Ulvane.h"
 #include "hvn.h"
 
 #include <QAbstractItemModelTester>

@@ -5,7 +5,7 @@
 // hard drives (the mount table itself is tested in MountTableTest).
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
-#include "platform/SearchFileGrep.h"
+#include "dbf_repair/platform/SearchFileGrep.h"
 
 #include <QDir>
 #include <QFile>

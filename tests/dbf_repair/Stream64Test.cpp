@@ -2,8 +2,8 @@
 // beyond 4 GiB, short reads, and the two Seek forms of classes that override one or none.
 #include "GuiTestSupport.h"
 #include "LockingProcess.h"
-#include "NativePath.h"
-#include "Stream64.h"
+#include "frontend_common/NativePath.h"
+#include "dbf_repair/Stream64.h"
 #include "TestFiles.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // the engine entry and the modal runner the test gives, and one callback code that throws.
 #pragma once
 
-#include "RepairMainForm.h"
+#include "frontend_common/RepairMainForm.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -5,15 +5,15 @@
 // per file, the option word read per file, a close during a batch, an exception in a callback,
 // and the program's kind (selection, engine call).
 #include "BaseOnlyWindow.h"
-#include "BatchRepair.h"
+#include "frontend_common/BatchRepair.h"
 #include "GuiTestSupport.h"
 #include "ScriptedEngine.h"
 
-#include "Animate.h"
-#include "DragEdit.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/Animate.h"
+#include "frontend_common/DragEdit.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The dialog wrapper: the answer queue and its record, the Escape answer of an unexpected ask,
 // the filter conversion, and the real box and file dialog it shows outside test mode.
-#include "Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // The key filter of the number edits: which keys it drops, and what a user typing into a
 // filtered spin box gets.
-#include "FormControls.h"
+#include "frontend_common/FormControls.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

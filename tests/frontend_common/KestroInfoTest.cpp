@@ -2,10 +2,10 @@
 // written here, damaged and foreign files), the parsers behind the system-information block
 // (mounts, meminfo, kernel release, sysfs removable flags) and the block itself.
 #include "GuiTestSupport.h"
-#include "KestroInfo.h"
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "SystemQueries.h"
+#include "frontend_common/KestroInfo.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/SystemQueries.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The mount table: the fields of /proc/self/mounts lines (separated by blanks, with octal
 // escapes, in bytes that need not be UTF-8), which file system types are pseudo ones, the drive
 // each line makes, and the "local hard drives" of a whole table.
-#include "MountTable.h"
+#include "frontend_common/platform/MountTable.h"
 
 #include <QtTest>
 

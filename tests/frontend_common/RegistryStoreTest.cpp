@@ -2,7 +2,7 @@
 // round trip, damaged lines that cost only their own value and survive a save, section files that
 // cannot be read, file and folder modes, the configuration root and the atomic write.
 #include "GuiTestSupport.h"
-#include "RegistryStore.h"
+#include "frontend_common/platform/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

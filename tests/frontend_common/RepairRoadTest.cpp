@@ -12,10 +12,10 @@
 #include "MainWindowDriver.h"
 #include "ScriptedEngine.h"
 
-#include "Animate.h"
-#include "DragEdit.h"
-#include "KestroTypes.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/Animate.h"
+#include "frontend_common/DragEdit.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 // the one-line rule of cell texts; cells drawn without trailing blanks; columns fitted to their
 // first rows.
 #include "GuiTestSupport.h"
-#include "ReportList.h"
+#include "frontend_common/ReportList.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>

@@ -2,9 +2,9 @@
 // callback's answers, exceptions kept across the engine and rethrown, nested calls, and the
 // ticker that brings progress calls to the window, and the message pump's clock.
 #include "GuiTestSupport.h"
-#include "MessagePump.h"
-#include "ProgressTicker.h"
-#include "Ulvane.h"
+#include "frontend_common/MessagePump.h"
+#include "frontend_common/ProgressTicker.h"
+#include "frontend_common/Ulvane.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

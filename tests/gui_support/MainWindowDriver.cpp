@@ -1,8 +1,8 @@
 #include "MainWindowDriver.h"
 
-#include "DragEdit.h"
-#include "MsgFrm.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/DragEdit.h"
+#include "frontend_common/MsgFrm.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "GuiTestSupport.h"
-#include "RepairMainForm.h"
+#include "frontend_common/RepairMainForm.h"
 #include "ShownTexts.h"
-#include "Ulvane.h"
+#include "frontend_common/Ulvane.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "SettingsSaveFailure.h"
 
-#include "platform/Dialogs.h"
-#include "platform/RegistryStore.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/platform/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

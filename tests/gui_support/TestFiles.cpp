@@ -1,6 +1,6 @@
 #include "TestFiles.h"
 
-#include "NativePath.h"
+#include "frontend_common/NativePath.h"
 
 #include <QByteArray>
 #include <QFile>

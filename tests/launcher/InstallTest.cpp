@@ -2,9 +2,9 @@
 // holds blanks, '$', '%' and quotes lays out exactly the build tree's shape plus the desktop
 // entry and icons; the programs are bound now with RUNPATH $ORIGIN and find their engines in
 // the tree alone; the launcher of the tree starts both installed programs.
-#include "Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
-#include "MainFrm.h"
+#include "launcher/MainFrm.h"
 
 #include <QDir>
 #include <QDirIterator>

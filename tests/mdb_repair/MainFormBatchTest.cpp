@@ -7,13 +7,13 @@
 #include "MainFormHarness.h"
 #include "TestFiles.h"
 
-#include "DragEdit.h"
+#include "frontend_common/DragEdit.h"
 
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "MsgFrm.h"
-#include "BatchRepair.h"
-#include "platform/Dialogs.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/MsgFrm.h"
+#include "frontend_common/BatchRepair.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

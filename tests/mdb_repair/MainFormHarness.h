@@ -3,9 +3,9 @@
 // "Recovered Objects", and the plain readers of mdbtools as the oracle.
 #pragma once
 
-#include "MainFrm.h"
+#include "mdb_repair/MainFrm.h"
 #include "MainWindowDriver.h"
-#include "ReportFrm.h"
+#include "mdb_repair/ReportFrm.h"
 #include "ScriptedEngine.h"
 #include "mrv.h"
 

@@ -6,14 +6,14 @@
 #include "MainFormHarness.h"
 #include "SettingsSaveFailure.h"
 
-#include "DragEdit.h"
+#include "frontend_common/DragEdit.h"
 
-#include "KestroTypes.h"
-#include "KestroUtils.h"
-#include "Setting.h"
-#include "logdlg.h"
-#include "platform/Dialogs.h"
-#include "platform/RegistryStore.h"
+#include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "mdb_repair/Setting.h"
+#include "frontend_common/logdlg.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/platform/RegistryStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // TReportForm of MRV, the "Recovered Objects" window, on tables built here and on the tables a
 // real repair of a corpus database reports through libMRV.so.
-#include "Dialogs.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
-#include "MDBTbl.h"
-#include "ReportFrm.h"
-#include "ReportList.h"
+#include "mdb_repair/MDBTbl.h"
+#include "mdb_repair/ReportFrm.h"
+#include "frontend_common/ReportList.h"
 #include "ShownTexts.h"
-#include "SpecConsts.h"
+#include "mdb_repair/SpecConsts.h"
 #include "mrv.h"
 
 #include <QAbstractItemModelTester>
