@@ -992,8 +992,6 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("value");
-        QTest::newRow("buffer size drops letters") << "txtBufSize" << 3 << "1x2" << 12;
-        QTest::newRow("buffer size drops signs and blanks") << "txtBufSize" << 3 << "-4 0+" << 40;
         QTest::newRow("field count drops letters") << "txtMaxFieldCount" << 2 << "3a4b" << 34;
         QTest::newRow("field count refuses a fifth digit over its range")
             << "txtMaxFieldCount" << 2 << "99999" << 9999;

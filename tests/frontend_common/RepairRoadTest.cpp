@@ -6,7 +6,8 @@
 // only when it was closed; a failing callback stops it the same way and reaches the caller; the
 // gauge shows every new percentage at once; the lines the engine logs appear in the log box, in
 // order, once the engine has returned; a long log line wraps inside the box, also after a
-// command-line run inside the window's creation, and a wider window unwraps it.
+// command-line run inside the window's creation, and a wider window unwraps it; the buffer size
+// takes digits only.
 #include "GuiTestSupport.h"
 #include "BaseOnlyWindow.h"
 #include "MainWindowDriver.h"
@@ -18,6 +19,7 @@
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QFile>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -251,6 +253,26 @@ private slots:
         QTRY_VERIFY(box->viewport()->width() > 600);
         QTRY_VERIFY(block.layout()->lineCount() < linesBefore);
         guitest::SaveShot(m_window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("long-log-line-wide"));
+    }
+
+    // The base's number field, the buffer size of "Advanced Options": what a user types into it
+    // keeps only its digits, within the box's range 1..32767.
+    void bufferSizeTakesDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("letters between") << "1x2" << 12;
+        QTest::newRow("a letter before the last digit") << "12x3" << 123;
+        QTest::newRow("signs and blanks") << "-4 0+" << 40;
+        QTest::newRow("a sixth digit over the range") << "327679" << 32767;
+    }
+    void bufferSizeTakesDigitsOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        guitest::ClickTab(m_window->pcMain, 3);
+        guitest::TypeInto(m_window->udBufSize, typed); // the box has the keyboard for its edit
+        QCOMPARE(m_window->udBufSize->value(), value);
     }
 
     // A run inside the window's creation (a command line) leaves a log whose lines wrap inside

@@ -903,10 +903,6 @@ private slots:
         }
         guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("mrv-advanced"));
 
-        // The buffer size takes digits only.
-        TypeInto(window->udBufSize, QStringLiteral("12x3"));
-        QCOMPARE(window->udBufSize->value(), 123);
-
         ClickTab(window->pcMain, 1);
         QVERIFY(window->Animate->isVisible());
         QVERIFY(window->Panel2->isVisible());
