@@ -15,10 +15,10 @@
 // bench::kWindowRuns runs after one run that brings the file into the page cache.
 //
 // Usage: hvn_window_repair [size in MiB, default 1024]
-#include "frontend_common/DragEdit.h"
 #include "dbf_repair/MainFrm.h"
-#include "hvn.h"
+#include "frontend_common/DragEdit.h"
 #include "frontend_common/platform/Dialogs.h"
+#include "hvn.h"
 #include "WindowRepairBench.h"
 
 #include <QApplication>

@@ -21,10 +21,10 @@
 // into view, and to choose a tab (a hundred across the bar).
 // Goal: a report of 5,000 tables opens in under 0.5 s.
 #include "BenchSupport.h"
-#include "mdb_repair/MDBTbl.h"
-#include "mdb_repair/ReportFrm.h"
 #include "frontend_common/ReportList.h"
+#include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/platform/PrivateTempFolder.h"
+#include "mdb_repair/ReportFrm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

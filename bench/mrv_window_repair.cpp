@@ -21,9 +21,9 @@
 //
 // Usage: mrv_window_repair [size in MiB, default 64] [--source FILE]
 #include "frontend_common/DragEdit.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "mdb_repair/MainFrm.h"
 #include "mrv.h"
-#include "frontend_common/platform/Dialogs.h"
 #include "WindowRepairBench.h"
 
 #include <QApplication>

@@ -12,9 +12,9 @@
 //     itself listing them all, so the cost of a result list of that many rows shows.
 // Both searches must find the same number of files; the goal is a ratio of at most 2.
 #include "BenchSupport.h"
-#include "frontend_common/platform/Dialogs.h"
-#include "dbf_repair/SearchFrm.h"
 #include "dbf_repair/platform/SearchFileGrep.h"
+#include "dbf_repair/SearchFrm.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "dbf_repair/DBase.h"
 
+#include "dbf_repair/platform/TextDecoder.h"
 #include "frontend_common/FileNameParts.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/NativePath.h"
 #include "frontend_common/platform/FileStatus.h"
 #include "frontend_common/platform/FolderListing.h"
-#include "dbf_repair/platform/TextDecoder.h"
 #include "hvn.h"
 
 #include <QDate>

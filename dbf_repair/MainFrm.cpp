@@ -1,16 +1,16 @@
 #include "dbf_repair/MainFrm.h"
 
+#include "dbf_repair/ReportFrm.h"
+#include "dbf_repair/SearchFrm.h"
+#include "dbf_repair/SpecConsts.h"
 #include "frontend_common/BatchRepair.h"
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/FormControls.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/MsgFrm.h"
-#include "dbf_repair/ReportFrm.h"
-#include "dbf_repair/SearchFrm.h"
-#include "dbf_repair/SpecConsts.h"
-#include "hvn.h"
 #include "frontend_common/platform/Dialogs.h"
+#include "hvn.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -19,8 +19,8 @@
 #pragma once
 
 #include "dbf_repair/DBase.h"
-#include "frontend_common/RepairMainForm.h"
 #include "dbf_repair/Setting.h"
+#include "frontend_common/RepairMainForm.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "dbf_repair/ReportFrm.h"
 
 #include "dbf_repair/DBase.h"
-#include "frontend_common/KestroUtils.h"
 #include "dbf_repair/SpecConsts.h"
+#include "frontend_common/KestroUtils.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

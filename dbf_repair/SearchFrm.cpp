@@ -1,12 +1,12 @@
 #include "dbf_repair/SearchFrm.h"
 
-#include "frontend_common/Animate.h"
-#include "frontend_common/platform/Dialogs.h"
-#include "frontend_common/FormControls.h"
 #include "dbf_repair/FoundFilesModel.h"
+#include "dbf_repair/SpecConsts.h"
+#include "frontend_common/Animate.h"
+#include "frontend_common/FormControls.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "dbf_repair/SpecConsts.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "dbf_repair/Stream64.h"
 
-#include "frontend_common/NativePath.h"
 #include "dbf_repair/platform/FileHandle.h"
 #include "dbf_repair/platform/SharedFileOpen.h"
+#include "frontend_common/NativePath.h"
 
 #include <cxxabi.h>
 

@@ -1,7 +1,7 @@
 #include "frontend_common/HelpFrm.h"
 
-#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "frontend_common/KestroUtils.h"
 
-#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/KestroTypes.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/FileStatus.h"
 #include "frontend_common/platform/FolderListing.h"
 

@@ -1,7 +1,7 @@
 #include "frontend_common/MsgFrm.h"
 
-#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/KestroTypes.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

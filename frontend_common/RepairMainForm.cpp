@@ -7,11 +7,11 @@
 #include "frontend_common/KestroInfo.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "frontend_common/ScopeExit.h"
 #include "frontend_common/logdlg.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/ProgramStart.h"
 #include "frontend_common/platform/RegistryStore.h"
+#include "frontend_common/ScopeExit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

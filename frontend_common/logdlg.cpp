@@ -1,8 +1,8 @@
 #include "frontend_common/logdlg.h"
 
-#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>

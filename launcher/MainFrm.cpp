@@ -1,11 +1,11 @@
 #include "launcher/MainFrm.h"
 
-#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/FormControls.h"
 #include "frontend_common/HelpFrm.h"
 #include "frontend_common/KestroInfo.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "launcher/SpecConsts.h"
 
 #include <QCoreApplication>

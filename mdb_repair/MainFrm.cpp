@@ -5,10 +5,10 @@
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/MsgFrm.h"
+#include "mdb_repair/platform/PrivateTempFolder.h"
 #include "mdb_repair/ReportFrm.h"
 #include "mdb_repair/SpecConsts.h"
 #include "mrv.h"
-#include "mdb_repair/platform/PrivateTempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -36,8 +36,8 @@
 // settings.
 #pragma once
 
-#include "mdb_repair/MDBTbl.h"
 #include "frontend_common/RepairMainForm.h"
+#include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/Setting.h"
 
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "mdb_repair/ReportFile.h"
 
-#include "mdb_repair/CellRecords.h"
 #include "frontend_common/KestroUtils.h"
-#include "mdb_repair/SpecConsts.h"
+#include "mdb_repair/CellRecords.h"
 #include "mdb_repair/platform/PositionedFile.h"
 #include "mdb_repair/platform/PrivateTempFolder.h"
+#include "mdb_repair/SpecConsts.h"
 
 namespace {
 

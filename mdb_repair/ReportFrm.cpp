@@ -1,8 +1,8 @@
 #include "mdb_repair/ReportFrm.h"
 
 #include "frontend_common/KestroUtils.h"
-#include "mdb_repair/MDBTbl.h"
 #include "frontend_common/ReportList.h"
+#include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/SpecConsts.h"
 
 #include <QBrush>

@@ -7,8 +7,8 @@
 // owner at a normal exit, its terminate handler when an exception nobody catches ends the
 // program, and SIGINT, SIGTERM and SIGHUP end the program through the window's own close
 // (status 128 + the signal's number) so that all of this still runs.
-#include "mdb_repair/MainFrm.h"
 #include "frontend_common/platform/ProgramStart.h"
+#include "mdb_repair/MainFrm.h"
 #include "mdb_repair/platform/TerminationSignals.h"
 
 #include <optional>

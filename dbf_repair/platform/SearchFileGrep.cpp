@@ -1,8 +1,8 @@
 #include "dbf_repair/platform/SearchFileGrep.h"
 
 #include "frontend_common/MessagePump.h"
-#include "frontend_common/platform/MountTable.h"
 #include "frontend_common/NativePath.h"
+#include "frontend_common/platform/MountTable.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "frontend_common/platform/ProgramStart.h"
 
-#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/NativePath.h"
+#include "frontend_common/platform/Dialogs.h"
 
 #include <QWidget>
 

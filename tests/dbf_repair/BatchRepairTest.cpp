@@ -6,11 +6,11 @@
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
+#include "dbf_repair/SearchFrm.h"
 #include "frontend_common/BatchRepair.h"
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "dbf_repair/SearchFrm.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QComboBox>

@@ -4,12 +4,12 @@
 // against python3-dbfread.
 #include "dbf_repair/DBase.h"
 #include "DbfWriter.h"
-#include "GuiTestSupport.h"
-#include "TestFiles.h"
-#include "LockingProcess.h"
 #include "frontend_common/Ulvane.h"
-#include "Windows1252.h"
+#include "GuiTestSupport.h"
 #include "hvn.h"
+#include "LockingProcess.h"
+#include "TestFiles.h"
+#include "Windows1252.h"
 
 #include <QDir>
 #include <QFile>

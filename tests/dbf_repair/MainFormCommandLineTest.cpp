@@ -5,12 +5,12 @@
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
+#include "dbf_repair/Setting.h"
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "frontend_common/platform/ProgramStart.h"
-#include "dbf_repair/Setting.h"
 #include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/platform/ProgramStart.h"
 
 #include <QCheckBox>
 #include <QLabel>

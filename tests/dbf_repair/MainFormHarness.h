@@ -3,13 +3,13 @@
 // DBF fixtures written to a folder.
 #pragma once
 
+#include "dbf_repair/MainFrm.h"
 #include "DbfWriter.h"
 #include "FakeEngineCall.h"
-#include "ScriptedEngine.h"
-#include "dbf_repair/MainFrm.h"
-#include "MainWindowDriver.h"
-#include "TestFiles.h"
 #include "hvn.h"
+#include "MainWindowDriver.h"
+#include "ScriptedEngine.h"
+#include "TestFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "MainFormHarness.h"
 #include "SettingsSaveFailure.h"
 
-#include "frontend_common/KestroUtils.h"
 #include "dbf_repair/Setting.h"
+#include "frontend_common/KestroUtils.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/RegistryStore.h"
 

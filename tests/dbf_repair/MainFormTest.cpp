@@ -6,16 +6,16 @@
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
+#include "dbf_repair/ReportFrm.h"
+#include "dbf_repair/SearchFrm.h"
+#include "dbf_repair/SpecConsts.h"
 #include "frontend_common/Animate.h"
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/HelpFrm.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "frontend_common/MsgFrm.h"
-#include "dbf_repair/ReportFrm.h"
-#include "dbf_repair/SearchFrm.h"
-#include "dbf_repair/SpecConsts.h"
 #include "frontend_common/logdlg.h"
+#include "frontend_common/MsgFrm.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 // closing; and a picture of the report of a corpus table. The list itself (TReportList) has
 // its tests in tests/frontend_common/ReportListTest.cpp.
 #include "dbf_repair/DBase.h"
-#include "DbfWriter.h"
-#include "GuiTestSupport.h"
-#include "TestFiles.h"
-#include "NumberedName.h"
 #include "dbf_repair/ReportFrm.h"
+#include "DbfWriter.h"
 #include "frontend_common/Ulvane.h"
+#include "GuiTestSupport.h"
 #include "hvn.h"
+#include "NumberedName.h"
+#include "TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -3,9 +3,9 @@
 // roots, size limits beyond 4 GiB, date limits with their end points, attributes, a cancel from
 // inside an event and from a window message, pseudo file systems, and this machine's local
 // hard drives (the mount table itself is tested in MountTableTest).
+#include "dbf_repair/platform/SearchFileGrep.h"
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
-#include "dbf_repair/platform/SearchFileGrep.h"
 
 #include <QDir>
 #include <QFile>

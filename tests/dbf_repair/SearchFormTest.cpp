@@ -2,13 +2,13 @@
 // starts in, the enabling check boxes, a search and its listed results, the options it hands
 // to the search component (folder, recursion, 64-bit sizes, dates, attributes), Stop Search and
 // close requests during a search, the size boxes, and the results handed to the caller.
+#include "dbf_repair/platform/SearchFileGrep.h"
+#include "dbf_repair/SearchFrm.h"
+#include "dbf_repair/SpecConsts.h"
+#include "frontend_common/KestroUtils.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
-#include "frontend_common/KestroUtils.h"
-#include "dbf_repair/SearchFrm.h"
-#include "dbf_repair/SpecConsts.h"
-#include "dbf_repair/platform/SearchFileGrep.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The 64-bit streams: open and create errors with their texts, the sharing locks, positions
 // beyond 4 GiB, short reads, and the two Seek forms of classes that override one or none.
+#include "dbf_repair/Stream64.h"
+#include "frontend_common/NativePath.h"
 #include "GuiTestSupport.h"
 #include "LockingProcess.h"
-#include "frontend_common/NativePath.h"
-#include "dbf_repair/Stream64.h"
 #include "TestFiles.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // TDragEdit: drops of local files once AcceptFiles(true) was called, the first file only.
 #include "frontend_common/DragEdit.h"
-#include "GuiTestSupport.h"
 #include "frontend_common/NativePath.h"
+#include "GuiTestSupport.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

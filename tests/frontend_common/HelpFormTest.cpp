@@ -1,8 +1,8 @@
 // The help window: a help file shown at its top, links inside the help and to the desktop, and
 // the box of a file that cannot be read.
+#include "frontend_common/HelpFrm.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
-#include "frontend_common/HelpFrm.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Version texts from the ELF version note (the built programs and libraries, tiny ELF files
 // written here, damaged and foreign files), the parsers behind the system-information block
 // (mounts, meminfo, kernel release, sysfs removable flags) and the block itself.
-#include "GuiTestSupport.h"
 #include "frontend_common/KestroInfo.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/platform/SystemQueries.h"
+#include "GuiTestSupport.h"
 
 #include <QDir>
 #include <QFile>

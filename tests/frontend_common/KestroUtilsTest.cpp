@@ -1,11 +1,11 @@
 // The shared file-name, text and prompt helpers, over tables of cases.
-#include "frontend_common/platform/Dialogs.h"
-#include "GuiTestSupport.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "TestFiles.h"
+#include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/FileStatus.h"
 #include "frontend_common/platform/FolderListing.h"
+#include "GuiTestSupport.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,8 +1,8 @@
 // TMsgForm, the result window: its controls, the message with the hint, the report button
 // with and without report data, the close button, and long paths that wrap within the screen.
+#include "frontend_common/MsgFrm.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
-#include "frontend_common/MsgFrm.h"
 
 #include <QApplication>
 #include <QLabel>

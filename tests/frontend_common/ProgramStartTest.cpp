@@ -1,8 +1,8 @@
 // Program start-up: the command-line rules, the standard descriptors, the limit of open
 // descriptors, and the application object's handler for exceptions that escape an event handler.
 #include "frontend_common/platform/Dialogs.h"
-#include "GuiTestSupport.h"
 #include "frontend_common/platform/ProgramStart.h"
+#include "GuiTestSupport.h"
 
 #include <QtTest>
 

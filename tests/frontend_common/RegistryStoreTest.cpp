@@ -1,8 +1,8 @@
 // The settings store: the typed reading rules over hand-written section files, the file format
 // round trip, damaged lines that cost only their own value and survive a save, section files that
 // cannot be read, file and folder modes, the configuration root and the atomic write.
-#include "GuiTestSupport.h"
 #include "frontend_common/platform/RegistryStore.h"
+#include "GuiTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // rows; sideways scrolling moves the titles along; a model that goes away leaves an empty list;
 // the one-line rule of cell texts; cells drawn without trailing blanks; columns fitted to their
 // first rows.
-#include "GuiTestSupport.h"
 #include "frontend_common/ReportList.h"
+#include "GuiTestSupport.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>

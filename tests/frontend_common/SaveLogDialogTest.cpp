@@ -2,11 +2,11 @@
 // overwrite prompt, the real file dialog with the panel below its controls, and the writing of
 // a saved log (UTF-8, LF, no torn file, a failure reported as text, no secret of the environment
 // and one line per entry).
-#include "frontend_common/platform/Dialogs.h"
-#include "GuiTestSupport.h"
 #include "frontend_common/KestroInfo.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/logdlg.h"
+#include "frontend_common/platform/Dialogs.h"
+#include "GuiTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The engine binding with a fake engine entry of this test: the block's layout and mask, the
 // callback's answers, exceptions kept across the engine and rethrown, nested calls, and the
 // ticker that brings progress calls to the window, and the message pump's clock.
-#include "GuiTestSupport.h"
 #include "frontend_common/MessagePump.h"
 #include "frontend_common/ProgressTicker.h"
 #include "frontend_common/Ulvane.h"
+#include "GuiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 // clicked and typed into, whole runs started, stopped and read back.
 #pragma once
 
-#include "GuiTestSupport.h"
 #include "frontend_common/RepairMainForm.h"
-#include "ShownTexts.h"
 #include "frontend_common/Ulvane.h"
+#include "GuiTestSupport.h"
+#include "ShownTexts.h"
 
 #include <QList>
 #include <QString>

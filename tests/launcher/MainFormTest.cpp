@@ -1,9 +1,9 @@
 // The launcher's window on a copy of the suite's tree: a copy of the built launcher with its
 // help, and stand-in programs as HVN/HVN and MRV/MRV that leave a marker when they start. The
 // tests run from another current folder, so a program found there would be found wrongly.
+#include "frontend_common/HelpFrm.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
-#include "frontend_common/HelpFrm.h"
 #include "launcher/MainFrm.h"
 
 #include <QApplication>

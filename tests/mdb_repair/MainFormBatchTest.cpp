@@ -9,10 +9,10 @@
 
 #include "frontend_common/DragEdit.h"
 
+#include "frontend_common/BatchRepair.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/MsgFrm.h"
-#include "frontend_common/BatchRepair.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QPushButton>

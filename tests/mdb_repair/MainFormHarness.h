@@ -3,11 +3,11 @@
 // "Recovered Objects", and the plain readers of mdbtools as the oracle.
 #pragma once
 
-#include "mdb_repair/MainFrm.h"
 #include "MainWindowDriver.h"
+#include "mdb_repair/MainFrm.h"
 #include "mdb_repair/ReportFrm.h"
-#include "ScriptedEngine.h"
 #include "mrv.h"
+#include "ScriptedEngine.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

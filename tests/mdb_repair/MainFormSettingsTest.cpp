@@ -10,10 +10,10 @@
 
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "mdb_repair/Setting.h"
 #include "frontend_common/logdlg.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/RegistryStore.h"
+#include "mdb_repair/Setting.h"
 
 #include <QCheckBox>
 #include <QComboBox>

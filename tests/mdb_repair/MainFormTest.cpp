@@ -13,14 +13,14 @@
 #include "frontend_common/HelpFrm.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
-#include "mdb_repair/MDBTbl.h"
 #include "frontend_common/MsgFrm.h"
-#include "mdb_repair/ReportFrm.h"
-#include "mdb_repair/SpecConsts.h"
 #include "frontend_common/platform/Dialogs.h"
-#include "mdb_repair/platform/PrivateTempFolder.h"
 #include "frontend_common/platform/ProgramStart.h"
 #include "frontend_common/platform/RegistryStore.h"
+#include "mdb_repair/MDBTbl.h"
+#include "mdb_repair/platform/PrivateTempFolder.h"
+#include "mdb_repair/ReportFrm.h"
+#include "mdb_repair/SpecConsts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // TReportForm of MRV, the "Recovered Objects" window, on tables built here and on the tables a
 // real repair of a corpus database reports through libMRV.so.
 #include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/ReportList.h"
 #include "GuiTestSupport.h"
 #include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/ReportFrm.h"
-#include "frontend_common/ReportList.h"
-#include "ShownTexts.h"
 #include "mdb_repair/SpecConsts.h"
 #include "mrv.h"
+#include "ShownTexts.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

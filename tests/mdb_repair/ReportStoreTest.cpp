@@ -1,11 +1,11 @@
 // The report store of MRV: TMDBTable in memory and in its temporary file, TReportTables, and the
 // private temporary folder.
-#include "mdb_repair/CellRecords.h"
-#include "GuiTestSupport.h"
 #include "frontend_common/KestroUtils.h"
+#include "GuiTestSupport.h"
+#include "mdb_repair/CellRecords.h"
 #include "mdb_repair/MDBTbl.h"
-#include "mdb_repair/SpecConsts.h"
 #include "mdb_repair/platform/PrivateTempFolder.h"
+#include "mdb_repair/SpecConsts.h"
 
 #include <QDir>
 #include <QDirIterator>
