@@ -15,6 +15,7 @@
 
 #include "frontend_common/Animate.h"
 #include "frontend_common/DragEdit.h"
+#include "frontend_common/FormControls.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/platform/Dialogs.h"
 
@@ -255,24 +256,17 @@ private slots:
         guitest::SaveShot(m_window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("long-log-line-wide"));
     }
 
-    // The base's number field, the buffer size of "Advanced Options": what a user types into it
-    // keeps only its digits, within the box's range 1..32767.
-    void bufferSizeTakesDigitsOnly_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("value");
-        QTest::newRow("letters between") << "1x2" << 12;
-        QTest::newRow("a letter before the last digit") << "12x3" << 123;
-        QTest::newRow("signs and blanks") << "-4 0+" << 40;
-        QTest::newRow("a sixth digit over the range") << "327679" << 32767;
-    }
+    // The base's number field, the buffer size of "Advanced Options", has the digit filter
+    // (DigitFilterTest holds its rules) within the range 1..32767.
     void bufferSizeTakesDigitsOnly()
     {
-        QFETCH(QString, typed);
-        QFETCH(int, value);
+        QCOMPARE(m_window->udBufSize->minimum(), 1);
+        QCOMPARE(m_window->udBufSize->maximum(), 32767);
         guitest::ClickTab(m_window->pcMain, 3);
-        guitest::TypeInto(m_window->udBufSize, typed); // the box has the keyboard for its edit
-        QCOMPARE(m_window->udBufSize->value(), value);
+        guitest::TypeInto(m_window->udBufSize, QStringLiteral("-4 0+x")); // the box has the keyboard
+        QCOMPARE(m_window->udBufSize->value(), 40);
+        // The box itself takes most of that too; the filter is what drops every other key.
+        QVERIFY(m_window->udBufSize->findChild<FormControls::DigitFilter *>(QString(), Qt::FindDirectChildrenOnly));
     }
 
     // A run inside the window's creation (a command line) leaves a log whose lines wrap inside
