@@ -78,28 +78,28 @@ QByteArray Note(const QByteArray &name, uint32_t type, const QByteArray &desc, u
 }
 
 template <typename Ehdr, typename Shdr>
-TinyElf BuildElf(const TinyElfLayout &spec, unsigned char elfClass, uint16_t machine)
+TinyElf BuildElf(const TinyElfLayout &layout, unsigned char elfClass, uint16_t machine)
 {
     TinyElf elf;
     QByteArray &out = elf.bytes;
     out.resize(sizeof(Ehdr));
 
     elf.namesAt = static_cast<uint64_t>(out.size());
-    const QByteArray names = QByteArray("\0.shstrtab\0", 11) + spec.sectionName + QByteArray("\0", 1);
+    const QByteArray names = QByteArray("\0.shstrtab\0", 11) + layout.sectionName + QByteArray("\0", 1);
     out += names;
     PadTo(out, 8);
 
     elf.noteAt = static_cast<uint64_t>(out.size());
     QByteArray desc;
-    for (uint16_t part : spec.parts) {
+    for (uint16_t part : layout.parts) {
         desc.append(static_cast<char>(part & 0xFF));
         desc.append(static_cast<char>(part >> 8));
     }
-    desc = desc.left(spec.descSize);
+    desc = desc.left(layout.descSize);
     QByteArray notes;
-    if (spec.gnuNoteFirst)
-        notes += Note(QByteArray("GNU", 4), 3, QByteArray(20, '\x5a'), 20, spec.alignment);
-    notes += Note(spec.noteName, spec.noteType, desc, static_cast<uint32_t>(desc.size()), spec.alignment);
+    if (layout.gnuNoteFirst)
+        notes += Note(QByteArray("GNU", 4), 3, QByteArray(20, '\x5a'), 20, layout.alignment);
+    notes += Note(layout.noteName, layout.noteType, desc, static_cast<uint32_t>(desc.size()), layout.alignment);
     out += notes;
     PadTo(out, 8);
 
@@ -115,13 +115,13 @@ TinyElf BuildElf(const TinyElfLayout &spec, unsigned char elfClass, uint16_t mac
     sections[2].sh_flags = SHF_ALLOC;
     sections[2].sh_offset = static_cast<decltype(Shdr::sh_offset)>(elf.noteAt);
     sections[2].sh_size = static_cast<decltype(Shdr::sh_size)>(notes.size());
-    sections[2].sh_addralign = static_cast<decltype(Shdr::sh_addralign)>(spec.alignment);
+    sections[2].sh_addralign = static_cast<decltype(Shdr::sh_addralign)>(layout.alignment);
     out.append(reinterpret_cast<const char *>(sections.data()), static_cast<qsizetype>(sizeof sections));
 
     Ehdr header{};
     std::memcpy(header.e_ident, ELFMAG, SELFMAG);
     header.e_ident[EI_CLASS] = elfClass;
-    header.e_ident[EI_DATA] = spec.byteOrder;
+    header.e_ident[EI_DATA] = layout.byteOrder;
     header.e_ident[EI_VERSION] = EV_CURRENT;
     header.e_type = ET_DYN;
     header.e_machine = machine;
@@ -135,10 +135,10 @@ TinyElf BuildElf(const TinyElfLayout &spec, unsigned char elfClass, uint16_t mac
     return elf;
 }
 
-TinyElf BuildElf(const TinyElfLayout &spec)
+TinyElf BuildElf(const TinyElfLayout &layout)
 {
-    return spec.is64 ? BuildElf<Elf64_Ehdr, Elf64_Shdr>(spec, ELFCLASS64, EM_X86_64)
-                     : BuildElf<Elf32_Ehdr, Elf32_Shdr>(spec, ELFCLASS32, EM_386);
+    return layout.is64 ? BuildElf<Elf64_Ehdr, Elf64_Shdr>(layout, ELFCLASS64, EM_X86_64)
+                     : BuildElf<Elf32_Ehdr, Elf32_Shdr>(layout, ELFCLASS32, EM_386);
 }
 
 // Patches a little-endian field of the file.
@@ -301,12 +301,12 @@ private slots:
         QFETCH(bool, is64);
         QFETCH(bool, gnuNoteFirst);
         QFETCH(int, alignment);
-        TinyElfLayout spec;
-        spec.is64 = is64;
-        spec.gnuNoteFirst = gnuNoteFirst;
-        spec.alignment = static_cast<uint64_t>(alignment);
+        TinyElfLayout layout;
+        layout.is64 = is64;
+        layout.gnuNoteFirst = gnuNoteFirst;
+        layout.alignment = static_cast<uint64_t>(alignment);
         const QString file = m_dir.filePath(QStringLiteral("tiny-%1").arg(QTest::currentDataTag()));
-        QVERIFY(WriteBytes(file, BuildElf(spec).bytes));
+        QVERIFY(WriteBytes(file, BuildElf(layout).bytes));
         QCOMPARE(AllKinds(file), (QStringList{"2.5", "3.4", "2.5.3.4", "7.8", "9.10", "7.8.9.10"}));
         QCOMPARE(KestroInfo::GetFileVersionText(file, 6), QString());
         QCOMPARE(KestroInfo::GetFileVersionText(file, -1), QString());
@@ -315,28 +315,28 @@ private slots:
     // A record that is not ours, or that is not all there, gives no texts.
     void tinyElfWithoutARecord_data()
     {
-        QTest::addColumn<TinyElfLayout>("spec");
-        TinyElfLayout spec;
-        spec.noteName = QByteArray("SUITX", 6);
-        QTest::newRow("other note name") << spec;
-        spec = {};
-        spec.noteType = 2;
-        QTest::newRow("other note type") << spec;
-        spec = {};
-        spec.descSize = 8;
-        QTest::newRow("record of 8 bytes") << spec;
-        spec = {};
-        spec.sectionName = ".note.other";
-        QTest::newRow("other section name") << spec;
-        spec = {};
-        spec.byteOrder = ELFDATA2MSB;
-        QTest::newRow("big-endian file") << spec;
+        QTest::addColumn<TinyElfLayout>("layout");
+        TinyElfLayout layout;
+        layout.noteName = QByteArray("SUITX", 6);
+        QTest::newRow("other note name") << layout;
+        layout = {};
+        layout.noteType = 2;
+        QTest::newRow("other note type") << layout;
+        layout = {};
+        layout.descSize = 8;
+        QTest::newRow("record of 8 bytes") << layout;
+        layout = {};
+        layout.sectionName = ".note.other";
+        QTest::newRow("other section name") << layout;
+        layout = {};
+        layout.byteOrder = ELFDATA2MSB;
+        QTest::newRow("big-endian file") << layout;
     }
     void tinyElfWithoutARecord()
     {
-        QFETCH(TinyElfLayout, spec);
+        QFETCH(TinyElfLayout, layout);
         const QString file = m_dir.filePath(QStringLiteral("norecord-%1").arg(QTest::currentDataTag()));
-        QVERIFY(WriteBytes(file, BuildElf(spec).bytes));
+        QVERIFY(WriteBytes(file, BuildElf(layout).bytes));
         QCOMPARE(AllKinds(file), kNoTexts);
     }
 
@@ -366,9 +366,9 @@ private slots:
     {
         QFETCH(bool, is64);
         QFETCH(Damage, damage);
-        TinyElfLayout spec;
-        spec.is64 = is64;
-        TinyElf elf = BuildElf(spec);
+        TinyElfLayout layout;
+        layout.is64 = is64;
+        TinyElf elf = BuildElf(layout);
         ApplyDamage(elf, damage, is64);
         const QString file = m_dir.filePath(QStringLiteral("damaged"));
         QVERIFY(WriteBytes(file, elf.bytes));
