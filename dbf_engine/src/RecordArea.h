@@ -23,12 +23,15 @@ namespace dbf {
 
 inline constexpr std::size_t kRecordAreaSize = HVN_RECORD_AREA_SIZE;
 
-// The bytes between the end of the descriptor table (position p, just after the terminator)
-// and the first record: 263 (the FoxPro block) without looking when the header length says
-// so; else, when no record's deletion byte stands at p, 263 for a table of the Visual FoxPro
-// layout (its version byte, or the block's own form), or the part of the header length that
-// the accepted fields do not explain, or 0, the first where a deletion byte stands, or where
-// records of the stride start one byte on (a pad byte behind the terminator); otherwise 0.
+// The bytes between the end of the descriptor table (position p, just after the terminator,
+// past the places of lost descriptors too) and the first record: 263 (the FoxPro block)
+// without looking when the header length says so. Else the records start where a header
+// whose lengths agree with the file and with the scan puts them (or one byte on over a pad
+// byte), or at the best of the places they may start: behind the 263-byte block of a table of
+// the Visual FoxPro layout, where the header length points, at p, each also one byte on over
+// a NUL. A place is judged by the deletion flags at the record stride over the whole area and
+// by whether the file ends at that stride; where none fits, the header's start when it gives
+// the record area, else 0.
 // Leaves the source position as it found it.
 uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p);
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using dbftest::RecordArea;
 
 namespace dbftest {
@@ -35,33 +37,39 @@ dbf::FieldList Fields(std::size_t count, uint8_t length)
     return fields;
 }
 
-TEST(FindRecordGap, LooksForADeletionByteWhereTheHeaderLengthPoints)
+TEST(FindRecordGap, LooksForRecordsOfTheStrideWhereTheHeaderLengthPoints)
 {
-    // Two fields: the descriptor table explains 32 + 64 + 1 = 97 bytes; p = 97.
+    // Two fields of 5: records of 11 bytes. The descriptor table explains 32 + 64 + 1 = 97
+    // bytes; p = 97. Behind p stand 400 bytes of junk ('q'), with a deletion flag at every
+    // eleventh byte from where the records of a case start.
+    constexpr std::size_t kNone = SIZE_MAX;
     struct Case {
         const char *what;
         uint16_t headerLength;
         char atP;
-        char atGap; // the byte at p + g (when g > 0)
+        std::size_t recordsAt; // offset from p of the first record, kNone: no records
+        char flag;
         uint32_t gap;
     };
     const Case cases[] = {
-        {"H = 97 + 263: the FoxPro block without a look", 97 + 263, ' ', 'x', 263},
-        {"H = 97: no gap", 97, ' ', ' ', 0},
-        {"H = 97: no gap, whatever stands at p", 97, 'x', 'x', 0},
-        {"a larger H with a record behind the gap", 110, 'x', ' ', 13},
-        {"a larger H with a deleted record behind the gap", 110, '\0', '*', 13},
-        {"a larger H, but a record starts right at p", 110, '*', ' ', 0},
-        {"a larger H with no record behind the gap", 110, 'x', 'y', 0},
-        {"H smaller than the fields explain", 90, 'x', ' ', 0},
-        {"H = 0", 0, 'x', ' ', 0},
+        {"H = 97 + 263: the FoxPro block without a look", 97 + 263, ' ', 0, ' ', 263},
+        {"H = 97: no gap", 97, ' ', 0, ' ', 0},
+        {"H = 97: no gap, whatever stands at p", 97, 'x', kNone, ' ', 0},
+        {"a larger H with records behind the gap", 110, 'x', 13, ' ', 13},
+        {"a larger H with deleted records behind the gap", 110, '\0', 13, '*', 13},
+        {"a larger H, but the records start right at p", 110, '*', 0, ' ', 0},
+        {"a larger H with no records behind the gap", 110, 'x', kNone, ' ', 0},
+        {"H smaller than the fields explain", 90, 'x', 13, ' ', 0},
+        {"H = 0", 0, 'x', 13, ' ', 0},
     };
     for (const Case &c : cases) {
         TempDir dir;
         std::vector<uint8_t> bytes(97 + 400, 'q');
+        if (c.recordsAt != kNone) {
+            for (std::size_t at = 97 + c.recordsAt; at < bytes.size(); at += 11)
+                bytes[at] = static_cast<uint8_t>(c.flag);
+        }
         bytes[97] = static_cast<uint8_t>(c.atP);
-        if (c.headerLength > 97)
-            bytes[c.headerLength] = static_cast<uint8_t>(c.atGap);
         const std::string path = dir.Write("t.dbf", bytes);
         engine::CFile64Ex source(4096);
         ASSERT_TRUE(source.Open(path, 0x8020));
@@ -107,6 +115,12 @@ std::vector<uint8_t> TableWithRecordBytes(std::size_t recordBytes, uint8_t field
     return bytes;
 }
 
+std::vector<uint8_t> EndedBy(std::vector<uint8_t> bytes, std::size_t count, uint8_t b)
+{
+    bytes.insert(bytes.end(), count, b);
+    return bytes;
+}
+
 RecordArea AreaOf(const std::vector<uint8_t> &bytes)
 {
     TempDir dir;
@@ -141,6 +155,12 @@ TEST(CountRecords, CountsARecordAsSoonAsItsFlagAndOneByteArePresent)
         {"no record", TableWithRecordBytes(0), 0},
         {"one byte", TableWithRecordBytes(1), 0},
         {"fields of length 0", lengthZero, 0},
+        {"8 records of 152 bytes and 95 bytes of 0x1A", EndedBy(TableWithRecordBytes(8 * 152, 151), 95, 0x1A), 8},
+        {"3 records and NUL bytes up to a block's end", EndedBy(TableWithRecordBytes(30), 9, 0x00), 3},
+        {"3 records, the mark and NUL bytes", EndedBy(EndedBy(TableWithRecordBytes(30), 1, 0x1A), 4, 0x00), 3},
+        {"the last record cut to 5 bytes, then the mark", EndedBy(TableWithRecordBytes(25), 1, 0x1A), 3},
+        {"a cut record whose data ends in NUL bytes", EndedBy(TableWithRecordBytes(23), 4, 0x00), 3},
+        {"a whole record of 0x1A bytes", EndedBy(TableWithRecordBytes(30), 10, 0x1A), 4},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AreaOf(c.bytes), (RecordArea{65, c.count})) << c.what;
@@ -158,7 +178,7 @@ TEST(CountRecords, FollowsTheFormulaForEveryLength)
     }
 }
 
-TEST(RecordArea, StartsWhereTheHeaderLengthSaysWhenARecordStandsThere)
+TEST(RecordArea, StartsWhereTheHeaderLengthSaysWhenRecordsStandThere)
 {
     struct Case {
         const char *what;
@@ -175,16 +195,48 @@ TEST(RecordArea, StartsWhereTheHeaderLengthSaysWhenARecordStandsThere)
     const std::vector<uint8_t> records = TableWithRecordBytes(20);
     claimed.insert(claimed.end(), records.begin() + 65, records.end());
     PutLE16(claimed, 8, 97);
-    // The same, but a blank right behind the terminator: the records start there.
+    // The same, but a blank right behind the terminator: one flag is no record of the stride.
     std::vector<uint8_t> blankAtP = claimed;
     blankAtP[65] = ' ';
     const Case cases[] = {
         {"the 263-byte block", fox.Bytes(), {65 + 263, 2}},
         {"a gap of 32 with a record behind it", claimed, {97, 2}},
-        {"a blank at p wins over the gap", blankAtP, {65, 6}},
+        {"a blank at p does not outweigh the records behind the gap", blankAtP, {97, 2}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AreaOf(c.bytes), c.area) << c.what;
+}
+
+// A table of one C 20 field whose values are short words, empty or blank-led, so that a blank
+// stands at most offsets of its records: one byte at a candidate start cannot tell the
+// records' grid from one a blank further on, and the end of the file the header length can.
+DbfWriter BlankHeavyTable(bool pad, bool endMark)
+{
+    static const char *const kWords[] = {"oak", "", "  elm", "ash tree", "", "yew", " fir", "", "pine", "birch"};
+    DbfWriter table;
+    table.AddField("NAME", 'C', 20).WithPadAfterTerminator(pad).WithEndOfFileMark(endMark);
+    for (unsigned i = 0; i < 400; ++i)
+        table.AddRecord({kWords[i % 10]}, i % 7 == 3);
+    return table;
+}
+
+TEST(RecordArea, ALostHeaderLengthIsJudgedByTheFlagsOfEveryRecord)
+{
+    // The records start at 66 with the pad, 65 without; 1221 = 66 + 55 x 21 points at a
+    // later record, 1233 and 1234 into one.
+    const uint16_t damages[] = {0, 1, 64, 65, 66, 67, 100, 1221, 1233, 1234, 2000, 0xFFFF};
+    for (const bool pad : {true, false}) {
+        for (const bool endMark : {true, false}) {
+            const DbfWriter table = BlankHeavyTable(pad, endMark);
+            const RecordArea healthy{table.HeaderLength(), 400};
+            for (const uint16_t headerLength : damages) {
+                std::vector<uint8_t> bytes = table.Bytes();
+                PutLE16(bytes, 8, headerLength);
+                EXPECT_EQ(AreaOf(bytes), healthy)
+                    << "pad " << pad << ", end mark " << endMark << ", header length " << headerLength;
+            }
+        }
+    }
 }
 
 } // namespace
