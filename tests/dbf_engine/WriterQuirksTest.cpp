@@ -1,8 +1,9 @@
 // Tables as FoxPro, Clipper, shapefile and Visual FoxPro 9 writers leave them, sound and with
 // the damage that their layout invites: character fields longer than 255 bytes, a pad byte
-// behind the terminator, a lost descriptor in the middle, the Visual FoxPro 9 types.
+// behind the terminator, lost descriptors in the middle or at the end, the Visual FoxPro 9 types.
 #include "DbfTestUtil.h"
 #include "DbfWriter.h"
+#include "NumberedName.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,57 @@ TEST(LostDescriptor, ACharacterFieldCoversItsBytesWhenTheRecordLengthAgreesWithT
             }
         }
         EXPECT_EQ(run.areas, (std::vector<RecordArea>{{writer.HeaderLength(), 40}})) << c.what;
+    }
+}
+
+// A table of many fields of 4 bytes and a last of 10 whose records hold little but blanks: one
+// short word in the first field.
+DbfWriter ManyFields(std::size_t fields, uint32_t records)
+{
+    DbfWriter writer(0x03);
+    for (std::size_t i = 0; i + 1 < fields; ++i)
+        writer.AddField(testsupport::Numbered("F", static_cast<unsigned>(i)), 'C', 4);
+    writer.AddField("LAST", 'C', 10);
+    for (uint32_t r = 0; r < records; ++r) {
+        std::vector<std::string> values(fields);
+        values[0] = testsupport::Numbered("r", r % 100);
+        writer.AddRecord(values);
+    }
+    return writer;
+}
+
+TEST(LostDescriptor, AZeroedSectorOverTheLastDescriptorsLeavesTheRecordsOnTheHeadersGrid)
+{
+    // Sectors of 512 bytes from sector 1 on zeroed: the descriptors from the 16th on, the
+    // terminator and the first records are lost. The header's lengths agree with the file, so
+    // one character field stands for the lost descriptors and the records start at the header
+    // length, the first of them zeroed, not where a blank of the records the fields leave out
+    // of the count happens to stand.
+    struct Case {
+        const char *what;
+        std::size_t fields;
+        std::size_t zeroedEnd;
+    };
+    const Case cases[] = {
+        {"one sector, 30 descriptors (header length 993)", 30, 1024},
+        {"two sectors, 33 descriptors (header length 1089, records of 139)", 33, 1536},
+        {"two sectors, 40 descriptors (header length 1313)", 40, 1536},
+    };
+    for (const Case &c : cases) {
+        const DbfWriter writer = ManyFields(c.fields, 60);
+        std::vector<uint8_t> bytes = writer.Bytes();
+        ASSERT_GT(writer.HeaderLength(), 512u) << c.what;
+        ASSERT_LT(writer.HeaderLength(), c.zeroedEnd) << c.what;
+        std::fill(bytes.begin() + 512, bytes.begin() + static_cast<std::ptrdiff_t>(c.zeroedEnd), uint8_t{0});
+        const Outcome run = Analyze(bytes);
+        ASSERT_EQ(run.result, 1) << c.what;
+        ASSERT_EQ(run.descriptors.size(), 16u) << c.what;
+        for (std::size_t i = 0; i < 15; ++i)
+            EXPECT_EQ(run.descriptors[i], writer.Descriptor(i)) << c.what << " field " << i;
+        EXPECT_EQ(dbftest::NameOf(run.descriptors[15]).rfind("Field", 0), 0u) << c.what;
+        EXPECT_EQ(run.descriptors[15][11], 'C') << c.what;
+        EXPECT_EQ(HvnFieldLength(run.descriptors[15].data()), writer.RecordLength() - 1u - 15u * 4u) << c.what;
+        EXPECT_EQ(run.areas, (std::vector<RecordArea>{{writer.HeaderLength(), 60}})) << c.what;
     }
 }
 
