@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "hvn.h"
 #include "LockingProcess.h"
+#include "NumberedName.h"
 #include "TestFiles.h"
 #include "Windows1252.h"
 
@@ -592,6 +593,37 @@ private slots:
         QVERIFY(db.OpenTable(Write(QStringLiteral("cut.dbf"), bytes)));
         QCOMPARE(GetFieldText(db, 1, 1), shown);
         QCOMPARE(GetFieldText(db, 1, 0), QStringLiteral("two"));
+    }
+
+    void paddingBehindTheLastRecordIsNoRow_data()
+    {
+        QTest::addColumn<QByteArray>("tail"); // the bytes behind 8 records of 152 bytes
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastId"); // the first field of the last row, trimmed
+        QTest::newRow("95 bytes of 0x1A") << QByteArray(95, '\x1A') << 8 << "r7";
+        QTest::newRow("the mark and NUL bytes up to a block's end") << QByteArray(1, '\x1A') + QByteArray(40, '\0') << 8
+                                                                    << "r7";
+        QTest::newRow("the mark alone") << QByteArray(1, '\x1A') << 8 << "r7";
+        QTest::newRow("a record cut in its first field") << QByteArray(" cut") << 9 << "cut";
+    }
+    void paddingBehindTheLastRecordIsNoRow()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, rows);
+        QFETCH(QString, lastId);
+        DbfWriter writer;
+        writer.AddField("ID", 'C', 11).AddField("TEXT", 'C', 140).WithEndOfFileMark(false);
+        for (unsigned r = 0; r < 8; ++r)
+            writer.AddRecord({testsupport::Numbered("r", r), "some words"});
+        QCOMPARE(writer.RecordLength(), uint16_t{152});
+        std::vector<uint8_t> bytes = writer.Bytes();
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        const QString path = Write(QStringLiteral("padded.dbf"), bytes);
+        TDBase db;
+        QCOMPARE(AnalyzeInto(db, path), 1);
+        QCOMPARE(db.RecordCount, static_cast<uint32_t>(rows));
+        QVERIFY(db.OpenTable(path));
+        QCOMPARE(GetFieldText(db, db.RecordCount - 1, 0).trimmed(), lastId);
     }
 
     void decimalPointsAreTheLocalesOwn()
