@@ -45,6 +45,13 @@ struct StartJudgement {
     bool endFits = true;
 };
 
+// Whether a judged start is better than another: more records with a flag, or as many and an
+// end that fits where the other's does not.
+bool Outweighs(const StartJudgement &a, const StartJudgement &b)
+{
+    return a.score > b.score || (a.score == b.score && a.endFits && !b.endFits);
+}
+
 // Judges every start in one pass over the file from the first of them, reading it in large
 // chunks.
 void JudgeStarts(engine::CFile64Ex &source, std::vector<StartJudgement> &starts, uint64_t stride, uint64_t fileSize)
@@ -159,9 +166,7 @@ uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine:
         JudgeStarts(source, starts, stride, fileSize);
         const StartJudgement *best = nullptr;
         for (const StartJudgement &judged : starts) {
-            if (judged.score <= 0)
-                continue;
-            if (!best || judged.score > best->score || (judged.score == best->score && judged.endFits && !best->endFits))
+            if (judged.score > 0 && (!best || Outweighs(judged, *best)))
                 best = &judged;
         }
         if (best)
@@ -205,9 +210,10 @@ bool HoldsOnlyEndPadding(engine::CFile64Ex &source, uint64_t from, uint64_t to)
 //
 // The count steps through the records one flag byte and one record of data at a time, and a
 // record counts when its flag and at least one byte of data came; the bytes of whole records
-// are never examined, only those of a partial last record (HoldsOnlyEndPadding). Reading a chunk of 1 MiB at a time tells the same thing about where the
-// file ends as reading each record does, with one system read per chunk instead of several
-// per 4096-byte buffer, so a table of a gigabyte is counted in about a second.
+// are never examined, only those of a partial last record (HoldsOnlyEndPadding). Reading a
+// chunk of 1 MiB at a time tells the same thing about where the file ends as reading each
+// record does, with one system read per chunk instead of several per 4096-byte buffer, so a
+// table of a gigabyte is counted in about a second.
 class ReadAhead {
 public:
     // sizeHint: the file's length at open; the chunk is sized to what is left of it.
