@@ -4,7 +4,7 @@
 //   0      1    version byte: 0x03 dBASE III, 0x83 dBASE III with memo, 0x8B dBASE IV with
 //               memo, 0x30/0x31 Visual FoxPro, 0xF5 FoxPro 2 with memo, 0xFB FoxBASE
 //   1      3    date of the last update (YY MM DD)            not read
-//   4      4    record count          never trusted as a count; only judges the record length
+//   4      4    record count          never trusted as a count; only judges the lengths
 //   8      2    header length H, bytes, unsigned LE           expected descriptor count, gap
 //   10     2    record length R, bytes, deletion byte included   a stop rule of the scan
 //   12     20   reserved, flags, code page                    not read
@@ -35,8 +35,8 @@ inline uint8_t HeaderVersion(const DbfHeader &header) { return header[0]; }
 // block, and they know the types W, V and Q.
 inline bool IsVisualFoxProVersion(uint8_t version) { return HvnIsVisualFoxProVersion(version) != 0; }
 
-// The record count of the header (offset 4), read only to judge whether the record length
-// agrees with the file.
+// The record count of the header (offset 4), read only to judge whether the header's lengths
+// agree with the file.
 inline uint32_t HeaderRecordCount(const DbfHeader &header)
 {
     return engine::ReadU32Le(header.data() + 4);
