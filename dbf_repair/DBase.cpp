@@ -483,20 +483,13 @@ int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream)
 
 bool IsMemoField(const TDBase &db, const TDbfDescriptor &descriptor)
 {
-    const auto type = static_cast<char>(descriptor[kTypeOffset]);
-    const bool visualFoxPro = IsVisualFoxPro(db.Header[kVersionOffset]);
-    switch (type) {
-    case 'M':
-    case 'G':
-    case 'P':
-    case 'W':
-        return true;
-    case 'V':  // dBASE's variable field; inline varchar in Visual FoxPro
-    case 'B':  // dBASE's binary memo; a double in Visual FoxPro
-        return !visualFoxPro;
-    default:
-        return false;
-    }
+    return HvnIsMemoType(descriptor[kTypeOffset], IsVisualFoxPro(db.Header[kVersionOffset])) != 0;
+}
+
+bool NeedsMemoFile(const TDBase &db)
+{
+    return std::any_of(db.Fields.begin(), db.Fields.end(),
+                       [&db](const TDbfDescriptor &field) { return IsMemoField(db, field); });
 }
 
 int64_t FieldEnd(const TDBase &db, int64_t index)

@@ -44,6 +44,45 @@ static inline int HvnIsVisualFoxProVersion(uint8_t version)
 }
 
 /*
+ * Memo-type fields: the field holds the number of a block of the memo file, where its value
+ * lives. Which type letters (descriptor byte 11) those are depends on the table's family:
+ *
+ *   letter  dBASE family (every version but Visual FoxPro's)   Visual FoxPro family
+ *   M       memo text                                         memo text
+ *   G       general (OLE object)                              general
+ *   P       picture                                           picture
+ *   W       (not a type of the family; made 'C' by repair)    blob
+ *   B       binary memo (dBASE)                               double, 8 bytes in the record
+ *   V       variable field (its data in the memo file)        varchar, in the record
+ *
+ * M, G, P and W are memo fields in every table; B and V only outside the Visual FoxPro family.
+ * Every other letter (lower case included) is a field of the record. visualFoxPro:
+ * HvnIsVisualFoxProVersion of the table's version byte.
+ */
+static inline int HvnIsMemoType(uint8_t type, int visualFoxPro)
+{
+    switch (type) {
+    case 'M':
+    case 'G':
+    case 'P':
+    case 'W':
+        return 1;
+    case 'B':
+    case 'V':
+        return !visualFoxPro;
+    default:
+        return 0;
+    }
+}
+
+/* A memo-type letter in one family or the other: the fields ReadMemoText reads, which knows
+ * no table (M, G, P, W, B, V). */
+static inline int HvnIsMemoTypeOfAnyFamily(uint8_t type)
+{
+    return HvnIsMemoType(type, 0) || HvnIsMemoType(type, 1);
+}
+
+/*
  * The version bytes whose tables keep their memos in an ".FPT" file when neither memo twin
  * exists on disk: Visual FoxPro (0x30, 0x31), FoxPro 2 with memo (0xF5) and FoxBASE (0xFB).
  * Every other version keeps a ".DBT" file.
@@ -78,9 +117,10 @@ __attribute__((visibility("default"))) void RepairFieldValue(char *fieldBytes, c
                                                              uint32_t optionWord);
 
 /*
- * Writes the text of one memo field (types G, M, P, V) into output: the memo's bytes as they
- * are, "Picture" or "Object" for FoxPro binary blocks, a text longer than the buffer cut and
- * ended by "(Truncated...)". Unusable input leaves the buffer all zero. The text is
+ * Writes the text of one memo field into output: the memo's bytes as they are, "Picture" or
+ * "Object" for FoxPro binary blocks, a text longer than the buffer cut and ended by
+ * "(Truncated...)". It knows no table, so it reads every HvnIsMemoTypeOfAnyFamily letter; the
+ * caller, who knows the family, asks only for HvnIsMemoType fields. Unusable input leaves the buffer all zero. The text is
  * zero-terminated only when it is shorter than the buffer. memoHandle is an open descriptor
  * of the memo file that stays the caller's (0 and -1: none); its position moves. memoPath
  * names the file: an ".FPT" extension (any case) selects the FoxPro block format.

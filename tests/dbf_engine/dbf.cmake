@@ -10,6 +10,8 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FoxProBlockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldValueRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemoTypeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HvnHeaderAsC.c
     ${CMAKE_CURRENT_LIST_DIR}/WriterQuirksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
 set(DBF_ENGINE_TEST_LIBS dbf_engine_core)
