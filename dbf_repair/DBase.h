@@ -126,8 +126,9 @@ private:
 
 // TRUE when the table's memo file is a ".DBT" file, FALSE for ".FPT": the ".DBT" twin of the
 // source exists, else the ".FPT" twin exists, else by the version byte (0x30, 0x31, 0xF5 and
-// 0xFB keep FPT memos). A twin that does not exist as spelled is looked up without regard to
-// letter case in its folder.
+// 0xFB keep FPT memos). A twin that does not exist as spelled is looked up in its folder by the
+// rule of hvn.h (ASCII letters without regard to case, the first spelling in byte order), as
+// the engine looks it up.
 bool IsDbtMemo(const QString &sourceFileName, const TDbfHeader &header);
 
 // The memo file of the table: the twin IsDbtMemo chooses, in the letter case found on disk

@@ -12,6 +12,8 @@
 
 #include "engine_api.h"
 
+#include <string.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -90,6 +92,53 @@ static inline int HvnIsMemoTypeOfAnyFamily(uint8_t type)
 static inline int HvnKeepsFptMemo(uint8_t version)
 {
     return version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB;
+}
+
+/*
+ * The memo twins of a table are its path with the extension (from the last '.' after the last
+ * '/') replaced by ".DBT" and by ".FPT"; the ".DBT" twin that exists is the memo file, else
+ * the ".FPT" twin that exists, else the twin HvnKeepsFptMemo names. Windows names ignore letter
+ * case and tables come with x.dbt as often as X.DBT, so a twin is found on disk as:
+ *
+ *   1. its name as spelled, when that exists (a folder counts);
+ *   2. else an entry of its folder whose name has the same bytes but for the case of ASCII
+ *      letters (every other byte, UTF-8 or not, compares as it is); of several, the first in
+ *      byte order (unsigned bytes, as strcmp orders them), whatever order the folder lists
+ *      them in (HvnChooseTwinSpelling);
+ *   3. else it does not exist.
+ */
+
+/* 1 when the names are equal but for the case of ASCII letters, else 0. */
+static inline int HvnSameNameButAsciiCase(const char *a, const char *b)
+{
+    for (;; ++a, ++b) {
+        int x = *a; /* bytes of 0x80 and above stay what they are, whatever the sign of char */
+        int y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return 0;
+        if (x == 0)
+            return 1;
+    }
+}
+
+/*
+ * Step 2 above over the names of the folder's entries (count of them, in any order): the
+ * index of the entry that spells twinName, or count when none does.
+ */
+static inline size_t HvnChooseTwinSpelling(const char *twinName, const char *const *entries, size_t count)
+{
+    size_t chosen = count;
+    size_t i;
+    for (i = 0; i < count; ++i) {
+        if (HvnSameNameButAsciiCase(entries[i], twinName) &&
+            (chosen == count || strcmp(entries[i], entries[chosen]) < 0))
+            chosen = i;
+    }
+    return chosen;
 }
 
 /*

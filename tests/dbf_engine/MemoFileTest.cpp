@@ -289,6 +289,7 @@ TEST(ChooseMemoExtension, PrefersTheDbtTwinThenTheFptTwinThenTheVersion)
         EXPECT_EQ(dbf::MemoPathFor(table, h), dir.File("t.FPT")) << int{version};
     }
     EXPECT_EQ(dbf::MemoPathFor(table, dbase), dir.File("t.DBT"));
+    EXPECT_EQ(dbf::MemoPathFor("/no/such/folder/x.dbf", dbase), "/no/such/folder/x.DBT");
 
     dir.Write("t.fpt", {1});
     EXPECT_FALSE(dbf::ChooseMemoExtension(table, dbase));
