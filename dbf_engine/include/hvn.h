@@ -53,7 +53,8 @@ static inline int HvnIsVisualFoxProVersion(uint8_t version)
  *   M       memo text                                         memo text
  *   G       general (OLE object)                              general
  *   P       picture                                           picture
- *   W       (not a type of the family; made 'C' by repair)    blob
+ *   W       blob where met (no type of the family: repair     blob
+ *           makes it 'C')
  *   B       binary memo (dBASE)                               double, 8 bytes in the record
  *   V       variable field (its data in the memo file)        varchar, in the record
  *
