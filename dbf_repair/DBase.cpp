@@ -43,37 +43,30 @@ bool IsVisualFoxPro(uint8_t version) { return HvnIsVisualFoxProVersion(version) 
 // The name of Visual FoxPro's system field of null and length bits.
 constexpr char kNullFlagsName[] = "_NullFlags";
 
-// The names of a folder's entries as paths (NativePath.h: the bytes of a name that is not
-// UTF-8 are kept), in byte order.
-QStringList FolderEntries(const QString &folder)
-{
-    QByteArrayList names = FolderListing::EntryNames(KestroUtils::NativePath(folder)).value_or(QByteArrayList());
-    std::sort(names.begin(), names.end());
-    QStringList entries;
-    for (const QByteArray &name : names)
-        entries << KestroUtils::PathFromNative(name);
-    return entries;
-}
-
-// The name as spelled when it exists, else the first entry of its folder (in byte order)
-// whose name equals it without regard to letter case, else the name as spelled.
-QString ResolveIgnoringCase(const QString &path)
+// The twin's path as found on disk by the rule of hvn.h, which the engine applies too: the
+// name as spelled when it exists, else its folder's spelling of it (HvnChooseTwinSpelling over
+// the names' bytes, so a name that is not UTF-8 matches only itself), else as spelled.
+QString FoundOnDisk(const QString &path)
 {
     if (KestroUtils::PathExists(path))
         return path;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const QString name = path.mid(slash + 1);
-    for (const QString &entry : FolderEntries(folder)) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return path.left(slash + 1) + entry;
-    }
-    return path;
+    const QByteArray name = KestroUtils::NativePath(path.mid(slash + 1));
+    const QByteArrayList entries =
+        FolderListing::EntryNames(KestroUtils::NativePath(folder)).value_or(QByteArrayList());
+    std::vector<const char *> names;
+    for (const QByteArray &entry : entries)
+        names.push_back(entry.constData());
+    const std::size_t chosen = HvnChooseTwinSpelling(name.constData(), names.data(), names.size());
+    if (chosen == names.size())
+        return path;
+    return path.left(slash + 1) + KestroUtils::PathFromNative(entries.at(static_cast<qsizetype>(chosen)));
 }
 
 QString MemoTwin(const QString &sourceFileName, const char *extension)
 {
-    return ResolveIgnoringCase(KestroUtils::ChangeFileExt(sourceFileName, QString::fromLatin1(extension)));
+    return FoundOnDisk(KestroUtils::ChangeFileExt(sourceFileName, QString::fromLatin1(extension)));
 }
 
 QString CannotOpen(const QString &fileName)
@@ -483,20 +476,13 @@ int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream)
 
 bool IsMemoField(const TDBase &db, const TDbfDescriptor &descriptor)
 {
-    const auto type = static_cast<char>(descriptor[kTypeOffset]);
-    const bool visualFoxPro = IsVisualFoxPro(db.Header[kVersionOffset]);
-    switch (type) {
-    case 'M':
-    case 'G':
-    case 'P':
-    case 'W':
-        return true;
-    case 'V':  // dBASE's variable field; inline varchar in Visual FoxPro
-    case 'B':  // dBASE's binary memo; a double in Visual FoxPro
-        return !visualFoxPro;
-    default:
-        return false;
-    }
+    return HvnIsMemoType(descriptor[kTypeOffset], IsVisualFoxPro(db.Header[kVersionOffset])) != 0;
+}
+
+bool NeedsMemoFile(const TDBase &db)
+{
+    return std::any_of(db.Fields.begin(), db.Fields.end(),
+                       [&db](const TDbfDescriptor &field) { return IsMemoField(db, field); });
 }
 
 int64_t FieldEnd(const TDBase &db, int64_t index)

@@ -36,9 +36,9 @@
 //   Q                   in the Visual FoxPro family: inline varbinary, its value found as for
 //                       V, every byte as two upper-case hex digits, separated by blanks
 //                       ("4F 6B 00")
-//   M, G, P, W, V, B    memo fields (IsMemoField: V and B only outside the Visual FoxPro
-//                       family): ReadMemoText of libHVN.so into a 255-byte buffer, up to its
-//                       first NUL; empty without an open memo file
+//   memo fields         the letters HvnIsMemoType (hvn.h) names for the table's family:
+//                       ReadMemoText of libHVN.so into a 255-byte buffer, up to its first
+//                       NUL; empty without an open memo file
 //   any other           RepairFieldValue of libHVN.so repairs the bytes in place (dates,
 //                       numbers, logicals); the text up to the first NUL
 // The binary types never reach RepairFieldValue, which would take them for text. An I, Y or
@@ -126,8 +126,9 @@ private:
 
 // TRUE when the table's memo file is a ".DBT" file, FALSE for ".FPT": the ".DBT" twin of the
 // source exists, else the ".FPT" twin exists, else by the version byte (0x30, 0x31, 0xF5 and
-// 0xFB keep FPT memos). A twin that does not exist as spelled is looked up without regard to
-// letter case in its folder.
+// 0xFB keep FPT memos). A twin that does not exist as spelled is looked up in its folder by the
+// rule of hvn.h (ASCII letters without regard to case, the first spelling in byte order), as
+// the engine looks it up.
 bool IsDbtMemo(const QString &sourceFileName, const TDbfHeader &header);
 
 // The memo file of the table: the twin IsDbtMemo chooses, in the letter case found on disk
@@ -144,10 +145,13 @@ void ReverseBytes(uint8_t *buffer, std::size_t count);
 // when at least 8 bytes came; 0 keeps the default). Without a stream: the default.
 int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream);
 
-// Whether the reader takes the field's value from the memo file: M, G, P and W (Visual
-// FoxPro's blob) everywhere; V and B (dBASE's variable field and binary memo) outside the
-// Visual FoxPro family, where they are an inline varchar and a double.
+// Whether the reader takes the field's value from the memo file: HvnIsMemoType (hvn.h) of its
+// type letter in the family of the table's version byte (Header[0]).
 bool IsMemoField(const TDBase &db, const TDbfDescriptor &descriptor);
+
+// True when a recovered field takes its value from the memo file (IsMemoField), so that the
+// report needs the memo file open.
+bool NeedsMemoFile(const TDBase &db);
 
 // The sum of the lengths (HvnFieldLength) of fields 0 to min(index, field count - 1); 0 when
 // that is negative.

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
-#include <algorithm>
 
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
@@ -53,12 +52,6 @@ TRepairProgramTraits HvnTraits()
 }
 
 } // namespace
-
-bool HasMemoFields(const TDBase &table)
-{
-    return std::any_of(table.Fields.begin(), table.Fields.end(),
-                       [&table](const TDbfDescriptor &field) { return IsMemoField(table, field); });
-}
 
 const QStringList &TMainForm::DbfVersionNames()
 {
@@ -270,7 +263,7 @@ void TMainForm::EndSingleRepair() { m_sourceTable.reset(); }
 void TMainForm::OpenMemoForReport(const QString &sourceFile)
 {
     // A table without memo fields needs no memo file, and a missing one is no fault of it.
-    if (!chkReadSrcMemoFile->isChecked() || !HasMemoFields(*m_sourceTable))
+    if (!chkReadSrcMemoFile->isChecked() || !NeedsMemoFile(*m_sourceTable))
         return;
     const QString memoFile = GetMemoFileName(sourceFile, m_sourceTable->Header);
     if (chkIgnoreAllZeroSrcMemoFile->isChecked() && IsAllZeroFile(KestroUtils::NativePath(memoFile).constData()) != 0)

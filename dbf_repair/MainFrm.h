@@ -111,6 +111,3 @@ private:
     TBatchRepair *m_batch = nullptr; // owned by the base (SetBatchRoad)
 };
 
-// True when a recovered field takes its text from the memo file: M, G and P, and V outside the
-// Visual FoxPro family (there V is an inline varchar).
-bool HasMemoFields(const TDBase &table);

@@ -104,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         fuzzsupport::Finding(kTarget, "the call left a descriptor open");
     if (::fcntl(MemoFile(), F_GETFD) < 0)
         fuzzsupport::Finding(kTarget, "the call closed the caller's memo handle");
-    const bool memoType = !nullDescriptor && fieldLength > 0 && descriptor[11] != 0 &&
-                          std::strchr("BGMPVW", descriptor[11]) != nullptr;
+    const bool memoType = !nullDescriptor && fieldLength > 0 && HvnIsMemoTypeOfAnyFamily(descriptor[11]) != 0;
     const bool canGiveText = memoType && !nullField && handleMode != 1 && handleMode != 2 && blockSize != 0;
     if (!canGiveText && !AllZero(output.get(), outputSize))
         fuzzsupport::Finding(kTarget, "input that cannot give a text left the buffer not all zero");

@@ -15,6 +15,7 @@
 // Seeds are never kept in the repository: the scripts make them in their build folder.
 #include "DbfFixture.h"
 #include "JetFixture.h"
+#include "hvn.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -161,7 +162,7 @@ void FieldSeeds(SeedFolder &values, SeedFolder &memos, const std::string &stem, 
             const Bytes fieldBytes(table.begin() + static_cast<std::ptrdiff_t>(at),
                                    table.begin() + static_cast<std::ptrdiff_t>(at + length));
             at += length;
-            const bool memoField = std::strchr("GMPV", d[11]) != nullptr && d[11] != 0;
+            const bool memoField = HvnIsMemoType(d[11], HvnIsVisualFoxProVersion(table[0])) != 0;
             if (!memoField) {
                 Bytes seed(d, d + 32);
                 AppendLe(seed, 0x00FF001Fu, 4);

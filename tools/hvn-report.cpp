@@ -1,36 +1,44 @@
 // hvn-report: analyses one DBF table with libHVN.so and prints the recovered structure.
 //
 //   hvn-report [-o OPTIONS] FILE.dbf
+//   hvn-report -h | --help
 //
-// Log lines and errors go to standard error. Standard output lists one line per recovered
-// field descriptor ("name<TAB>type<TAB>length<TAB>decimals") and a last line
+// Log lines and errors go to standard error, each stream in whole lines (ReportStreams.h).
+// Standard output lists one line per recovered field descriptor
+// ("name<TAB>type<TAB>length<TAB>decimals") and a last line
 // "records<TAB>first-record-offset<TAB>count".
 // OPTIONS is the DBF option word (default 0xFF001F).
-// The exit status is 0 when at least one field was recovered, 1 otherwise, 2 for bad usage.
+// The exit status is 0 when at least one field was recovered, 1 otherwise (a last line on
+// standard error then says that the repair failed), 2 for bad usage.
+#include "ReportCommandLine.h"
+#include "ReportStreams.h"
 #include "hvn.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
+
+const report::ToolUsage kUsage = {
+    "FILE.dbf",
+    "Analyses one DBF table and prints its recovered fields and record area.",
+    "the DBF option word (default 0xFF001F)",
+    "Exit status: 0 when at least one field was recovered, 1 when none was, 2 for bad usage.",
+};
 
 int32_t OnCallback(int32_t code, const void *data, uintptr_t)
 {
     const auto *bytes = static_cast<const uint8_t *>(data);
+    const char *text = static_cast<const char *>(data);
     switch (code) {
-    case CB_LOG_LINE: {
-        const char *text = static_cast<const char *>(data);
-        std::fprintf(stderr, "%s\n", std::strcmp(text, "-") == 0 ? "--------------------------------------------------------" : text);
-        break;
-    }
-    case CB_DBF_ERROR: std::fprintf(stderr, "ERROR: %s\n", static_cast<const char *>(data)); break;
-    case CB_MESSAGE_BOX: std::fprintf(stderr, "MESSAGE: %s\n", static_cast<const char *>(data)); break;
+    case CB_LOG_LINE: report::WriteLogLine(report::EngineLogText(text)); break;
+    case CB_DBF_ERROR: report::WriteLogLine(std::string("ERROR: ") + text); break;
+    case CB_MESSAGE_BOX: report::WriteLogLine(std::string("MESSAGE: ") + text); break;
     case CB_FIELD_DESCRIPTOR: {
         char name[12] = {};
         std::memcpy(name, bytes, 11);
-        std::printf("%s\t%c\t%u\t%u\n", name, bytes[11], bytes[16], bytes[17]);
+        report::WriteReportLine(std::string(name) + '\t' + static_cast<char>(bytes[11]) + '\t' +
+                                std::to_string(bytes[16]) + '\t' + std::to_string(bytes[17]));
         break;
     }
     case CB_RECORD_AREA: {
@@ -40,7 +48,7 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t)
             offset = (offset << 8) | bytes[i];
         for (int i = 11; i >= 8; --i)
             count = (count << 8) | bytes[i];
-        std::printf("records\t%" PRIu64 "\t%" PRIu32 "\n", offset, count);
+        report::WriteReportLine("records\t" + std::to_string(offset) + '\t' + std::to_string(count));
         break;
     }
     default: break;
@@ -52,21 +60,17 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t)
 
 int main(int argc, char **argv)
 {
-    unsigned long options = DBFOPT_DEFAULT;
-    int arg = 1;
-    if (arg + 1 < argc && std::strcmp(argv[arg], "-o") == 0) {
-        options = std::strtoul(argv[arg + 1], nullptr, 0);
-        arg += 2;
-    }
-    if (arg + 1 != argc) {
-        std::fprintf(stderr, "usage: %s [-o OPTIONS] FILE.dbf\n", argv[0]);
-        return 2;
-    }
+    const report::CommandLine line = report::ReadCommandLine(argc, argv, kUsage, DBFOPT_DEFAULT);
+    if (line.endStatus)
+        return *line.endStatus;
     EngineArgumentBlock block{};
-    block.sourcePath = reinterpret_cast<uintptr_t>(argv[arg]);
-    block.options = options;
+    block.sourcePath = reinterpret_cast<uintptr_t>(line.sourcePath);
+    block.options = line.options;
     block.targetPath = reinterpret_cast<uintptr_t>("");
     block.callback = reinterpret_cast<uintptr_t>(&OnCallback);
     EngineMaskBlock(&block, HVN_BLOCK_MASK);
-    return AnalyzeTable(&block) ? 0 : 1;
+    if (AnalyzeTable(&block))
+        return 0;
+    report::WriteFailureLine(line.sourcePath);
+    return 1;
 }

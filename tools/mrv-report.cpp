@@ -1,41 +1,59 @@
 // mrv-report: repairs one Access database with libMRV.so and prints what it recovers.
 //
 //   mrv-report [-o OPTIONS] FILE.mdb
+//   mrv-report -h | --help
 //
-// Log lines and errors go to standard error; each recovered table goes to standard output as
-// a block: "== name", then one tab-separated line of column titles, then one line per row.
+// Log lines and errors go to standard error, each stream in whole lines (ReportStreams.h);
+// each recovered table goes to standard output as a block: "== name", then one tab-separated
+// line of column titles, then one line per row.
 // Tabs, line breaks and backslashes inside cells are written as \t, \n, \r and \\.
 // OPTIONS is the Access option word (default 0x1F: every recovery on, format automatic).
-// The exit status is 0 when something was recovered, 1 when nothing was, 2 for bad usage.
+// The exit status is 0 when something was recovered, 1 when nothing was (a last line on
+// standard error then says that the repair failed), 2 for bad usage.
+#include "ReportCommandLine.h"
+#include "ReportStreams.h"
 #include "mrv.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
+const report::ToolUsage kUsage = {
+    "FILE.mdb",
+    "Repairs one Access database and prints every recovered table, row by row.",
+    "the Access option word (default 0x1F: every recovery on, format automatic)",
+    "Exit status: 0 when something was recovered, 1 when nothing was, 2 for bad usage.",
+};
+
 // The cell stream of a table: its column titles, one cell holding exactly CR LF, then the
 // values row by row, as many per row as there were titles.
 struct ReportState {
     int columns = 0;       // titles of the current table
-    int cellInRow = 0;     // cells written on the current line
+    int cellInRow = 0;     // cells on the current line
+    std::string line;      // the current line, written when it is complete
     bool inTitles = false;
     int lastProgress = -1;
 };
 
-void PrintCell(const char *text)
+void AppendCell(std::string &line, const char *text)
 {
     for (const char *p = text; *p; ++p) {
         switch (*p) {
-        case '\t': std::fputs("\\t", stdout); break;
-        case '\n': std::fputs("\\n", stdout); break;
-        case '\r': std::fputs("\\r", stdout); break;
-        case '\\': std::fputs("\\\\", stdout); break;
-        default: std::fputc(*p, stdout); break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        case '\\': line += "\\\\"; break;
+        default: line += *p; break;
         }
     }
+}
+
+void EndLine(ReportState &state)
+{
+    report::WriteReportLine(state.line);
+    state.line.clear();
+    state.cellInRow = 0;
 }
 
 int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
@@ -46,39 +64,33 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
     case CB_PROGRESS: {
         const int percent = *static_cast<const uint8_t *>(data);
         if (percent != state->lastProgress && (percent % 10 == 0 || percent > 66))
-            std::fprintf(stderr, "progress %d%%\n", percent);
+            report::WriteLogLine("progress " + std::to_string(percent) + "%");
         state->lastProgress = percent;
         break;
     }
-    case CB_LOG_LINE:
-        std::fprintf(stderr, "%s\n", std::strcmp(text, "-") == 0 ? "--------------------------------------------------------" : text);
-        break;
-    case CB_MDB_ERROR: std::fprintf(stderr, "ERROR: %s\n", text); break;
+    case CB_LOG_LINE: report::WriteLogLine(report::EngineLogText(text)); break;
+    case CB_MDB_ERROR: report::WriteLogLine(std::string("ERROR: ") + text); break;
     case CB_TABLE_BEGIN:
         if (state->cellInRow > 0)
-            std::fputc('\n', stdout);
-        std::printf("== %s\n", text);
+            EndLine(*state);
+        report::WriteReportLine(std::string("== ") + text);
         state->columns = 0;
-        state->cellInRow = 0;
         state->inTitles = true;
         break;
     case CB_REPORT_CELL:
         if (state->inTitles && std::strcmp(text, "\r\n") == 0) {
-            std::fputc('\n', stdout);
+            EndLine(*state);
             state->inTitles = false;
-            state->cellInRow = 0;
             break;
         }
         if (state->cellInRow > 0)
-            std::fputc('\t', stdout);
-        PrintCell(text);
+            state->line += '\t';
+        AppendCell(state->line, text);
         ++state->cellInRow;
-        if (state->inTitles) {
+        if (state->inTitles)
             ++state->columns;
-        } else if (state->cellInRow >= state->columns) {
-            std::fputc('\n', stdout);
-            state->cellInRow = 0;
-        }
+        else if (state->cellInRow >= state->columns)
+            EndLine(*state);
         break;
     default: break;
     }
@@ -89,27 +101,25 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
 
 int main(int argc, char **argv)
 {
-    unsigned long options = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS |
-                            MDBOPT_MATCH_ORPHAN_PAGES | MDBOPT_RECOVER_INDEXES | MDBOPT_RECOVER_RELATIONS;
-    int arg = 1;
-    if (arg + 1 < argc && std::strcmp(argv[arg], "-o") == 0) {
-        options = std::strtoul(argv[arg + 1], nullptr, 0);
-        arg += 2;
-    }
-    if (arg + 1 != argc) {
-        std::fprintf(stderr, "usage: %s [-o OPTIONS] FILE.mdb\n", argv[0]);
-        return 2;
-    }
+    const unsigned long defaultOptions = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS |
+                                         MDBOPT_MATCH_ORPHAN_PAGES | MDBOPT_RECOVER_INDEXES |
+                                         MDBOPT_RECOVER_RELATIONS;
+    const report::CommandLine line = report::ReadCommandLine(argc, argv, kUsage, defaultOptions);
+    if (line.endStatus)
+        return *line.endStatus;
     ReportState state;
     EngineArgumentBlock block{};
-    block.sourcePath = reinterpret_cast<uintptr_t>(argv[arg]);
-    block.options = options;
+    block.sourcePath = reinterpret_cast<uintptr_t>(line.sourcePath);
+    block.options = line.options;
     block.targetPath = reinterpret_cast<uintptr_t>("");
     block.callback = reinterpret_cast<uintptr_t>(&OnCallback);
     block.userData = reinterpret_cast<uintptr_t>(&state);
     EngineMaskBlock(&block, MRV_BLOCK_MASK);
     const int32_t recovered = RepairDatabase(&block);
     if (state.cellInRow > 0)
-        std::fputc('\n', stdout);
-    return recovered ? 0 : 1;
+        EndLine(state);
+    if (recovered)
+        return 0;
+    report::WriteFailureLine(line.sourcePath);
+    return 1;
 }

@@ -12,6 +12,8 @@
 
 #include "engine_api.h"
 
+#include <string.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -44,6 +46,46 @@ static inline int HvnIsVisualFoxProVersion(uint8_t version)
 }
 
 /*
+ * Memo-type fields: the field holds the number of a block of the memo file, where its value
+ * lives. Which type letters (descriptor byte 11) those are depends on the table's family:
+ *
+ *   letter  dBASE family (every version but Visual FoxPro's)   Visual FoxPro family
+ *   M       memo text                                         memo text
+ *   G       general (OLE object)                              general
+ *   P       picture                                           picture
+ *   W       blob where met (no type of the family: repair     blob
+ *           makes it 'C')
+ *   B       binary memo (dBASE)                               double, 8 bytes in the record
+ *   V       variable field (its data in the memo file)        varchar, in the record
+ *
+ * M, G, P and W are memo fields in every table; B and V only outside the Visual FoxPro family.
+ * Every other letter (lower case included) is a field of the record. visualFoxPro:
+ * HvnIsVisualFoxProVersion of the table's version byte.
+ */
+static inline int HvnIsMemoType(uint8_t type, int visualFoxPro)
+{
+    switch (type) {
+    case 'M':
+    case 'G':
+    case 'P':
+    case 'W':
+        return 1;
+    case 'B':
+    case 'V':
+        return !visualFoxPro;
+    default:
+        return 0;
+    }
+}
+
+/* A memo-type letter in one family or the other: the fields ReadMemoText reads, which knows
+ * no table (M, G, P, W, B, V). */
+static inline int HvnIsMemoTypeOfAnyFamily(uint8_t type)
+{
+    return HvnIsMemoType(type, 0) || HvnIsMemoType(type, 1);
+}
+
+/*
  * The version bytes whose tables keep their memos in an ".FPT" file when neither memo twin
  * exists on disk: Visual FoxPro (0x30, 0x31), FoxPro 2 with memo (0xF5) and FoxBASE (0xFB).
  * Every other version keeps a ".DBT" file.
@@ -51,6 +93,53 @@ static inline int HvnIsVisualFoxProVersion(uint8_t version)
 static inline int HvnKeepsFptMemo(uint8_t version)
 {
     return version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB;
+}
+
+/*
+ * The memo twins of a table are its path with the extension (from the last '.' after the last
+ * '/') replaced by ".DBT" and by ".FPT"; the ".DBT" twin that exists is the memo file, else
+ * the ".FPT" twin that exists, else the twin HvnKeepsFptMemo names. Windows names ignore letter
+ * case and tables come with x.dbt as often as X.DBT, so a twin is found on disk as:
+ *
+ *   1. its name as spelled, when that exists (a folder counts);
+ *   2. else an entry of its folder whose name has the same bytes but for the case of ASCII
+ *      letters (every other byte, UTF-8 or not, compares as it is); of several, the first in
+ *      byte order (unsigned bytes, as strcmp orders them), whatever order the folder lists
+ *      them in (HvnChooseTwinSpelling);
+ *   3. else it does not exist.
+ */
+
+/* 1 when the names are equal but for the case of ASCII letters, else 0. */
+static inline int HvnSameNameButAsciiCase(const char *a, const char *b)
+{
+    for (;; ++a, ++b) {
+        int x = *a; /* bytes of 0x80 and above stay what they are, whatever the sign of char */
+        int y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return 0;
+        if (x == 0)
+            return 1;
+    }
+}
+
+/*
+ * Step 2 above over the names of the folder's entries (count of them, in any order): the
+ * index of the entry that spells twinName, or count when none does.
+ */
+static inline size_t HvnChooseTwinSpelling(const char *twinName, const char *const *entries, size_t count)
+{
+    size_t chosen = count;
+    size_t i;
+    for (i = 0; i < count; ++i) {
+        if (HvnSameNameButAsciiCase(entries[i], twinName) &&
+            (chosen == count || strcmp(entries[i], entries[chosen]) < 0))
+            chosen = i;
+    }
+    return chosen;
 }
 
 /*
@@ -78,9 +167,10 @@ __attribute__((visibility("default"))) void RepairFieldValue(char *fieldBytes, c
                                                              uint32_t optionWord);
 
 /*
- * Writes the text of one memo field (types G, M, P, V) into output: the memo's bytes as they
- * are, "Picture" or "Object" for FoxPro binary blocks, a text longer than the buffer cut and
- * ended by "(Truncated...)". Unusable input leaves the buffer all zero. The text is
+ * Writes the text of one memo field into output: the memo's bytes as they are, "Picture" or
+ * "Object" for FoxPro binary blocks, a text longer than the buffer cut and ended by
+ * "(Truncated...)". It knows no table, so it reads every HvnIsMemoTypeOfAnyFamily letter; the
+ * caller, who knows the family, asks only for HvnIsMemoType fields. Unusable input leaves the buffer all zero. The text is
  * zero-terminated only when it is shorter than the buffer. memoHandle is an open descriptor
  * of the memo file that stays the caller's (0 and -1: none); its position moves. memoPath
  * names the file: an ".FPT" extension (any case) selects the FoxPro block format.

@@ -62,7 +62,7 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
         SendData(CB_FIELD_DESCRIPTOR, field.data());
 
     std::unique_ptr<CMemoFile> memo;
-    if (HasMemoFields(fields))
+    if (HasMemoFields(fields, HeaderVersion(header)))
         memo = OpenMemoFile(sourcePath, header);
 
     source.Seek(1, engine::CFile64::current); // over the byte that ends the descriptor table

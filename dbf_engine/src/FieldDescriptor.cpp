@@ -40,8 +40,6 @@ bool IsValidTypeLetter(uint8_t type, uint8_t version)
     return Contains(kValidTypeLetters, type) ||
            (IsVisualFoxProVersion(version) && Contains(kVisualFoxProTypeLetters, type));
 }
-bool IsMemoTypeLetter(uint8_t type) { return Contains(kMemoTypeLetters, type); }
-bool IsMemoBlockTypeLetter(uint8_t type) { return Contains(kMemoBlockTypeLetters, type); }
 
 bool IsValidFieldName(const uint8_t *name, std::size_t width)
 {
@@ -116,10 +114,12 @@ DescriptorBytes MakeStandInDescriptor(uint32_t length)
     return descriptor;
 }
 
-bool HasMemoFields(const FieldList &fields)
+bool HasMemoFields(const FieldList &fields, uint8_t version)
 {
-    return std::any_of(fields.begin(), fields.end(),
-                       [](const DescriptorBytes &field) { return IsMemoTypeLetter(field[kTypeOffset]); });
+    const int visualFoxPro = HvnIsVisualFoxProVersion(version);
+    return std::any_of(fields.begin(), fields.end(), [visualFoxPro](const DescriptorBytes &field) {
+        return HvnIsMemoType(field[kTypeOffset], visualFoxPro) != 0;
+    });
 }
 
 } // namespace dbf

@@ -36,21 +36,14 @@ using DescriptorBytes = std::array<uint8_t, kDescriptorSize>;
 // The accepted, repaired descriptors of one table, in table order.
 using FieldList = std::vector<DescriptorBytes>;
 
-// Type letters the system knows (upper case only), those that only tables of the Visual FoxPro
-// family know (W blob, Q varbinary; V varchar is known to both, as dBASE's variable field
-// elsewhere), and those whose values live in a memo file (W only in Visual FoxPro tables).
+// Type letters the system knows (upper case only), and those that only tables of the Visual
+// FoxPro family know (W blob, Q varbinary; V varchar is known to both, as dBASE's variable
+// field elsewhere). Which of them are memo fields in which family: HvnIsMemoType (hvn.h).
 inline constexpr char kValidTypeLetters[] = "BCDFGILMNPTVXY";
 inline constexpr char kVisualFoxProTypeLetters[] = "WQ";
-inline constexpr char kMemoTypeLetters[] = "GMPVW";
 
 // version: the table's version byte; 0 judges as a table of the dBASE family.
 bool IsValidTypeLetter(uint8_t type, uint8_t version = 0);
-bool IsMemoTypeLetter(uint8_t type);
-// The letters whose field ReadMemoText reads as a memo block number: the memo types and B
-// (dBASE's binary memo). Only the caller knows the table's family, in which V and B may be
-// inline values instead.
-inline constexpr char kMemoBlockTypeLetters[] = "BGMPVW";
-bool IsMemoBlockTypeLetter(uint8_t type);
 
 // The field's length in its record (HvnFieldLength: a character field keeps the high byte of
 // a length above 255 in its decimal count).
@@ -80,6 +73,8 @@ void RepairFieldDescriptor(DescriptorBytes &descriptor, uint8_t version = 0);
 DescriptorBytes MakeStandInDescriptor(uint32_t length);
 inline constexpr uint32_t kMaxCharacterLength = 0xFFFF;
 
-bool HasMemoFields(const FieldList &fields);
+// TRUE when a field of the table is a memo field (HvnIsMemoType in the family of the table's
+// version byte), so that the analysis opens the memo file.
+bool HasMemoFields(const FieldList &fields, uint8_t version);
 
 } // namespace dbf

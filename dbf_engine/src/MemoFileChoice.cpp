@@ -4,12 +4,45 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <vector>
+
 namespace dbf {
 namespace {
 
+// The names of the folder's entries, as the file system spells them; none when it cannot be
+// listed.
+std::vector<std::string> EntryNames(const std::string &folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+// The twin's path as found on disk (hvn.h: the name as spelled, else the folder's spelling of
+// it chosen by HvnChooseTwinSpelling), else as spelled.
+std::string FoundOnDisk(const std::string &path)
+{
+    if (FileExists(path))
+        return path;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::vector<std::string> entries = EntryNames(folder);
+    std::vector<const char *> names;
+    for (const std::string &entry : entries)
+        names.push_back(entry.c_str());
+    const std::size_t chosen = HvnChooseTwinSpelling(name.c_str(), names.data(), names.size());
+    if (chosen == names.size())
+        return path;
+    return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + entries[chosen];
+}
+
 std::string Twin(const std::string &sourcePath, const char *extension)
 {
-    return engine::ResolvePathIgnoringCase(engine::ReplaceExtension(sourcePath, extension));
+    return FoundOnDisk(engine::ReplaceExtension(sourcePath, extension));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // when it exists, else the kind the table's version byte names.
 //
 // Windows tables come with x.dbt as often as X.DBT: a twin that does not exist as spelled is
-// looked up without regard to letter case in its folder, and the file found is the one used.
+// looked up in its folder by the rule of hvn.h (ASCII letters without regard to case, the
+// first spelling in byte order), which the DBF program's reader applies too, and the file
+// found is the one used.
 #pragma once
 
 #include "DbfHeader.h"

@@ -89,7 +89,7 @@ void GetMemoText(const char *field, const uint8_t *descriptor, int memoHandle, u
     if (!field || !descriptor)
         return;
     const std::size_t length = HvnFieldLength(descriptor);
-    if (length == 0 || !IsMemoBlockTypeLetter(descriptor[kTypeOffset]) || memoHandle == 0 || memoHandle == -1 ||
+    if (length == 0 || !HvnIsMemoTypeOfAnyFamily(descriptor[kTypeOffset]) || memoHandle == 0 || memoHandle == -1 ||
         blockSize == 0)
         return;
     try {

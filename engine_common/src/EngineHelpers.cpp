@@ -1,13 +1,9 @@
 #include "EngineHelpers.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 
 namespace engine {
@@ -75,26 +71,6 @@ std::string FormatText(const char *format, ...)
     }
     va_end(args);
     return text;
-}
-
-std::string ResolvePathIgnoringCase(const std::string &path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return path;
-    namespace fs = std::filesystem;
-    const fs::path wanted(path);
-    const std::string name = wanted.filename().string();
-    if (name.empty())
-        return path;
-    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (candidate.size() == name.size() && ::strcasecmp(candidate.c_str(), name.c_str()) == 0)
-            return wanted.has_parent_path() ? (folder / candidate).string() : candidate;
-    }
-    return path;
 }
 
 } // namespace engine

@@ -27,9 +27,4 @@ std::string FormatErrorMessage(const CStringTable &table, uint32_t id, const CEx
 // printf-style formatting into a string.
 std::string FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// path as it is when it exists; otherwise the one entry of its folder whose name equals the
-// final name without regard to ASCII letter case (Windows tables come with x.dbt as often as
-// X.DBT); otherwise path unchanged.
-std::string ResolvePathIgnoringCase(const std::string &path);
-
 } // namespace engine

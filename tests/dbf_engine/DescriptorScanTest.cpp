@@ -127,8 +127,8 @@ TEST(RepairFieldDescriptor, RepairsNameTypeAndFlagAndKeepsTheRest)
         dbf::RepairFieldDescriptor(valid);
         EXPECT_EQ(valid[11], static_cast<uint8_t>(type));
     }
-    EXPECT_TRUE(dbf::HasMemoFields({Descriptor("A", 'C', 1), Descriptor("B", 'V', 1)}));
-    EXPECT_FALSE(dbf::HasMemoFields({Descriptor("A", 'C', 1), Descriptor("B", 'm', 1)}));
+    EXPECT_TRUE(dbf::HasMemoFields({Descriptor("A", 'C', 1), Descriptor("B", 'V', 1)}, 0x03));
+    EXPECT_FALSE(dbf::HasMemoFields({Descriptor("A", 'C', 1), Descriptor("B", 'm', 1)}, 0x03));
 }
 
 // A table of descriptors written raw: header length H and record length R as given, the

@@ -267,8 +267,10 @@ TEST(ReadMemoText, EveryMemoTypeLetterReads)
     MemoWriter memo(MemoWriter::DBase4, 512);
     const std::string field = MemoWriter::DecimalField(memo.Add("value"), 10);
     const std::string path = dir.Write("t.dbt", memo.Bytes());
-    for (char type : std::string("GMPV"))
+    for (char type : std::string("MGPWBV")) // memo fields in one family or both
         EXPECT_EQ(ReadText(path, 512, {field, type}), Expected("value")) << type;
+    for (char type : std::string("CNQm"))
+        EXPECT_EQ(ReadText(path, 512, {field, type}), Expected("")) << type;
 }
 
 TEST(ChooseMemoExtension, PrefersTheDbtTwinThenTheFptTwinThenTheVersion)
@@ -287,6 +289,7 @@ TEST(ChooseMemoExtension, PrefersTheDbtTwinThenTheFptTwinThenTheVersion)
         EXPECT_EQ(dbf::MemoPathFor(table, h), dir.File("t.FPT")) << int{version};
     }
     EXPECT_EQ(dbf::MemoPathFor(table, dbase), dir.File("t.DBT"));
+    EXPECT_EQ(dbf::MemoPathFor("/no/such/folder/x.dbf", dbase), "/no/such/folder/x.DBT");
 
     dir.Write("t.fpt", {1});
     EXPECT_FALSE(dbf::ChooseMemoExtension(table, dbase));

@@ -1,7 +1,8 @@
 # The DBF engine's tests. They link dbf_engine_core; one case loads libHVN.so itself, and the
 # corpus cases ask python3-dbfread (tests/dbf_engine/dbf_oracle.py) what the real tables hold. The
 # cases that read the records as the DBF program shows them use the program's own reader
-# (hvn_reader), which exists when the desktop programs are built.
+# (hvn_reader), which exists when the desktop programs are built; so do the cases that find
+# the memo twin as both the engine and the program find it.
 set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DbfTestUtil.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzeTableTest.cpp
@@ -10,12 +11,15 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FoxProBlockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldValueRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemoTypeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HvnHeaderAsC.c
     ${CMAKE_CURRENT_LIST_DIR}/WriterQuirksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
 set(DBF_ENGINE_TEST_LIBS dbf_engine_core)
 if(TARGET hvn_reader)
   list(APPEND DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProgramReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MemoTwinTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OracleMatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CorpusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DamagedCorpusTest.cpp)

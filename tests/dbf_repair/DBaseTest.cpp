@@ -542,8 +542,10 @@ private slots:
         QTest::addColumn<int>("version");
         QTest::addColumn<char>("type");
         QTest::addColumn<bool>("memo");
-        for (char type : std::string("MGPW"))
-            QTest::addRow("%c in dBASE and Visual FoxPro", type) << 0x03 << type << true;
+        for (char type : std::string("MGPW")) {
+            QTest::addRow("%c of dBASE", type) << 0x03 << type << true;
+            QTest::addRow("%c of Visual FoxPro", type) << 0x30 << type << true;
+        }
         QTest::newRow("V of dBASE") << 0x03 << 'V' << true;
         QTest::newRow("B of dBASE") << 0x83 << 'B' << true;
         QTest::newRow("V of Visual FoxPro") << 0x32 << 'V' << false;

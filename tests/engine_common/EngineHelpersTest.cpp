@@ -1,6 +1,5 @@
 // The helpers both engines carry: number parsing, extensions, error messages, file-name case.
 #include "EngineHelpers.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +59,4 @@ TEST(FormatErrorMessage, InsertsTheExceptionText)
     EXPECT_EQ(FormatErrorMessage(table, 12, error), "No text here.");
     EXPECT_EQ(FormatErrorMessage(table, 99, error), "");
     EXPECT_EQ(FormatText("Add %lu records.", 42ul), "Add 42 records.");
-}
-
-TEST(ResolvePathIgnoringCase, FindsTheMemoTwinWhateverItsCase)
-{
-    testsupport::TempDir dir;
-    dir.Write("table.dbt", {1});
-    EXPECT_EQ(ResolvePathIgnoringCase(dir.File("table.DBT")), dir.File("table.dbt"));
-    EXPECT_EQ(ResolvePathIgnoringCase(dir.File("table.dbt")), dir.File("table.dbt"));
-    EXPECT_EQ(ResolvePathIgnoringCase(dir.File("other.DBT")), dir.File("other.DBT"));
-    EXPECT_EQ(ResolvePathIgnoringCase("/no/such/folder/x.FPT"), "/no/such/folder/x.FPT");
 }

@@ -16,15 +16,15 @@ std::string BuiltTool(const std::string &relativePath)
     return std::string(SUITE_OUTPUT_DIR) + "/" + relativePath;
 }
 
-ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds)
+ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds, Capture capture)
 {
     ToolOutcome outcome;
     if (argv.empty())
         return outcome;
     // Files rather than pipes: a program that writes much never waits for the reader.
-    const testsupport::TempDir capture;
-    const std::string outPath = capture.File("out");
-    const std::string errPath = capture.File("err");
+    const testsupport::TempDir captureDir;
+    const std::string outPath = captureDir.File("out");
+    const std::string errPath = captureDir.File("err");
     std::vector<char *> args;
     for (const std::string &arg : argv)
         args.push_back(const_cast<char *>(arg.c_str()));
@@ -35,7 +35,7 @@ ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSecond
         return outcome;
     if (pid == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = capture == Capture::Joined ? out : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
         ::signal(SIGALRM, SIG_DFL);
@@ -54,7 +54,8 @@ ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSecond
         outcome.timedOut = outcome.signal == SIGALRM;
     }
     const std::vector<uint8_t> out = testsupport::ReadWholeFile(outPath);
-    const std::vector<uint8_t> err = testsupport::ReadWholeFile(errPath);
+    const std::vector<uint8_t> err =
+        capture == Capture::Joined ? std::vector<uint8_t>() : testsupport::ReadWholeFile(errPath);
     outcome.out.assign(out.begin(), out.end());
     outcome.err.assign(err.begin(), err.end());
     return outcome;

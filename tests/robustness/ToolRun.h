@@ -13,14 +13,19 @@ struct ToolOutcome {
     bool timedOut = false; // the watchdog ended it
     int exitCode = -1;     // when it exited: its status
     int signal = 0;        // when a signal ended it: the signal
-    std::string out;       // standard output
-    std::string err;       // standard error
+    std::string out;       // standard output; with Capture::Joined both streams
+    std::string err;       // standard error; empty with Capture::Joined
 };
+
+// Where the two streams go: two files, or one file that both write to, as a script's
+// `tool ... > out 2>&1` joins them (one open file, one file offset).
+enum class Capture { Separate, Joined };
 
 // The path of a built program below the build's output folder ("MRV/mrv-report").
 std::string BuiltTool(const std::string &relativePath);
 
 // Runs argv[0] (a path) with its arguments; the watchdog fires after timeoutSeconds.
-ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds);
+ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds,
+                    Capture capture = Capture::Separate);
 
 } // namespace robustness
