@@ -308,7 +308,10 @@ bool WriteAll(int fd, const QByteArray &bytes)
 void (*g_afterTemporaryWritten)() = nullptr;
 
 // The temporary files of a section's writes: ".<section>.XXXXXX" beside it.
-QByteArray TemporaryPrefix(const QString &section) { return QFile::encodeName(QStringLiteral(".") + section + QLatin1Char('.')); }
+QByteArray TemporaryPrefix(const QString &section)
+{
+    return QFile::encodeName(QStringLiteral(".") + section + QLatin1Char('.'));
+}
 constexpr qsizetype kTemporaryRandomLength = 6;
 
 // Replaces the file through a temporary file of mode 0600 in the same folder and a rename,
@@ -344,8 +347,7 @@ int ReplaceFile(const QString &path, const QByteArray &bytes)
         }
         if (error != 0)
             ::unlink(temporary.constData());
-        if (::close(fd) != 0 && error == 0 && errno != EINTR)
-            error = errno; // the data may not have reached the disk; the new file stays all the same
+        ::close(fd); // after the fsync a close has nothing left to report
         return error;
     }
     return EEXIST;
