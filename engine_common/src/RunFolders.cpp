@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -58,9 +58,12 @@ std::optional<ParsedName> ParseRunFolderName(std::string_view name)
     const std::string_view random = name.substr(secondDash + 1);
     if (!startTime || random.size() != kRandomLength)
         return std::nullopt;
-    for (const char c : random)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            return std::nullopt;
+    // mkdtemp draws its characters from A-Z, a-z and 0-9.
+    const auto drawn = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    if (!std::all_of(random.begin(), random.end(), drawn))
+        return std::nullopt;
     return ParsedName{static_cast<pid_t>(*pid), *startTime};
 }
 

@@ -15,10 +15,11 @@
 // relative to the folder it is in with O_NOFOLLOW and removes with unlinkat.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace engine {
 
