@@ -60,6 +60,6 @@ inline const QString kSettingSection = QStringLiteral("Misc");
 
 // Fills every field from the store, defaults for what is missing or unreadable.
 void LoadSetting(TSetting &settings);
-// Writes every field. A key or section that cannot be made throws RegistryError; the values
-// written before it stay written.
+// Writes every field, with one rewrite of the section. A key or section that cannot be made
+// throws RegistryError, and then no field is written.
 void SaveSetting(const TSetting &settings);

@@ -6,8 +6,9 @@
 // numbers optionally the range a loaded value is clamped to. A value that is missing or
 // cannot be read (a value of a foreign type makes the store's read throw) takes the field's
 // default and the load goes on; when the key itself cannot be opened every field takes its
-// default. A save writes the fields in the table's order; a key or section that cannot be
-// made throws RegistryError, and the values written before it stay written.
+// default. A load first removes what a save that died left. A save writes all the fields with
+// one rewrite of the section; a key or section that cannot be made throws RegistryError, and
+// then none of them is written.
 //
 // A window binds the fields to the controls that show them (TSettingControl): the same table
 // fills the controls from the record, reads them back into it, and gives each spin box the
@@ -87,28 +88,31 @@ void LoadSettingFields(const QString &section, std::span<const TSettingField<Rec
                        const Record &defaults, Record &settings)
 {
     try {
-        SettingFieldsDetail::LoadFrom(RegistryIniFile(ProgramSettingsKey()), section, fields, defaults,
-                                      settings);
+        const RegistryIniFile store(ProgramSettingsKey());
+        store.RemoveInterruptedWrites(section);
+        SettingFieldsDetail::LoadFrom(store, section, fields, defaults, settings);
     } catch (const RegistryError &) {
         // The key's folder cannot be made: the program starts with the defaults.
         settings = defaults;
     }
 }
 
-// Writes every field of settings to the program's key, in the table's order.
+// Writes every field of settings to the program's key, with one rewrite of the section.
 template <typename Record>
 void SaveSettingFields(const QString &section, std::span<const TSettingField<Record>> fields,
                        const Record &settings)
 {
-    RegistryIniFile store(ProgramSettingsKey());
+    std::vector<RegistryValue> values;
+    values.reserve(fields.size());
     for (const TSettingField<Record> &field : fields) {
         if (const auto *boolean = std::get_if<bool Record::*>(&field.member))
-            store.WriteBool(section, field.name, settings.**boolean);
+            values.push_back({field.name, settings.**boolean});
         else if (const auto *integer = std::get_if<int32_t Record::*>(&field.member))
-            store.WriteInteger(section, field.name, settings.**integer);
+            values.push_back({field.name, settings.**integer});
         else if (const auto *text = std::get_if<QString Record::*>(&field.member))
-            store.WriteString(section, field.name, settings.**text);
+            values.push_back({field.name, settings.**text});
     }
+    RegistryIniFile(ProgramSettingsKey()).WriteValues(section, values);
 }
 
 // The load of a program's record as every program keeps it: the record's own defaults, and the

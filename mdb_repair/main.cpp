@@ -6,9 +6,11 @@
 // when it frees its tables (after each single repair and when it is destroyed), its static
 // owner at a normal exit, its terminate handler when an exception nobody catches ends the
 // program, and SIGINT, SIGTERM and SIGHUP end the program through the window's own close
-// (status 128 + the signal's number) so that all of this still runs.
+// (status 128 + the signal's number) so that all of this still runs. What a run that died
+// left (its folder, the engine's work folders) is swept at the start.
 #include "frontend_common/platform/ProgramStart.h"
 #include "mdb_repair/MainFrm.h"
+#include "mdb_repair/platform/PrivateTempFolder.h"
 #include "mdb_repair/platform/TerminationSignals.h"
 
 #include <optional>
@@ -38,5 +40,6 @@ int main(int argc, char **argv)
     ProgramStart::RaiseDescriptorLimit();
     TApplication application(argc, argv);
     TerminationSignals::Install();
+    PrivateTempFolder::RemoveStale();
     return RunProgram();
 }

@@ -10,9 +10,15 @@
 // OPTIONS is the Access option word (default 0x1F: every recovery on, format automatic).
 // The exit status is 0 when something was recovered, 1 when nothing was (a last line on
 // standard error then says that the repair failed), 2 for bad usage.
+// SIGINT, SIGTERM and SIGHUP stop the repair through the engine's cancel query, so that it
+// removes its work folders; the status is then 128 + the signal's number. At start the work
+// folders that dead runs of this user left in the temporary folder are removed.
 #include "ReportCommandLine.h"
 #include "ReportStreams.h"
+#include "RunFolders.h"
 #include "mrv.h"
+
+#include <signal.h>
 
 #include <cstring>
 #include <string>
@@ -25,6 +31,29 @@ const report::ToolUsage kUsage = {
     "the Access option word (default 0x1F: every recovery on, format automatic)",
     "Exit status: 0 when something was recovered, 1 when nothing was, 2 for bad usage.",
 };
+
+volatile sig_atomic_t g_endSignal = 0;
+
+void OnEndSignal(int signalNumber)
+{
+    if (g_endSignal == 0)
+        g_endSignal = signalNumber;
+}
+
+void InstallEndSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the tool was started to ignore (nohup) stays ignored.
+        struct sigaction previous {};
+        if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
 
 // The cell stream of a table: its column titles, one cell holding exactly CR LF, then the
 // values row by row, as many per row as there were titles.
@@ -61,6 +90,7 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
     auto *state = reinterpret_cast<ReportState *>(userData);
     const char *text = static_cast<const char *>(data);
     switch (code) {
+    case CB_QUERY_CANCEL: return g_endSignal != 0 ? 1 : 0;
     case CB_PROGRESS: {
         const int percent = *static_cast<const uint8_t *>(data);
         if (percent != state->lastProgress && (percent % 10 == 0 || percent > 66))
@@ -101,6 +131,8 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
 
 int main(int argc, char **argv)
 {
+    InstallEndSignals();
+    engine::RemoveStaleRunFolders(engine::TempFolder());
     const unsigned long defaultOptions = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS |
                                          MDBOPT_MATCH_ORPHAN_PAGES | MDBOPT_RECOVER_INDEXES |
                                          MDBOPT_RECOVER_RELATIONS;
@@ -118,6 +150,8 @@ int main(int argc, char **argv)
     const int32_t recovered = RepairDatabase(&block);
     if (state.cellInRow > 0)
         EndLine(state);
+    if (g_endSignal != 0)
+        return 128 + g_endSignal;
     if (recovered)
         return 0;
     report::WriteFailureLine(line.sourcePath);

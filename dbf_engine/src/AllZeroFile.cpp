@@ -1,5 +1,6 @@
 #include "AllZeroFile.h"
 
+#include "EngineCallbacks.h"
 #include "File64Ex.h"
 
 #include <algorithm>
@@ -10,28 +11,49 @@ namespace {
 
 constexpr uint32_t kStepSize = 4u << 20; // 4 MB per read, so large files take few system calls
 
+uint8_t PercentDone(uint64_t position, uint64_t length)
+{
+    return static_cast<uint8_t>(static_cast<double>(position) * 100.0 / static_cast<double>(length));
+}
+
 } // namespace
 
-int CheckAllZeroFile(const std::string &path)
+ZeroFileTest TestAllZeroFile(const std::string &path, engine::CEngineCallbacks &run)
 {
     engine::CFile64Ex file(4096);
     if (!file.Open(path, engine::CFile64::modeRead | engine::CFile64::shareDenyWrite | engine::CFile64::typeBinary))
-        return 0;
+        return ZeroFileTest::NotAllZero;
     // The length at open bounds the test, so a device that never ends cannot keep it going.
     const uint64_t length = file.GetLength();
-    const uint32_t step = engine::CFile64Ex::ReadSizeFor(length, 1, kStepSize);
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(step);
-    uint64_t total = 0;
-    for (;;) {
-        const uint32_t got = file.Read(buffer.get(), step);
-        if (std::any_of(buffer.get(), buffer.get() + got, [](uint8_t b) { return b != 0; }))
-            return 0;
-        total += got;
-        if (got < step || total >= length)
-            break;
+    std::unique_ptr<uint8_t[]> buffer;
+    uint64_t position = 0;
+    uint64_t regionStart = 0;
+    uint64_t regionEnd = 0;
+    while (file.NextDataRegion(position, length, regionStart, regionEnd)) {
+        if (!buffer)
+            buffer = std::make_unique_for_overwrite<uint8_t[]>(engine::CFile64Ex::ReadSizeFor(length, 1, kStepSize));
+        file.Seek(static_cast<int64_t>(regionStart), engine::CFile64::begin);
+        for (position = regionStart; position < regionEnd;) {
+            if (run.QueryCancel() != 0)
+                return ZeroFileTest::Stopped;
+            const uint32_t step = static_cast<uint32_t>(std::min<uint64_t>(kStepSize, regionEnd - position));
+            const uint32_t got = file.Read(buffer.get(), step);
+            if (std::any_of(buffer.get(), buffer.get() + got, [](uint8_t b) { return b != 0; }))
+                return ZeroFileTest::NotAllZero;
+            position += got;
+            run.ReportProgress(PercentDone(position, length));
+            if (got < step) // the file became shorter than at open: nothing is left to read
+                return ZeroFileTest::AllZero;
+        }
     }
     file.Close();
-    return 1;
+    return ZeroFileTest::AllZero;
+}
+
+int CheckAllZeroFile(const std::string &path)
+{
+    engine::CEngineCallbacks silent(nullptr, 0, 0);
+    return TestAllZeroFile(path, silent) == ZeroFileTest::AllZero ? 1 : 0;
 }
 
 } // namespace dbf

@@ -3,10 +3,26 @@
 
 #include <string>
 
+namespace engine {
+class CEngineCallbacks;
+}
+
 namespace dbf {
 
-// 1 when the file opens (read, writing denied to others) and holds only zero bytes, an empty
-// file included; 0 when it does not open or holds a nonzero byte.
+enum class ZeroFileTest {
+    AllZero,    // opened, and every byte is zero (an empty file included)
+    NotAllZero, // a nonzero byte, or the file does not open
+    Stopped,    // the cancel query answered stop before the test was done
+};
+
+// The test of the file opened for reading with writing denied to others. The holes of a sparse
+// file count as zeros without being read; the data is read in steps, and before each step the
+// run's cancel query is asked, after it the share of the file done is reported as progress.
+// The length at open bounds the test, so a file that grows cannot keep it going.
+ZeroFileTest TestAllZeroFile(const std::string &path, engine::CEngineCallbacks &run);
+
+// The export's answer: 1 when the file opens and holds only zero bytes, else 0. It has no
+// callback, so nothing stops it; only the data regions of the file are read.
 int CheckAllZeroFile(const std::string &path);
 
 } // namespace dbf

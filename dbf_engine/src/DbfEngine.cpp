@@ -87,7 +87,11 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
 std::unique_ptr<CMemoFile> CDbfEngine::OpenMemoFile(const std::string &sourcePath, const DbfHeader &header)
 {
     const std::string memoPath = MemoPathFor(sourcePath, header);
-    if (!m_options.m_readMemo || (m_options.m_ignoreZeroMemo && CheckAllZeroFile(memoPath) != 0))
+    if (!m_options.m_readMemo)
+        return nullptr;
+    // A stopped test leaves the memo file closed; the record count asks the same query next
+    // and ends the run.
+    if (m_options.m_ignoreZeroMemo && TestAllZeroFile(memoPath, *this) != ZeroFileTest::NotAllZero)
         return nullptr;
     auto memo = std::make_unique<CMemoFile>(engine::kSourceBufferSize);
     if (!memo->Open(memoPath, engine::kSourceOpenFlags))

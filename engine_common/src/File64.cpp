@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -263,6 +264,32 @@ std::unique_ptr<CFile64> CFile64::Duplicate() const
     copy->m_hFile = fd;
     copy->m_bCloseOnDelete = m_bCloseOnDelete;
     return copy;
+}
+
+bool CFile64::NextDataRegion(uint64_t from, uint64_t length, uint64_t &dataStart, uint64_t &dataEnd) const
+{
+    if (from >= length || from > static_cast<uint64_t>(INT64_MAX))
+        return false;
+    const off_t kept = ::lseek(m_hFile, 0, SEEK_CUR);
+    const off_t data = ::lseek(m_hFile, static_cast<off_t>(from), SEEK_DATA);
+    const int dataError = data < 0 ? errno : 0;
+    const off_t hole = data < 0 ? -1 : ::lseek(m_hFile, data, SEEK_HOLE);
+    if (kept >= 0)
+        ::lseek(m_hFile, kept, SEEK_SET);
+    if (data < 0) {
+        // ENXIO: only a hole lies from there to the end of the file. Any other failure is a
+        // file system or a device that does not know its holes.
+        if (dataError == ENXIO)
+            return false;
+        dataStart = from;
+        dataEnd = length;
+        return true;
+    }
+    dataStart = static_cast<uint64_t>(data);
+    if (dataStart >= length)
+        return false;
+    dataEnd = hole < 0 ? length : std::min(static_cast<uint64_t>(hole), length);
+    return true;
 }
 
 bool CFile64::GetStatus(CFileStatus &status) const

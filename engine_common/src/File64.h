@@ -87,6 +87,13 @@ public:
     virtual void Flush();
     virtual void Close();
 
+    // The next region at or after from, below length, that may hold data: [dataStart, dataEnd). The
+    // holes of a sparse file (lseek SEEK_DATA/SEEK_HOLE) hold only zeros and are left out, so
+    // a test of the bytes need not read them. Where the file system cannot tell, everything
+    // from there to length is data. False when no data lies in [from, length). The position
+    // of the descriptor is kept.
+    bool NextDataRegion(uint64_t from, uint64_t length, uint64_t &dataStart, uint64_t &dataEnd) const;
+
     bool GetStatus(CFileStatus &status) const;
     int Handle() const { return m_hFile; }
     bool IsOpen() const { return m_hFile != hFileNull; }

@@ -32,11 +32,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,25 +177,36 @@ QByteArray LineOf(const StoredValue &value)
         .toUtf8();
 }
 
-// The whole file, or nullopt when it exists but cannot be read as a plain file. A missing file
-// is empty. The file is opened without blocking, so a FIFO put in its place cannot stop us.
-std::optional<QByteArray> ReadSectionBytes(const QString &path)
+// The whole file, or nullopt when it exists but cannot be read as a plain file (the reason, an
+// errno value, in error). A missing file is empty. The file is opened without blocking, so a
+// FIFO put in its place cannot stop us.
+std::optional<QByteArray> ReadSectionBytes(const QString &path, int &error)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    }
     std::optional<QByteArray> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSectionBytes) {
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    } else if (info.st_size > kMaxSectionBytes) {
+        error = EFBIG;
+    } else {
         QByteArray read;
         char buffer[16384];
         for (;;) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0 || read.size() + got > kMaxSectionBytes)
+            if (got < 0 || read.size() + got > kMaxSectionBytes) {
+                error = got < 0 ? errno : EFBIG;
                 break;
+            }
             if (got == 0) {
                 bytes = std::move(read);
                 break;
@@ -204,10 +218,10 @@ std::optional<QByteArray> ReadSectionBytes(const QString &path)
     return bytes;
 }
 
-// The section's lines; nullopt when the file exists but cannot be read.
-std::optional<Section> LoadSection(const QString &path)
+// The section's lines; nullopt when the file exists but cannot be read (the reason in error).
+std::optional<Section> LoadSection(const QString &path, int &error)
 {
-    const std::optional<QByteArray> bytes = ReadSectionBytes(path);
+    const std::optional<QByteArray> bytes = ReadSectionBytes(path, error);
     if (!bytes)
         return std::nullopt;
     Section section;
@@ -249,7 +263,8 @@ QByteArray SerializeSection(const Section &section)
 }
 
 // Makes every missing folder of `path` with mode 0700; folders that exist are left as they are.
-bool MakeFolders(const QString &path)
+// 0, or the errno value of the first folder that could not be made.
+int MakeFolders(const QString &path)
 {
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current;
@@ -260,11 +275,15 @@ bool MakeFolders(const QString &path)
             ::chmod(native.constData(), kFolderMode); // whatever the umask left
             continue;
         }
+        if (errno != EEXIST)
+            return errno;
         struct stat info {};
-        if (errno != EEXIST || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false;
+        if (::stat(native.constData(), &info) != 0)
+            return errno;
+        if (!S_ISDIR(info.st_mode))
+            return ENOTDIR;
     }
-    return true;
+    return 0;
 }
 
 bool WriteAll(int fd, const QByteArray &bytes)
@@ -275,31 +294,63 @@ bool WriteAll(int fd, const QByteArray &bytes)
         const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
             return false;
+        }
         at += written;
         left -= written;
     }
     return true;
 }
 
+void (*g_afterTemporaryWritten)() = nullptr;
+
+// The temporary files of a section's writes: ".<section>.XXXXXX" beside it.
+QByteArray TemporaryPrefix(const QString &section)
+{
+    return QFile::encodeName(QStringLiteral(".") + section + QLatin1Char('.'));
+}
+constexpr qsizetype kTemporaryRandomLength = 6;
+
 // Replaces the file through a temporary file of mode 0600 in the same folder and a rename,
-// so a reader sees the old file or the new one, never a torn one.
-bool ReplaceFile(const QString &path, const QByteArray &bytes)
+// so a reader sees the old file or the new one, never a torn one. The temporary file is
+// locked (flock) from its making until after the rename: a load removes only temporary files
+// that nobody holds, those of a save that died. 0, or the errno value of the failure.
+int ReplaceFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                             QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // O_EXCL, mode 0600
-    if (fd < 0)
-        return false;
-    const bool written = ::fchmod(fd, kFileMode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
+    const QByteArray pattern = QFile::encodeName(info.absolutePath()) + '/' + TemporaryPrefix(info.fileName()) +
+                               QByteArray(kTemporaryRandomLength, 'X');
+    // A load that ran between the making and the lock took the file for a dead save's.
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        QByteArray temporary = pattern;
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // O_EXCL, mode 0600
+        if (fd < 0)
+            return errno;
+        struct stat made {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &made) != 0 || made.st_nlink == 0) {
+            ::close(fd);
+            ::unlink(temporary.constData());
+            continue;
+        }
+        int error = 0;
+        if (::fchmod(fd, kFileMode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+            error = errno;
+        } else {
+            if (g_afterTemporaryWritten)
+                g_afterTemporaryWritten();
+            if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+                error = errno;
+        }
+        if (error != 0)
+            ::unlink(temporary.constData());
+        ::close(fd); // after the fsync a close has nothing left to report
+        return error;
     }
-    return true;
+    return EEXIST;
 }
 
 // A section name is one file of the key's folder.
@@ -352,7 +403,8 @@ std::optional<StoredValue> Lookup(const QString &keyFolder, const QString &secti
 {
     if (!IsSectionName(section))
         return std::nullopt;
-    const std::optional<Section> lines = LoadSection(keyFolder + QLatin1Char('/') + section);
+    int unreadable = 0;
+    const std::optional<Section> lines = LoadSection(keyFolder + QLatin1Char('/') + section, unreadable);
     if (!lines)
         return std::nullopt;
     return ValueNamed(*lines, name);
@@ -389,62 +441,134 @@ QString RegistryIniFile::ReadString(const QString &section, const QString &name,
 
 namespace {
 
-void WriteValue(const QString &keyPath, const QString &keyFolder, const QString &section, const QString &name,
-                const QString &type, const QString &data, bool keepText)
+// The failure of a write: the store's text, and on a second line the section file and the
+// system's reason.
+[[noreturn]] void ThrowWriteFailure(const QString &keyName, const QString &path, int error)
 {
-    const QString keyName = keyPath + QLatin1Char('\\') + section;
-    const RegistryError failed(KestroUtils::Format(SFailedToCreateKey, {keyName}));
-    if (!IsSectionName(section) || name.isEmpty() || !MakeFolders(keyFolder))
-        throw failed;
-    const QString path = keyFolder + QLatin1Char('/') + section;
-    // A file that cannot be read is left alone: replacing it would lose what it holds.
-    std::optional<Section> lines = LoadSection(path);
-    if (!lines)
-        throw failed;
+    throw RegistryError(KestroUtils::Format(SFailedToCreateKey, {keyName}) + QLatin1Char('\n') +
+                        KestroUtils::DisplayPath(path) + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// The value as the file stores it; a number written over a text stays a text.
+StoredValue StoredFormOf(const RegistryValue &value, const std::optional<StoredValue> &existing)
+{
+    if (const bool *boolean = std::get_if<bool>(&value.value))
+        return {kTextType, value.name, *boolean ? QStringLiteral("1") : QStringLiteral("0")};
+    if (const int32_t *number = std::get_if<int32_t>(&value.value)) {
+        const bool keepText = existing && existing->type == kTextType;
+        return {keepText ? kTextType : kNumberType, value.name, QString::number(*number)};
+    }
+    return {kTextType, value.name, std::get<QString>(value.value)};
+}
+
+// Puts the value into the lines: its first line replaced in place, its repeated ones dropped,
+// a new line at the end when it had none.
+void PlaceValue(Section &lines, const RegistryValue &value)
+{
     bool placed = false;
-    for (auto line = lines->begin(); line != lines->end();) {
-        if (!line->value || line->value->name != name) {
+    for (auto line = lines.begin(); line != lines.end();) {
+        if (!line->value || line->value->name != value.name) {
             ++line;
             continue;
         }
         if (placed) {
-            line = lines->erase(line); // a repeated line of the value now written
+            line = lines.erase(line); // a repeated line of the value now written
             continue;
         }
-        const QString storedType = keepText && line->value->type == kTextType ? kTextType : type;
-        line->value = StoredValue{storedType, name, data};
+        line->value = StoredFormOf(value, line->value);
         line->bytes = LineOf(*line->value);
         placed = true;
         ++line;
     }
     if (!placed) {
-        if (lines->empty())
-            lines->push_back({kHeaderLine, std::nullopt});
-        StoredValue value{type, name, data};
-        QByteArray bytes = LineOf(value);
-        lines->push_back({std::move(bytes), std::move(value)});
+        if (lines.empty())
+            lines.push_back({kHeaderLine, std::nullopt});
+        StoredValue stored = StoredFormOf(value, std::nullopt);
+        QByteArray bytes = LineOf(stored);
+        lines.push_back({std::move(bytes), std::move(stored)});
     }
-    if (!ReplaceFile(path, SerializeSection(*lines)))
-        throw failed;
 }
 
 } // namespace
 
+void RegistryIniFile::WriteValues(const QString &section, std::span<const RegistryValue> values)
+{
+    const QString keyName = m_keyPath + QLatin1Char('\\') + section;
+    const QString path = m_keyFolder + QLatin1Char('/') + section;
+    const bool namesValid =
+        std::all_of(values.begin(), values.end(), [](const RegistryValue &value) { return !value.name.isEmpty(); });
+    if (!IsSectionName(section) || !namesValid)
+        ThrowWriteFailure(keyName, path, EINVAL);
+    if (const int error = MakeFolders(m_keyFolder); error != 0)
+        ThrowWriteFailure(keyName, path, error);
+    // A file that cannot be read is left alone: replacing it would lose what it holds.
+    int unreadable = 0;
+    std::optional<Section> lines = LoadSection(path, unreadable);
+    if (!lines)
+        ThrowWriteFailure(keyName, path, unreadable);
+    for (const RegistryValue &value : values)
+        PlaceValue(*lines, value);
+    if (const int error = ReplaceFile(path, SerializeSection(*lines)); error != 0)
+        ThrowWriteFailure(keyName, path, error);
+}
+
 void RegistryIniFile::WriteBool(const QString &section, const QString &name, bool value)
 {
-    WriteValue(m_keyPath, m_keyFolder, section, name, kTextType, value ? QStringLiteral("1") : QStringLiteral("0"), false);
+    const RegistryValue one{name, value};
+    WriteValues(section, {&one, 1});
 }
 
 void RegistryIniFile::WriteInteger(const QString &section, const QString &name, int32_t value)
 {
-    // A value that exists as text stays a text, in decimal.
-    WriteValue(m_keyPath, m_keyFolder, section, name, kNumberType, QString::number(value), true);
+    const RegistryValue one{name, value};
+    WriteValues(section, {&one, 1});
 }
 
 void RegistryIniFile::WriteString(const QString &section, const QString &name, const QString &value)
 {
-    WriteValue(m_keyPath, m_keyFolder, section, name, kTextType, value, false);
+    const RegistryValue one{name, value};
+    WriteValues(section, {&one, 1});
 }
+
+void RegistryIniFile::RemoveInterruptedWrites(const QString &section) const
+{
+    if (!IsSectionName(section))
+        return;
+    const int folder = ::open(QFile::encodeName(m_keyFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(folder);
+        return;
+    }
+    const QByteArray prefix = TemporaryPrefix(section);
+    std::vector<QByteArray> strays;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() == prefix.size() + kTemporaryRandomLength && name.startsWith(prefix))
+            strays.push_back(name);
+    }
+    ::closedir(entries);
+    for (const QByteArray &name : strays) {
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A save that is still writing holds its lock; one that died holds none.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, name.constData(), 0);
+        ::close(fd);
+    }
+    ::close(folder);
+}
+
+void RegistryStoreTestSeam::SetAfterTemporaryWritten(void (*hook)()) { g_afterTemporaryWritten = hook; }
 
 QString ProgramSettingsKey()
 {

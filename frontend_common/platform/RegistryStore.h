@@ -14,17 +14,23 @@
 // name is given twice: each line is read on its own, so the other values keep theirs, and a
 // write keeps every line it does not replace as it was (RegistryStore.cpp has the format).
 //
-// A write updates the section file through a temporary file in the same folder and a rename,
-// so a crash never leaves a torn file. WriteInteger keeps a value that already exists as text
-// a text (decimal), as the registry class does. A folder or file that cannot be made, or a
-// section file that exists but cannot be read (it is not replaced), throws
-// RegistryError("Failed to create key %s"); values written before stay written.
+// A write updates the section file through a temporary file in the same folder
+// (".<section>.XXXXXX"), one fsync and a rename, so a crash never leaves a torn file; the
+// values of one save are written together (WriteValues), so a save that dies leaves all of
+// them old or all new. A temporary file that a dead save left is removed by the next load
+// (RemoveInterruptedWrites). WriteInteger keeps a value that already exists as text a text
+// (decimal), as the registry class does. A folder or file that cannot be made, or a section
+// file that exists but cannot be read (it is not replaced), throws
+// RegistryError("Failed to create key %s") with a second line: the section file's path and
+// the system's reason ("/home/u/.config/Software/HVN/Misc: Read-only file system").
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
+#include <variant>
 
 // The store's error texts: %s is the value's name, or the key and its section, "Software\HVN\Misc".
 inline const QString SInvalidDataType = QStringLiteral("Invalid data type for '%s'");
@@ -33,6 +39,12 @@ inline const QString SFailedToCreateKey = QStringLiteral("Failed to create key %
 class RegistryError : public std::runtime_error {
 public:
     explicit RegistryError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// One value of a write: its name, and a Boolean ("0" / "1"), a number or a text.
+struct RegistryValue {
+    QString name;
+    std::variant<bool, int32_t, QString> value;
 };
 
 class RegistryIniFile {
@@ -48,6 +60,13 @@ public:
     void WriteBool(const QString &section, const QString &name, bool value);      // "0" / "1"
     void WriteInteger(const QString &section, const QString &name, int32_t value);
     void WriteString(const QString &section, const QString &name, const QString &value);
+    // Writes all the values into the section with one rewrite of its file: all of them, or
+    // (when it throws) none.
+    void WriteValues(const QString &section, std::span<const RegistryValue> values);
+
+    // Removes the temporary files of the section that saves which died left in the key's
+    // folder; one that a running save holds is kept.
+    void RemoveInterruptedWrites(const QString &section) const;
 
     // The folder of the key (for tests and messages).
     QString KeyFolder() const;
@@ -59,6 +78,12 @@ private:
     QString m_keyPath;   // as the program names it, for messages
     QString m_keyFolder;
 };
+
+namespace RegistryStoreTestSeam {
+// Tests: called in every write once the temporary file is written and synced, before the
+// rename (a test's child ends there to be a save killed halfway); null for none.
+void SetAfterTemporaryWritten(void (*hook)());
+} // namespace RegistryStoreTestSeam
 
 // The key of a program's settings: "Software\" and the running program's file name without
 // its extension, so two copies under different names keep separate settings.

@@ -2,6 +2,8 @@
 
 #include "frontend_common/KestroUtils.h"
 
+#include "RunFolders.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace PrivateTempFolder {
 
@@ -75,16 +78,14 @@ QString Path(QString *error)
     // A child of a fork makes a folder of its own rather than sharing its parent's.
     state.path.clear();
     const QString base = state.base.isEmpty() ? KestroUtils::GetTempDir() : state.base;
-    const std::string templateName = QFile::encodeName(base).toStdString() + "ZPKXXXXXX";
-    std::string pattern = templateName; // mkdtemp fills in the X's, also when it fails
-    if (!::mkdtemp(pattern.data())) {
+    std::string templateName;
+    std::string made = engine::MakeRunFolder(QFile::encodeName(base).toStdString(), templateName);
+    if (made.empty()) {
         if (error)
             *error = SystemError(errno) + QStringLiteral(": ") + QFile::decodeName(templateName.c_str());
         return {};
     }
-    // mkdtemp makes the folder 0700 whatever the umask; said again so that no umask matters.
-    ::chmod(pattern.c_str(), S_IRWXU);
-    state.path = pattern;
+    state.path = std::move(made);
     state.owner = ::getpid();
     if (!g_terminateInstalled) {
         g_previousTerminate = std::set_terminate(&OnTerminate);
@@ -157,6 +158,8 @@ int CreateUnnamedTempFile(QString &error)
 }
 
 void Remove() { State().RemoveNow(); }
+
+void RemoveStale() { engine::RemoveStaleRunFolders(QFile::encodeName(KestroUtils::GetTempDir()).toStdString()); }
 
 void SetBaseForTest(const QString &baseFolder) { State().base = baseFolder; }
 

@@ -3,7 +3,8 @@
 // A unique name in the shared temporary folder is never made by creating a file, deleting it
 // and reusing the name: in that gap another user can plant a link there. Instead the program
 // makes one folder of its own on first use, with mkdtemp in the temporary folder
-// (KestroUtils::GetTempDir()): "ZPK" and six random characters, mode 0700. Its files are
+// (KestroUtils::GetTempDir()), named as the engines' work folders are (RunFolders.h: "ZPK", the
+// process id and start time, six random characters), mode 0700. Its files are
 // created inside it with open(O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0600). No other user can
 // enter the folder, so names in it need only be unique within it.
 //
@@ -13,9 +14,9 @@
 //  - by a terminate handler (installed when the folder is made, chaining the one before), when
 //    an exception nobody catches ends the program.
 // Only the process that made the folder removes it, never a child a fork copied it into. A
-// process killed by a signal (SIGKILL, or SIGTERM without a handler) leaves the folder behind;
-// it holds no data then, since the report store's one file of a run has no name (or is unlinked
-// as soon as it is open, where the file system cannot make unnamed files).
+// process killed by SIGKILL or a crash leaves the folder behind (without data: the report
+// store's one file of a run has no name, or is unlinked as soon as it is open where the file
+// system cannot make unnamed files); the next start sweeps it with RemoveStale().
 //
 // After Remove() the next use makes a new folder. Window thread only.
 #pragma once
@@ -44,6 +45,10 @@ int CreateUnnamedTempFile(QString &error);
 
 // Removes the folder and everything in it (when this process made it).
 void Remove();
+
+// Removes from the temporary folder the folders of this user's runs that died: the program's
+// own and the engine's work folders (RemoveStaleRunFolders).
+void RemoveStale();
 
 // Tests: the folder in which the private folder is made, in place of GetTempDir() (with a
 // trailing '/'); "" restores GetTempDir(). Takes effect at the next folder made.

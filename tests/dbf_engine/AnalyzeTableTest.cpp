@@ -262,8 +262,10 @@ bool MemoOpenAtTheRecordArea(const std::string &table, const std::string &memo, 
 {
     DbfRecorder recorder;
     bool open = false;
+    // The last query before the record area stands in the record count; the earlier ones may
+    // stand in the memo file's own all-zero test, which has the file open while it reads.
     recorder.stopAt = [&](uint64_t) {
-        open = open || dbftest::IsOpenInThisProcess(memo);
+        open = dbftest::IsOpenInThisProcess(memo);
         return 0;
     };
     EXPECT_EQ(Analyze(table, options, &recorder), 1);
@@ -293,6 +295,38 @@ TEST_F(AnalyzeTableTest, TheMemoFileIsOpenedOnlyAsTheOptionsAsk)
 
     ASSERT_EQ(::unlink(memoPath.c_str()), 0); // a missing memo file is passed over silently
     EXPECT_FALSE(MemoOpenAtTheRecordArea(path, memoPath, DBFOPT_DEFAULT));
+}
+
+// The all-zero test of the memo file asks the cancel query before each step of a data region:
+// a stop there ends the run as every stop does (no record counted), without reading the rest.
+TEST_F(AnalyzeTableTest, AStopDuringTheMemoFilesZeroTestEndsTheRun)
+{
+    DbfWriter table(0x83);
+    table.AddField("NOTE", 'M', 10).AddRecord({"         1"});
+    const std::string path = dir.Write("memo.dbf", table.Bytes());
+    // 1 TiB with 12 MB of written zeros halfway: a long data region between two holes.
+    constexpr uint64_t kTiB = uint64_t{1} << 40;
+    const std::string memoPath = dir.File("memo.dbt");
+    if (!dbftest::MakeSparseFile(memoPath, kTiB, kTiB / 2, 12u << 20))
+        GTEST_SKIP() << "the file system holds no sparse file of 1 TiB";
+
+    DbfRecorder recorder;
+    int queriesInTheTest = 0;
+    bool stopped = false;
+    recorder.stopAt = [&](uint64_t) {
+        // The memo file is open only during its test. From its second query on, every query
+        // is answered stop, as the programs answer once Stop was pressed.
+        if (dbftest::IsOpenInThisProcess(memoPath))
+            stopped = stopped || ++queriesInTheTest == 2;
+        return stopped ? 1 : 0;
+    };
+    EXPECT_EQ(Analyze(path, DBFOPT_READ_MEMO | DBFOPT_IGNORE_ZERO_MEMO, &recorder), 1);
+    EXPECT_EQ(queriesInTheTest, 2);
+    // One 4 MB step halfway through the file, the stop, then the count's own query.
+    const auto &events = recorder.events;
+    ASSERT_GE(events.size(), 8u);
+    EXPECT_EQ(Describe({events.end() - 8, events.end()}), "54 51 0:50 51 51 44'Add 0 records.' 55 0:100");
+    EXPECT_FALSE(dbftest::IsOpenInThisProcess(memoPath));
 }
 
 TEST_F(AnalyzeTableTest, NoRunLeavesADescriptorOpen)

@@ -2,6 +2,11 @@
 
 #include "ArgumentBlock.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace dbftest {
 
 DbfRecorder::DbfRecorder()
@@ -62,6 +67,28 @@ std::string NameOf(const std::vector<uint8_t> &descriptor)
 {
     std::string name(descriptor.begin(), descriptor.begin() + 11);
     return name.substr(0, name.find('\0'));
+}
+
+bool MakeSparseFile(const std::string &path, uint64_t length, uint64_t dataAt, uint64_t dataLength,
+                    const std::vector<uint8_t> &last)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool made = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    const std::vector<uint8_t> zeros(1u << 20, 0);
+    for (uint64_t done = 0; made && done < dataLength;) {
+        const auto piece = static_cast<std::size_t>(std::min<uint64_t>(zeros.size(), dataLength - done));
+        made = ::pwrite(fd, zeros.data(), piece, static_cast<off_t>(dataAt + done)) == static_cast<ssize_t>(piece);
+        done += piece;
+    }
+    if (made && !last.empty())
+        made = ::pwrite(fd, last.data(), last.size(), static_cast<off_t>(length - last.size())) ==
+               static_cast<ssize_t>(last.size());
+    ::close(fd);
+    if (!made)
+        ::unlink(path.c_str());
+    return made;
 }
 
 std::string Describe(const std::vector<testsupport::CallbackEvent> &events)

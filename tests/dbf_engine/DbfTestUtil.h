@@ -43,6 +43,12 @@ std::string NameOf(const std::vector<uint8_t> &descriptor);
 using testsupport::IsOpenInThisProcess;
 using testsupport::OpenDescriptorCount;
 
+// A sparse file of the given length: holes everywhere except dataLength zero bytes written at
+// dataAt (none when dataLength is 0) and the bytes of last, written at its very end. False when
+// the file system refuses a file that long.
+bool MakeSparseFile(const std::string &path, uint64_t length, uint64_t dataAt = 0, uint64_t dataLength = 0,
+                    const std::vector<uint8_t> &last = {});
+
 // A short text of an event sequence, for failure messages: "0:0 11 44 44 51 0:45 54 ...".
 std::string Describe(const std::vector<testsupport::CallbackEvent> &events);
 

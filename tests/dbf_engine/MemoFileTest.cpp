@@ -338,6 +338,34 @@ TEST(IsAllZeroFile, SaysWhetherEveryByteIsZero)
     EXPECT_EQ(dbftest::OpenDescriptorCount(), before);
 }
 
+// The holes of a sparse file are zeros that are never read: a file of 1 TiB that is all holes
+// is answered at once, and the data regions around the holes are still tested.
+TEST(IsAllZeroFile, CountsTheHolesOfASparseFileAsZeros)
+{
+    constexpr uint64_t kTiB = uint64_t{1} << 40;
+    struct Case {
+        const char *what;
+        uint64_t dataAt;
+        uint64_t dataLength;
+        std::vector<uint8_t> last;
+        int expected;
+    };
+    const Case cases[] = {
+        {"only holes", 0, 0, {}, 1},
+        {"zeros written in the middle", kTiB / 2, 3u << 20, {}, 1},
+        {"a nonzero last byte behind the holes", 0, 0, {0x01}, 0},
+        {"zeros written at the end", 0, 0, std::vector<uint8_t>(5000, 0), 1},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        const std::string path = dir.File("sparse.dbt");
+        if (!dbftest::MakeSparseFile(path, kTiB, c.dataAt, c.dataLength, c.last))
+            GTEST_SKIP() << "the file system holds no sparse file of 1 TiB";
+        EXPECT_EQ(IsAllZeroFile(path.c_str()), c.expected) << c.what;
+        ::unlink(path.c_str());
+    }
+}
+
 TEST(ReadMemoText, LeavesNoDescriptorOpen)
 {
     TempDir dir;

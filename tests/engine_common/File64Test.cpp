@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using engine::CFile64;
 using engine::CFileException;
@@ -220,6 +222,54 @@ TEST(File64Positions, BeyondFourGigabytesInASparseFile)
     EXPECT_EQ(file.Seek(0xFFFFFFFFll, CFile64::begin), 0xFFFFFFFFull);
     EXPECT_EQ(file.Seek(-1, CFile64::end), fiveGiB + 2);
     EXPECT_EQ(file.Seek(-2, CFile64::current), fiveGiB);
+}
+
+// The data regions of a sparse file: each written block lies in a region, the holes between
+// them are left out, and no region reaches past the length asked about. The descriptor's
+// position stays where it was.
+TEST(File64Positions, DataRegionsLeaveTheHolesOut)
+{
+    TempDir dir;
+    const std::string path = dir.Write("sparse", {});
+    constexpr uint64_t kMiB = 1u << 20;
+    const uint64_t blocks[] = {0, 8 * kMiB, 5ull << 30};
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> data(4096, 'd');
+        for (const uint64_t at : blocks)
+            ASSERT_EQ(::pwrite(fd, data.data(), data.size(), static_cast<off_t>(at)), 4096);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>((5ull << 30) + 16 * kMiB)), 0);
+        ::close(fd);
+    }
+    CFile64 file;
+    ASSERT_TRUE(file.Open(path, kSourceFlags));
+    const uint64_t length = file.GetLength();
+    ASSERT_EQ(file.Seek(100, CFile64::begin), 100u);
+
+    std::vector<std::pair<uint64_t, uint64_t>> regions;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    for (uint64_t from = 0; regions.size() < 8 && file.NextDataRegion(from, length, start, end); from = end) {
+        ASSERT_GE(start, from);
+        ASSERT_LT(start, end);
+        regions.emplace_back(start, end);
+    }
+    EXPECT_EQ(file.GetPosition(), 100u);
+    if (regions.size() == 1 && regions[0] == std::make_pair(uint64_t{0}, length))
+        GTEST_SKIP() << "the file system does not tell its holes";
+    ASSERT_EQ(regions.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_LE(regions[i].first, blocks[i]) << i;
+        EXPECT_GE(regions[i].second, blocks[i] + 4096) << i;
+        EXPECT_LT(regions[i].second - regions[i].first, 4 * kMiB) << i << ": a hole counted as data";
+    }
+    // A length below the file's end bounds the regions; nothing lies at or after it.
+    ASSERT_TRUE(file.NextDataRegion(8 * kMiB + 100, 8 * kMiB + 200, start, end));
+    EXPECT_EQ(start, 8 * kMiB + 100);
+    EXPECT_EQ(end, 8 * kMiB + 200);
+    EXPECT_FALSE(file.NextDataRegion(regions[2].second, length, start, end));
+    EXPECT_FALSE(file.NextDataRegion(length, length, start, end));
 }
 
 TEST(File64State, CloseAbortAndDuplicate)

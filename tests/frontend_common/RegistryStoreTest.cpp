@@ -9,7 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -54,6 +60,29 @@ QString ReadAs(const RegistryIniFile &store, const QString &kind, const QString 
     } catch (const RegistryError &error) {
         return QLatin1Char('!') + QString::fromUtf8(error.what());
     }
+}
+
+// Twelve values of one section, as a program's settings record has: ten texts, a Boolean and
+// a number; each text holds the given word.
+std::vector<RegistryValue> TwelveValues(const QString &word)
+{
+    std::vector<RegistryValue> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back({QStringLiteral("Text%1").arg(i), word});
+    values.push_back({QStringLiteral("Flag"), word == QLatin1String("new")});
+    values.push_back({QStringLiteral("Number"), int32_t(word == QLatin1String("new") ? 12 : 1)});
+    return values;
+}
+
+// The twelve values read back as their words: a text's word, "new" or "old" for the others.
+QStringList ValuesOf(const RegistryIniFile &store)
+{
+    QStringList words;
+    for (int i = 0; i < 10; ++i)
+        words << store.ReadString(kSection, QStringLiteral("Text%1").arg(i), QStringLiteral("?"));
+    words << (store.ReadBool(kSection, QStringLiteral("Flag"), false) ? QStringLiteral("new") : QStringLiteral("old"));
+    words << (store.ReadInteger(kSection, QStringLiteral("Number"), 0) == 12 ? QStringLiteral("new") : QStringLiteral("old"));
+    return words;
 }
 
 } // namespace
@@ -327,14 +356,38 @@ private slots:
         QCOMPARE(store.ReadInteger(kSection, QStringLiteral("Value4"), -1), 19);
     }
 
-    void keyThatCannotBeMadeThrows()
+    // A failed write keeps the store's text and names, on a second line, the section file and
+    // the system's reason.
+    void writeThatFailsNamesTheFileAndTheReason_data()
     {
-        // A file where the key's folder should be.
-        QFile blocker(RegistryIniFile::ConfigRoot() + QStringLiteral("/Software/Blocked"));
-        QDir().mkpath(RegistryIniFile::ConfigRoot() + QStringLiteral("/Software"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        RegistryIniFile store(QStringLiteral("Software\\Blocked"));
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("key is a file") << QStringLiteral("key file") << QStringLiteral("Not a directory");
+        QTest::newRow("section is a folder") << QStringLiteral("section folder") << QStringLiteral("Is a directory");
+        QTest::newRow("key folder read-only") << QStringLiteral("read-only") << QStringLiteral("Permission denied");
+    }
+
+    void writeThatFailsNamesTheFileAndTheReason()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, reason);
+        const QString key = FreshKey();
+        const QString keyFolder = RegistryIniFile::ConfigRoot() + QLatin1Char('/') + QString(key).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (blocker == QLatin1String("key file")) {
+            QDir().mkpath(QFileInfo(keyFolder).path());
+            QFile file(keyFolder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        RegistryIniFile store(key);
+        if (blocker == QLatin1String("section folder"))
+            QVERIFY(QDir().mkpath(keyFolder + QLatin1Char('/') + kSection));
+        if (blocker == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(keyFolder, QFile::ReadOwner | QFile::ExeOwner));
+            if (::access(QFile::encodeName(keyFolder).constData(), W_OK) == 0) {
+                QFile::setPermissions(keyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("running with rights that ignore folder permissions");
+            }
+        }
         QCOMPARE(store.ReadBool(kSection, QStringLiteral("A"), true), true); // start-up goes on
         QString text;
         try {
@@ -342,7 +395,88 @@ private slots:
         } catch (const RegistryError &error) {
             text = QString::fromUtf8(error.what());
         }
-        QCOMPARE(text, QStringLiteral("Failed to create key Software\\Blocked\\Misc"));
+        QFile::setPermissions(keyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(text, QStringLiteral("Failed to create key ") + key + QStringLiteral("\\Misc\n") + keyFolder +
+                           QStringLiteral("/Misc: ") + reason);
+    }
+
+    // A save of many values is one rewrite of the section: one temporary file, one rename.
+    void manyValuesAreOneRewrite()
+    {
+        RegistryIniFile store(FreshKey());
+        static int rewrites = 0;
+        rewrites = 0;
+        RegistryStoreTestSeam::SetAfterTemporaryWritten([] { ++rewrites; });
+        store.WriteValues(kSection, TwelveValues(QStringLiteral("new")));
+        RegistryStoreTestSeam::SetAfterTemporaryWritten(nullptr);
+        QCOMPARE(rewrites, 1);
+        QCOMPARE(ValuesOf(store), QStringList(12, QStringLiteral("new")));
+        QCOMPARE(store.ReadInteger(kSection, QStringLiteral("Number"), -1), 12);
+        QCOMPARE(Entries(store.KeyFolder()), QStringList{kSection});
+    }
+
+    // A save killed halfway leaves every value old or every value new, never a mix; the
+    // temporary file it left is removed by the next load.
+    void aSaveKilledHalfwayLeavesOldOrNewValuesWhole_data()
+    {
+        QTest::addColumn<bool>("beforeTheRename");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("killed once the temporary file is written") << true << QStringLiteral("old");
+        QTest::newRow("killed right after the save") << false << QStringLiteral("new");
+    }
+
+    void aSaveKilledHalfwayLeavesOldOrNewValuesWhole()
+    {
+        QFETCH(bool, beforeTheRename);
+        QFETCH(QString, expected);
+        RegistryIniFile store(FreshKey());
+        store.WriteValues(kSection, TwelveValues(QStringLiteral("old")));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (beforeTheRename)
+                RegistryStoreTestSeam::SetAfterTemporaryWritten([] { ::_exit(9); });
+            try {
+                store.WriteValues(kSection, TwelveValues(QStringLiteral("new")));
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(9);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        QCOMPARE(ValuesOf(store), QStringList(12, expected));
+        QCOMPARE(Entries(store.KeyFolder()).size(), beforeTheRename ? 2 : 1);
+        store.RemoveInterruptedWrites(kSection);
+        QCOMPARE(Entries(store.KeyFolder()), QStringList{kSection});
+        QCOMPARE(ValuesOf(store), QStringList(12, expected));
+    }
+
+    // Only a dead save's temporary file goes: one a running save holds (locked), a name of
+    // another form and a link stay.
+    void aLoadRemovesOnlyTheTemporaryFilesOfDeadSaves()
+    {
+        RegistryIniFile store(FreshKey());
+        store.WriteBool(kSection, QStringLiteral("A"), true);
+        const QString folder = store.KeyFolder() + QLatin1Char('/');
+        const QStringList kept{QStringLiteral(".Misc.held01"), QStringLiteral(".Misc.link01"),
+                               QStringLiteral(".Misc.long012"), QStringLiteral(".Other.dead01"), kSection};
+        for (const QString &name : {QStringLiteral(".Misc.dead01"), QStringLiteral(".Misc.held01"),
+                                    QStringLiteral(".Misc.long012"), QStringLiteral(".Other.dead01")}) {
+            QFile file(folder + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(folder + QStringLiteral(".Misc.held01"), folder + QStringLiteral(".Misc.link01")));
+        const int held = ::open(QFile::encodeName(folder + QStringLiteral(".Misc.held01")).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        store.RemoveInterruptedWrites(kSection);
+        ::close(held);
+        QStringList left = Entries(store.KeyFolder());
+        left.sort();
+        QCOMPARE(left, kept);
+        QCOMPARE(store.ReadBool(kSection, QStringLiteral("A"), false), true);
     }
 
     void keysAreSeparate()

@@ -52,6 +52,11 @@ void VerifyFailedSaveIsShownAtClose(SettingsStoreBlocker blocker, const QString 
     const QString blockerPath = PutInTheWay(blocker, section, scratch);
     QVERIFY(!blockerPath.isEmpty());
 
+    // The settings file the box names, and the system's reason the store meets there.
+    const QString sectionFile = RegistryIniFile(ProgramSettingsKey()).KeyFolder() + QLatin1Char('/') + section;
+    const QString reason = blocker == SettingsStoreBlocker::SectionIsAFolder ? QStringLiteral("Is a directory")
+                                                                             : QStringLiteral("Not a directory");
+
     std::unique_ptr<QWidget> window = newWindow();
     QVERIFY(Dialogs::TakeAsked().isEmpty()); // a start with the defaults says nothing
     Dialogs::QueueAnswer(Dialogs::Button::Ok);
@@ -65,7 +70,8 @@ void VerifyFailedSaveIsShownAtClose(SettingsStoreBlocker blocker, const QString 
     QCOMPARE(asked[0].kind, Dialogs::Asked::MessageBox);
     QCOMPARE(asked[0].caption, QStringLiteral("Error"));
     QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
-    QCOMPARE(asked[0].text, QStringLiteral("Failed to create key ") + ProgramSettingsKey() + QLatin1Char('\\') + section);
+    QCOMPARE(asked[0].text, QStringLiteral("Failed to create key ") + ProgramSettingsKey() + QLatin1Char('\\') + section +
+                                QLatin1Char('\n') + sectionFile + QStringLiteral(": ") + reason);
     const QFileInfo left(blockerPath);
     if (blocker == SettingsStoreBlocker::SectionIsAFolder)
         QVERIFY(left.isDir());

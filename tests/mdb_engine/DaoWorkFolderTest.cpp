@@ -1,6 +1,7 @@
 // CWorkFolder: the private folder of a run's work databases, its place, its mode, its names
 // and its removal on every road out of a run.
 #include "DaoTestSupport.h"
+#include "RunFolders.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,8 +21,10 @@ TEST(DaoWorkFolder, IsAPrivateZpkFolderInTmpdir)
     TempDir temp;
     ScopedEnv tmpdir("TMPDIR", temp.Path());
     CWorkFolder work;
-    EXPECT_EQ(work.Path().substr(0, temp.Path().size() + 4), temp.Path() + "/ZPK");
-    EXPECT_EQ(work.Path().size(), temp.Path().size() + 1 + 3 + 6);
+    // "ZPK<pid>-<start time>-" and six random characters: a folder a dead run left is known.
+    const std::string prefix = temp.Path() + "/" + engine::RunFolderPrefix();
+    EXPECT_EQ(work.Path().substr(0, prefix.size()), prefix);
+    EXPECT_EQ(work.Path().size(), prefix.size() + 6);
     struct stat status {};
     ASSERT_EQ(::lstat(work.Path().c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
@@ -167,7 +170,7 @@ TEST(DaoWorkFolder, AFolderThatCannotBeMadeIsAFileException)
         ADD_FAILURE() << "made " << work.Path();
     } catch (const engine::CFileException &error) {
         EXPECT_EQ(error.m_cause, engine::CFileException::accessDenied);
-        EXPECT_EQ(error.m_fileName, locked + "/ZPKXXXXXX");
+        EXPECT_EQ(error.m_fileName, locked + "/" + engine::RunFolderPrefix() + "XXXXXX");
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }

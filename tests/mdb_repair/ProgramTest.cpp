@@ -3,8 +3,9 @@
 // SIGINT, SIGHUP) ends it the way closing its window does, at whatever point it arrives: in the
 // middle of a command-line repair, while a message box waits, or idle. The settings are saved,
 // the exit status is 128 + the signal's number, and no private folder, report file or work
-// database of the engine is left behind.
+// database of the engine is left behind. At start it removes the folders dead runs left.
 #include "GuiTestSupport.h"
+#include "RunFolders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,6 +43,51 @@ private:
     guitest::IsolatedEnvironment m_environment;
 
 private slots:
+    // A run killed by SIGKILL leaves its folders; the next start removes them, and only them.
+    void startRemovesTheFoldersOfDeadRuns()
+    {
+        if (!QFileInfo(ProgramPath()).isExecutable())
+            QSKIP("the MRV program is not built");
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString config = root.filePath(QStringLiteral("config"));
+        const QString temp = root.filePath(QStringLiteral("tmp"));
+        const QString runtime = root.filePath(QStringLiteral("runtime"));
+        for (const QString &folder : {config, temp, runtime})
+            QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString dead = QStringLiteral("ZPK%1-1-a1B2c3").arg(endedPid);
+        const QString live = QString::fromStdString(engine::RunFolderPrefix()) + QStringLiteral("d4E5f6");
+        const QString foreign = QStringLiteral("ZPKa1B2c3");
+        for (const QString &name : {dead, live, foreign}) {
+            QVERIFY(QDir(temp).mkdir(name));
+            QFile file(temp + QLatin1Char('/') + name + QStringLiteral("/ZPK1.MDB"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(ProgramPath(), {});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(config + QStringLiteral("/Software/MRV")), 30000);
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{live, foreign}));
+    }
+
     void signalEndsTheProgramAsClosingItsWindowDoes_data()
     {
         QTest::addColumn<QString>("when");

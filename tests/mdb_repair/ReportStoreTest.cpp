@@ -7,6 +7,8 @@
 #include "mdb_repair/platform/PrivateTempFolder.h"
 #include "mdb_repair/SpecConsts.h"
 
+#include "RunFolders.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -579,7 +581,9 @@ void ReportStoreTest::unmakeableFolderFallsBackToMemory()
     std::optional<FolderBaseGuard> base(std::in_place, QStringLiteral("/dev/null/"));
     QString folderError;
     QCOMPARE(PrivateTempFolder::Path(&folderError), QString());
-    QVERIFY2(folderError.endsWith(QStringLiteral(": /dev/null/ZPKXXXXXX")), qPrintable(folderError));
+    const QString templateName = QStringLiteral("/dev/null/") + QString::fromStdString(engine::RunFolderPrefix()) +
+                                 QStringLiteral("XXXXXX");
+    QVERIFY2(folderError.endsWith(QStringLiteral(": ") + templateName), qPrintable(folderError));
     QCOMPARE(PrivateTempFolder::MakeTempFileName(), QString());
 
     TMDBTable table(QStringLiteral("A&B"), true);
@@ -872,8 +876,10 @@ void ReportStoreTest::privateFolderAndNames()
     const QString folder = PrivateTempFolder::Path();
     QVERIFY(!folder.isEmpty());
     QCOMPARE(QFileInfo(folder).absolutePath() + QLatin1Char('/'), m_env.TempDir() + QLatin1Char('/'));
-    QVERIFY(QFileInfo(folder).fileName().startsWith(QStringLiteral("ZPK")));
-    QCOMPARE(QFileInfo(folder).fileName().size(), 9);
+    // Named as the engine's work folders: "ZPK<pid>-<start time>-" and six random characters.
+    const QString prefix = QString::fromStdString(engine::RunFolderPrefix());
+    QVERIFY(QFileInfo(folder).fileName().startsWith(prefix));
+    QCOMPARE(QFileInfo(folder).fileName().size(), prefix.size() + 6);
     struct stat status {};
     QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
     QVERIFY(S_ISDIR(status.st_mode));

@@ -1,13 +1,13 @@
 #include "WorkFolder.h"
 
 #include "Exceptions.h"
+#include "RunFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -50,27 +50,14 @@ bool Exists(const std::string &path)
 
 } // namespace
 
-std::string CWorkFolder::TempFolder()
-{
-    std::string folder = "/tmp";
-    if (const char *tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir) {
-        std::error_code error;
-        if (std::filesystem::is_directory(tmpdir, error))
-            folder = tmpdir;
-    }
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder == "/" ? folder : folder + "/";
-}
+std::string CWorkFolder::TempFolder() { return engine::TempFolder(); }
 
 CWorkFolder::CWorkFolder() : m_owner(::getpid())
 {
-    std::string pattern = TempFolder() + "ZPKXXXXXX";
-    if (!::mkdtemp(pattern.data()))
+    std::string pattern;
+    m_path = engine::MakeRunFolder(TempFolder(), pattern);
+    if (m_path.empty())
         throw engine::CFileException::FromErrno(errno, pattern);
-    // mkdtemp makes the folder 0700 whatever the umask; said again so that no umask matters.
-    ::chmod(pattern.c_str(), S_IRWXU);
-    m_path = pattern;
     Live().folders.push_back({m_path, m_owner});
 }
 

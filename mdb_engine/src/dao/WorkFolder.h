@@ -3,9 +3,11 @@
 // A unique name in a shared temporary folder is never made by creating a file, deleting it
 // and reusing its name: in that gap another user can plant a link under the name, and the
 // database would be written through it. Instead each run makes a folder of its own with
-// mkdtemp ("ZPK" and six random characters, mode 0700, in TempFolder()), and its work
-// databases are files inside it, created exclusively (CDaoDatabase::Create). No other user
-// can enter the folder, so the names in it need only be unique within it.
+// mkdtemp (named as RunFolders.h says: "ZPK", the process id and start time and six random
+// characters, mode 0700, in TempFolder()), and its work databases are files inside it,
+// created exclusively (CDaoDatabase::Create). No other user can enter the folder, so the
+// names in it need only be unique within it. A run killed before it could remove its folder leaves it behind; the programs sweep such
+// folders at start (RemoveStaleRunFolders).
 //
 // The folder and everything in it are removed when the object is destroyed: at the end of a
 // run and when an exception ends it. Databases still open there keep working until they are
