@@ -3,15 +3,9 @@
 // option word, the report tables that collect what the engine recovers during a single
 // repair, and the result window that opens "Recovered Objects".
 //
-// Access option word (mrv.h):
-//   bit   0     chkRecoverDelTable checked
-//   bit   1     chkRecoverDelRec checked
-//   bit   2     always set (orphan data pages are matched to table definitions)
-//   bit   3     chkRecoverIndex checked
-//   bit   4     chkRecoverRelation checked
-//   bits  5-15  0
-//   bits 16-31  cmbJetVersion's item index: 0 "Automatically Determined", 1 "Microsoft Access
-//               95/97 format", 2 "Microsoft Access 2000 format"
+// The Access option word (its bits: mrv.h) is read anew for every engine call (GetRepairOptions)
+// from chkRecoverDelTable, chkRecoverDelRec, chkRecoverIndex, chkRecoverRelation and
+// cmbJetVersion, whose item index is the output format; MDBOPT_MATCH_ORPHAN_PAGES is always set.
 // chkOpenFixed, chkBroadMatching, txtTempDir and udBufSize reach no word: they are stored,
 // shown and listed in a saved log. chkUseTempFileInReport chooses the store of each report
 // table as the engine announces it.
