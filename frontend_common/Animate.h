@@ -6,8 +6,12 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
+
+// The clip of every animation of both programs (frontend_common/resources).
+inline const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame");
 
 class TAnimate : public QWidget {
     Q_OBJECT
