@@ -10,10 +10,10 @@
 // OnMessage for all its codes, and the session's call of it costs only the callbacks that have
 // something to do.
 //
-// The base's codes: CB_QUERY_CANCEL is true once a stop was requested (during a run the fast
-// path answers it from Busy, so a program must not give it another meaning); CB_PROGRESS shows
-// the percentage and then lets pending window messages run; CB_LOG_LINE is a log line, "-" the
-// separator line. Unknown codes give false.
+// The base's codes: CB_QUERY_CANCEL is true once a stop was requested (SetBusy makes Busy the
+// fast path's stop answer, Ulvane.h); CB_PROGRESS shows the percentage and then lets pending
+// window messages run; CB_LOG_LINE is a log line, "-" the separator line. Unknown codes give
+// false.
 //
 // One thread. The engine runs on the window thread, inside the handler that started it; every
 // progress callback lets pending window messages run (at most every 30 ms, TMessagePump), so
