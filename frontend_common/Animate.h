@@ -31,7 +31,6 @@ public:
     // Playing; stopping rewinds to the first frame.
     void SetActive(bool active);
     bool Active() const { return m_timer.isActive(); }
-    int CurrentFrame() const { return m_current + 1; } // 1-based
 
     QSize sizeHint() const override;
 
