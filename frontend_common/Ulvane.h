@@ -94,6 +94,6 @@ namespace Ulvane {
 using EngineEntry = int32_t (*)(const EngineArgumentBlock *maskedBlock);
 
 int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uintptr_t reserved,
-                  uint32_t options, const char *target, ::EngineCallback callback, void *userData);
+                  uint32_t options, const char *target, EngineCallbackFn callback, void *userData);
 
 } // namespace Ulvane

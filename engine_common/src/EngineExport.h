@@ -18,7 +18,7 @@ namespace engine {
 // The entry behind a library's export: source path, reserved word, option word, target path,
 // callback, user data (the words of the unmasked block) -> the export's result.
 using UnmaskedEntry = int (*)(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
-                              EngineCallback callback, uintptr_t userData);
+                              EngineCallbackFn callback, uintptr_t userData);
 
 int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask, UnmaskedEntry entry) noexcept;
 
@@ -26,7 +26,7 @@ int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char m
 // its Run (EngineRun.h).
 template <class Engine>
 int CreateAndRun(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
-                 EngineCallback callback, uintptr_t userData)
+                 EngineCallbackFn callback, uintptr_t userData)
 {
     auto engine = std::make_unique<Engine>(callback, userData);
     const std::string source = sourcePath ? sourcePath : "";
