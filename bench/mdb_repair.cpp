@@ -97,7 +97,7 @@ double MinimalScanLoop(const std::string &path, uint64_t &checksum)
         std::exit(1);
     }
     Counts counts;
-    EngineCallback callback = &CountingCallback;
+    EngineCallbackFn callback = &CountingCallback;
     const uint64_t length = file.GetLength();
     const auto start = Clock::now();
     for (int pass = 0; pass < 2; ++pass) {

@@ -34,8 +34,6 @@ constexpr std::size_t kFlagsOffset = 18;
 constexpr uint8_t kNullableFlag = 0x02;
 constexpr std::size_t kVersionOffset = 0;
 constexpr uint32_t kMemoTextSize = 255;
-constexpr int32_t kDbtBlockSize = 512;
-constexpr int32_t kFptBlockSize = 64;
 
 // The Visual FoxPro family (hvn.h): its B is a double and its V and Q are inline fields.
 bool IsVisualFoxPro(uint8_t version) { return HvnIsVisualFoxProVersion(version) != 0; }

@@ -74,6 +74,10 @@
 using TDbfDescriptor = std::array<uint8_t, HVN_DESCRIPTOR_SIZE>;  // one field descriptor as the engine sends it
 using TDbfHeader = std::array<uint8_t, 32>;      // the first 32 bytes of the table
 
+// The memo block sizes a file has when its header does not say otherwise.
+inline constexpr int32_t kDbtBlockSize = 512;
+inline constexpr int32_t kFptBlockSize = 64;
+
 class TTextDecoder;
 
 class TDBase {
@@ -94,10 +98,10 @@ public:
     // Closes the table, zeroes Header and forgets the table's open error.
     void CloseTable();
     // Opens the memo file and finds its block size (GetMemoBlockSize). On failure there is no
-    // stream, MemoFileName is empty, MemoBlockSize is 512 and the open error is kept.
+    // stream, MemoFileName is empty, MemoBlockSize is kDbtBlockSize and the open error is kept.
     bool OpenMemo(const QString &fileName, uint16_t mode = fmOpenRead | fmShareDenyWrite);
-    // Closes the memo file, empties MemoFileName, MemoBlockSize back to 512, and forgets the
-    // memo's open error.
+    // Closes the memo file, empties MemoFileName, MemoBlockSize back to kDbtBlockSize, and
+    // forgets the memo's open error.
     void CloseMemo();
 
     // "Cannot open file <name>" for the table and for the memo file, one line each; empty
@@ -112,11 +116,11 @@ public:
     int64_t DataOffset = 0;                // offset of the first record
     uint32_t RecordCount = 0;
     TDbfHeader Header{};                   // byte 0 version, byte 29 code-page mark
-    uint32_t Options = 0xFF001Fu;          // the DBF option word passed to RepairFieldValue
+    uint32_t Options = DBFOPT_DEFAULT;     // the DBF option word passed to RepairFieldValue
     std::unique_ptr<TFileStream64> TableStream;
     std::unique_ptr<TFileStream64> MemoStream;
     QString MemoFileName;                  // of the open memo file, "" when none
-    int32_t MemoBlockSize = 512;
+    int32_t MemoBlockSize = kDbtBlockSize;
 
 private:
     QString m_tableOpenError;
@@ -140,9 +144,10 @@ bool IsDbtFile(const QString &memoFileName);
 
 void ReverseBytes(uint8_t *buffer, std::size_t count);
 
-// The memo block size: 512 for a DBT and 64 for an FPT file, unless the file's header says
-// otherwise (DBT: LE 16 bits at byte 20 when at least 22 bytes came; FPT: BE 16 bits at byte 6
-// when at least 8 bytes came; 0 keeps the default). Without a stream: the default.
+// The memo block size: kDbtBlockSize for a DBT and kFptBlockSize for an FPT file, unless the
+// file's header says otherwise (DBT: LE 16 bits at byte 20 when at least 22 bytes came; FPT: BE
+// 16 bits at byte 6 when at least 8 bytes came; 0 keeps the default). Without a stream: the
+// default.
 int32_t GetMemoBlockSize(const QString &memoFileName, TStream64 *memoStream);
 
 // Whether the reader takes the field's value from the memo file: HvnIsMemoType (hvn.h) of its

@@ -4,15 +4,10 @@
 // reader that collects the engine's field descriptors and record area during a single repair,
 // and the result window with the record report.
 //
-// DBF option word (hvn.h):
-//   bit   0     chkRecoverDeleted ticked
-//   bit   1     chkRepairDate ticked
-//   bit   2     chkSplitTable ticked
-//   bit   3     chkReadSrcMemoFile ticked
-//   bit   4     chkIgnoreAllZeroSrcMemoFile ticked
-//   bits  5-7   0
-//   bits  8-15  cmbDBFVersion's item index, 0 "Auto Detect" to 8 "Visual FoxPro"
-//   bits 16-31  udMaxFieldCount (1..32767), also when chkSplitTable is not ticked
+// The DBF option word (its bits: hvn.h) is read anew for every engine call (GetRepairOptions)
+// from chkRecoverDeleted, chkRepairDate, chkSplitTable, chkReadSrcMemoFile,
+// chkIgnoreAllZeroSrcMemoFile, cmbDBFVersion and udMaxFieldCount; the field count goes in also
+// when chkSplitTable is not ticked.
 //
 // Creating the window loads the settings and, when the command line names a file, runs the
 // repair before the constructor returns; destroying it saves the settings.

@@ -46,9 +46,6 @@ namespace {
 // The class library's text for a number box whose text is no number.
 const QString SNotAValidInteger = QStringLiteral("'%s' is not a valid integer value");
 
-// The shared animation clip; the search plays it until it is stopped.
-const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame");
-
 // What every date picker and every time picker shows at first.
 const QDate kPickerDate(1998, 9, 11);
 const QTime kPickerTime(10, 21, 3);

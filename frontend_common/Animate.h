@@ -6,8 +6,12 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
+
+// The clip of every animation of both programs (frontend_common/resources).
+inline const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame");
 
 class TAnimate : public QWidget {
     Q_OBJECT
@@ -27,7 +31,6 @@ public:
     // Playing; stopping rewinds to the first frame.
     void SetActive(bool active);
     bool Active() const { return m_timer.isActive(); }
-    int CurrentFrame() const { return m_current + 1; } // 1-based
 
     QSize sizeHint() const override;
 

@@ -3,17 +3,17 @@
 // the busy state and its stop answer, and the log.
 //
 // The listener. The session is the engine's listener (Ulvane.h). The binding's fast path reads
-// the session's stop answer and quiet percentage directly, without a virtual call, exactly as
-// it did when the window was the listener. Every callback that the fast path leaves goes first
-// to the window's OnMessage (a TEngineMessageHandler): a program overrides it for its own codes
-// and hands the others to the base window, which hands them to HandleBaseMessage here. So the
-// programs keep overriding one virtual OnMessage, and only a callback that has something to do
-// pays for the one call more.
+// the session's stop answer and quiet percentage directly, without a virtual call. Every
+// callback that the fast path leaves goes first to the window's OnMessage (a
+// TEngineMessageHandler): a program overrides it for its own codes and hands the others to the
+// base window, which hands them to HandleBaseMessage here. A program thus overrides one virtual
+// OnMessage for all its codes, and the session's call of it costs only the callbacks that have
+// something to do.
 //
-// The base's codes: CB_QUERY_CANCEL is true once a stop was requested (during a run the fast
-// path answers it from Busy, so a program must not give it another meaning); CB_PROGRESS shows
-// the percentage and then lets pending window messages run; CB_LOG_LINE is a log line, "-" the
-// separator line. Unknown codes give false.
+// The base's codes: CB_QUERY_CANCEL is true once a stop was requested (SetBusy makes Busy the
+// fast path's stop answer, Ulvane.h); CB_PROGRESS shows the percentage and then lets pending
+// window messages run; CB_LOG_LINE is a log line, "-" the separator line. Unknown codes give
+// false.
 //
 // One thread. The engine runs on the window thread, inside the handler that started it; every
 // progress callback lets pending window messages run (at most every 30 ms, TMessagePump), so

@@ -39,8 +39,6 @@ namespace Texts = KestroTypes;
 
 namespace {
 
-// The animation's clip, shared by both programs (frontend_common/resources).
-const QString kAnimationPrefix = QStringLiteral(":/frontend_common/animate/frame");
 constexpr int kAnimationStopFrame = 16;
 constexpr int kAnimateGap = 8; // pixels between Animate and the start button below it
 

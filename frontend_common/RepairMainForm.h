@@ -143,11 +143,7 @@ public:
     // the session, which handles CB_PROGRESS (progress, then pending messages run), CB_LOG_LINE
     // (a log line; "-" is the separator line) and CB_QUERY_CANCEL (true once a stop was
     // requested); a program handles its own codes and hands the rest to the base. Unknown codes
-    // give false.
-    // The fast path (Ulvane.h) answers the stop query from Busy and skips progress calls that
-    // repeat the percentage the gauge shows (until the ticker lets one through, every few
-    // milliseconds), so neither reaches OnMessage during a run; a program must not give CB_QUERY_CANCEL
-    // another meaning.
+    // give false. What the fast path answers: Ulvane.h.
     bool OnMessage(int32_t code, const void *payload) override;
 
     // --- Hooks ------------------------------------------------------------------------------

@@ -85,7 +85,7 @@ private:
 };
 
 int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uintptr_t reserved,
-                  uint32_t options, const char *target, ::EngineCallback callback, void *userData)
+                  uint32_t options, const char *target, EngineCallbackFn callback, void *userData)
 {
     EngineArgumentBlock block{};
     block.sourcePath = Word(source);

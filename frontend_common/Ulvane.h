@@ -13,7 +13,9 @@
 // reads before any virtual dispatch: the answer to the stop query, and a percentage whose
 // repeats need nothing. Only a callback that must do something reaches OnMessage. Neither check
 // writes memory or reads a clock; a window that must hear from the engine now and then (to let
-// its messages run) clears the percentage from another thread (TProgressTicker).
+// its messages run) clears the percentage from another thread (TProgressTicker). While the
+// listener's stop answer is GoOn or Stop, CB_QUERY_CANCEL never reaches OnMessage, so no
+// OnMessage can give that code a meaning of its own.
 //
 // No exception unwinds through the engine: EngineCallback catches whatever OnMessage throws,
 // keeps the first one and answers "stop" to every later stop query of that call; RunEngine
@@ -92,6 +94,6 @@ namespace Ulvane {
 using EngineEntry = int32_t (*)(const EngineArgumentBlock *maskedBlock);
 
 int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uintptr_t reserved,
-                  uint32_t options, const char *target, ::EngineCallback callback, void *userData);
+                  uint32_t options, const char *target, EngineCallbackFn callback, void *userData);
 
 } // namespace Ulvane

@@ -180,9 +180,7 @@ uint32_t TMainForm::GetRepairOptions() const
 
 bool TMainForm::OnMessage(int32_t code, const void *payload)
 {
-    // The stop query and the progress come at every byte the page scans pass; during a run the
-    // binding's fast path answers them from Busy and the gauge's percentage, so only a new
-    // percentage (or one the ticker lets through) and a direct call get here.
+    // The stop query and the progress: the shared window's (most never get here, Ulvane.h).
     if (code == CB_PROGRESS || code == CB_QUERY_CANCEL)
         return TRepairMainForm::OnMessage(code, payload);
     switch (code) {

@@ -3,29 +3,23 @@
 // option word, the report tables that collect what the engine recovers during a single
 // repair, and the result window that opens "Recovered Objects".
 //
-// Access option word (mrv.h):
-//   bit   0     chkRecoverDelTable checked
-//   bit   1     chkRecoverDelRec checked
-//   bit   2     always set (orphan data pages are matched to table definitions)
-//   bit   3     chkRecoverIndex checked
-//   bit   4     chkRecoverRelation checked
-//   bits  5-15  0
-//   bits 16-31  cmbJetVersion's item index: 0 "Automatically Determined", 1 "Microsoft Access
-//               95/97 format", 2 "Microsoft Access 2000 format"
+// The Access option word (its bits: mrv.h) is read anew for every engine call (GetRepairOptions)
+// from chkRecoverDelTable, chkRecoverDelRec, chkRecoverIndex, chkRecoverRelation and
+// cmbJetVersion, whose item index is the output format; MDBOPT_MATCH_ORPHAN_PAGES is always set.
 // chkOpenFixed, chkBroadMatching, txtTempDir and udBufSize reach no word: they are stored,
 // shown and listed in a saved log. chkUseTempFileInReport chooses the store of each report
 // table as the engine announces it.
 //
 // Engine callbacks (OnMessage):
-//   44  a log line; dropped while the last table the current engine call announced is one of
-//       the engine's work tables ("TempMSysObjects", "TempMSysRelationships")
-//   45  a cell of the last report table; dropped when there is none
-//   54  a new report table (only during a single repair: a batch shows no report, so it keeps
-//       none); it keeps its cells in a temporary file when chkUseTempFileInReport is checked
-//       at that moment, in memory otherwise
-//   55  an error text between two separator lines, never dropped
-//   51  "stop" once the user asked to stop (Busy cleared)
-//   0 and the rest as the base handles them.
+//   CB_LOG_LINE     a log line; dropped while the last table the current engine call
+//                   announced is one of the engine's work tables ("TempMSysObjects",
+//                   "TempMSysRelationships")
+//   CB_REPORT_CELL  a cell of the last report table; dropped when there is none
+//   CB_TABLE_BEGIN  a new report table (only during a single repair: a batch shows no report,
+//                   so it keeps none); it keeps its cells in a temporary file when
+//                   chkUseTempFileInReport is checked at that moment, in memory otherwise
+//   CB_MDB_ERROR    an error text between two separator lines, never dropped
+//   CB_PROGRESS, CB_QUERY_CANCEL and the rest as the base handles them.
 // What the callbacks collect belongs to one engine call: the list of tables and the state of
 // the CB_LOG_LINE rule start afresh at every call, so the databases of a batch never mix.
 //

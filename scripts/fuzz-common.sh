@@ -33,7 +33,7 @@ fuzz_target_options() {
 # replaces its subshell by the fuzzer, so $! is the fuzzer's own pid and it can be stopped).
 # A run that takes longer than 30 s or grows past 2 GB is a finding too. ASan keeps 16 MB of
 # freed memory in quarantine instead of 256 MB: a use after free within a run is still found,
-# and the work database's many small allocations no longer touch fresh pages at every run
+# and the work database's many small allocations do not touch fresh pages at every run
 # (twice the executions a second).
 fuzz_run() {
   local dir=$1 target=$2 work=$3 findings=$4

@@ -21,14 +21,16 @@ extern "C" {
 /* Byte mask of the argument block shared by HVN and libHVN.so (differs from MRV_BLOCK_MASK). */
 #define HVN_BLOCK_MASK 0xA7u
 
-/* DBF option word. */
+/* DBF option word: a flag is set when its bit is; bits 5-7 are not read. */
 #define DBFOPT_RECOVER_DELETED 0x01u   /* stored, not used by the engine */
 #define DBFOPT_REPAIR_DATE 0x02u       /* RepairFieldValue writes repaired dates */
 #define DBFOPT_SPLIT_TABLE 0x04u       /* stored, not used by the engine */
 #define DBFOPT_READ_MEMO 0x08u         /* the analysis opens the memo file */
 #define DBFOPT_IGNORE_ZERO_MEMO 0x10u  /* with DBFOPT_READ_MEMO: skip an all-zero memo file */
-#define DBFOPT_VERSION_SHIFT 8         /* bits 8-15: index of the DBF version list */
-#define DBFOPT_MAX_FIELDS_SHIFT 16     /* bits 16-31: maximum field count, 0 means 255 */
+#define DBFOPT_VERSION_SHIFT 8         /* bits 8-15: index of HVN's DBF version list, 0 "Auto
+                                          Detect" to 8 "Visual FoxPro"; stored, not used */
+#define DBFOPT_MAX_FIELDS_SHIFT 16     /* bits 16-31: maximum field count, 0 means 255; stored,
+                                          not used */
 #define DBFOPT_DEFAULT 0xFF001Fu
 
 /* Sizes of the binary callback data: CB_FIELD_DESCRIPTOR and CB_RECORD_AREA. */

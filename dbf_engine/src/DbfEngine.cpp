@@ -21,7 +21,7 @@ engine::RunTexts HvnRunTexts()
 
 } // namespace
 
-CDbfEngine::CDbfEngine(EngineCallback callback, uintptr_t userData) : CEngineRun(callback, userData, HvnRunTexts()) {}
+CDbfEngine::CDbfEngine(EngineCallbackFn callback, uintptr_t userData) : CEngineRun(callback, userData, HvnRunTexts()) {}
 
 void CDbfEngine::ReportPosition(uint64_t position)
 {

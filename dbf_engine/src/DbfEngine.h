@@ -27,7 +27,7 @@ class CMemoFile;
 
 class CDbfEngine : public engine::CEngineRun {
 public:
-    CDbfEngine(EngineCallback callback, uintptr_t userData);
+    CDbfEngine(EngineCallbackFn callback, uintptr_t userData);
 
     // One whole run: 1 when at least one field descriptor was accepted, else 0.
     int Analyze(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord,

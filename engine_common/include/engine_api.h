@@ -8,7 +8,7 @@
  *   1     reserved     callers pass 0; neither engine reads it
  *   2     options      the engine's option word (mrv.h, hvn.h)
  *   3     targetPath   address of a zero-terminated path; accepted, never used
- *   4     callback     an EngineCallback, or 0 for none
+ *   4     callback     an EngineCallbackFn, or 0 for none
  *   5     userData     handed back unchanged as the third argument of every callback
  *
  * Before the call every byte of the block is combined by exclusive or with the engine's
@@ -30,7 +30,7 @@
 extern "C" {
 #endif
 
-typedef int32_t (*EngineCallback)(int32_t code, const void *data, uintptr_t userData);
+typedef int32_t (*EngineCallbackFn)(int32_t code, const void *data, uintptr_t userData);
 
 typedef struct EngineArgumentBlock {
     uintptr_t sourcePath;

@@ -17,7 +17,7 @@ namespace engine {
 class CEngineCallbacks {
 public:
     // errorCode: the code this library sends its error texts with (CB_MDB_ERROR, CB_DBF_ERROR).
-    CEngineCallbacks(EngineCallback callback, uintptr_t userData, int32_t errorCode)
+    CEngineCallbacks(EngineCallbackFn callback, uintptr_t userData, int32_t errorCode)
         : m_callback(callback), m_userData(userData), m_errorCode(errorCode)
     {
     }
@@ -54,7 +54,7 @@ public:
     int QueryCancel() { return m_callback ? m_callback(CB_QUERY_CANCEL, nullptr, m_userData) : 0; }
 
 private:
-    EngineCallback m_callback;
+    EngineCallbackFn m_callback;
     uintptr_t m_userData;
     int32_t m_errorCode;
 };

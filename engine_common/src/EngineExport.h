@@ -15,17 +15,18 @@
 
 namespace engine {
 
-// The entry of a library: source path, reserved word, option word, target path, callback,
-// user data (the words of the unmasked block) -> the export's result.
-using EngineEntry = int (*)(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
-                            EngineCallback callback, uintptr_t userData);
+// The entry behind a library's export: source path, reserved word, option word, target path,
+// callback, user data (the words of the unmasked block) -> the export's result.
+using UnmaskedEntry = int (*)(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
+                              EngineCallbackFn callback, uintptr_t userData);
 
-int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask, EngineEntry entry) noexcept;
+int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask, UnmaskedEntry entry) noexcept;
 
-// The entry of one engine class: Engine(callback, userData) and Engine::Run (EngineRun.h).
+// The entry of one engine class: creates Engine(callback, userData) for this call and returns
+// its Run (EngineRun.h).
 template <class Engine>
-int RunEngine(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
-              EngineCallback callback, uintptr_t userData)
+int CreateAndRun(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
+                 EngineCallbackFn callback, uintptr_t userData)
 {
     auto engine = std::make_unique<Engine>(callback, userData);
     const std::string source = sourcePath ? sourcePath : "";
@@ -37,7 +38,7 @@ int RunEngine(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, c
 template <class Engine>
 int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask) noexcept
 {
-    return CallMaskedExport(maskedBlock, mask, &RunEngine<Engine>);
+    return CallMaskedExport(maskedBlock, mask, &CreateAndRun<Engine>);
 }
 
 } // namespace engine

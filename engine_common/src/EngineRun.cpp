@@ -7,7 +7,7 @@
 
 namespace engine {
 
-CEngineRun::CEngineRun(EngineCallback callback, uintptr_t userData, const RunTexts &texts)
+CEngineRun::CEngineRun(EngineCallbackFn callback, uintptr_t userData, const RunTexts &texts)
     : CEngineCallbacks(callback, userData, texts.errorCode), m_texts(texts)
 {
 }

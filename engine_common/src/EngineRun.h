@@ -44,7 +44,7 @@ struct RunTexts {
 
 class CEngineRun : public CEngineCallbacks {
 public:
-    CEngineRun(EngineCallback callback, uintptr_t userData, const RunTexts &texts);
+    CEngineRun(EngineCallbackFn callback, uintptr_t userData, const RunTexts &texts);
 
     // One whole run. The reserved word and the target path are accepted and not read: the
     // engines write no file.

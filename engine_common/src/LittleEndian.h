@@ -2,12 +2,11 @@
 // Jet pages and of the DBF tables and their DBT memo files. (FPT memo files store their
 // numbers big-endian; the Be forms are for them.)
 //
-//   FUNCTION        BYTES READ OR WRITTEN
+//   FUNCTION        BYTES READ
 //   ReadU16Le       2: bytes[0] is the least significant
 //   ReadU32Le       4
 //   ReadU64Le       8
 //   ReadU32Be       4: bytes[0] is the most significant
-//   WriteU16Le ...  the same layouts, written
 //
 // The caller guarantees that the bytes are there: these are the readers of fields inside a
 // record or page already read and bounds-checked as a whole.
@@ -27,20 +26,9 @@ constexpr Unsigned ReadLittleEndian(const uint8_t *bytes)
     return value;
 }
 
-template <typename Unsigned, std::size_t Size = sizeof(Unsigned)>
-constexpr void WriteLittleEndian(uint8_t *bytes, Unsigned value)
-{
-    for (std::size_t i = 0; i < Size; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 constexpr uint16_t ReadU16Le(const uint8_t *bytes) { return ReadLittleEndian<uint16_t>(bytes); }
 constexpr uint32_t ReadU32Le(const uint8_t *bytes) { return ReadLittleEndian<uint32_t>(bytes); }
 constexpr uint64_t ReadU64Le(const uint8_t *bytes) { return ReadLittleEndian<uint64_t>(bytes); }
-
-constexpr void WriteU16Le(uint8_t *bytes, uint16_t value) { WriteLittleEndian(bytes, value); }
-constexpr void WriteU32Le(uint8_t *bytes, uint32_t value) { WriteLittleEndian(bytes, value); }
-constexpr void WriteU64Le(uint8_t *bytes, uint64_t value) { WriteLittleEndian(bytes, value); }
 
 constexpr uint32_t ReadU32Be(const uint8_t *bytes)
 {

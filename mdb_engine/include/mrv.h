@@ -30,14 +30,17 @@ extern "C" {
 /* Byte mask of the argument block shared by MRV and libMRV.so. */
 #define MRV_BLOCK_MASK 0x5Du
 
-/* Access option word, bits 0-4. */
-#define MDBOPT_RECOVER_DELETED_TABLES 0x01u
-#define MDBOPT_RECOVER_DELETED_RECORDS 0x02u
-#define MDBOPT_MATCH_ORPHAN_PAGES 0x04u
-#define MDBOPT_RECOVER_INDEXES 0x08u
-#define MDBOPT_RECOVER_RELATIONS 0x10u
+/* Access option word, bits 0-4: a flag is set when its bit is; bits 5-15 are not read. */
+#define MDBOPT_RECOVER_DELETED_TABLES 0x01u  /* clear: deleted tables and their pages are dropped */
+#define MDBOPT_RECOVER_DELETED_RECORDS 0x02u /* rows flagged deleted are decoded too */
+#define MDBOPT_MATCH_ORPHAN_PAGES 0x04u      /* data pages of lost definitions matched to tables */
+#define MDBOPT_RECOVER_INDEXES 0x08u         /* index records are read and indexes created */
+#define MDBOPT_RECOVER_RELATIONS 0x10u       /* the relations are recovered */
 
-/* Output format, bits 16-31 of the option word; any other value acts as MDBFMT_ACCESS97. */
+/*
+ * Output format, bits 16-31 of the option word: the DAO engine version of the run's work
+ * databases (MDBFMT_AUTO asks the installed Access). Any other value acts as MDBFMT_ACCESS97.
+ */
 #define MDBFMT_SHIFT 16
 #define MDBFMT_AUTO 0u
 #define MDBFMT_ACCESS97 1u

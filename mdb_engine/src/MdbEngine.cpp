@@ -39,7 +39,7 @@ engine::RunTexts MrvRunTexts()
 
 } // namespace
 
-CMdbEngine::CMdbEngine(EngineCallback callback, uintptr_t userData) : CEngineRun(callback, userData, MrvRunTexts()) {}
+CMdbEngine::CMdbEngine(EngineCallbackFn callback, uintptr_t userData) : CEngineRun(callback, userData, MrvRunTexts()) {}
 
 CMdbEngine::~CMdbEngine()
 {

@@ -28,7 +28,7 @@ class CWorkFolder;
 
 class CMdbEngine : public engine::CEngineRun {
 public:
-    CMdbEngine(EngineCallback callback, uintptr_t userData);
+    CMdbEngine(EngineCallbackFn callback, uintptr_t userData);
     ~CMdbEngine() override;
 
     // One whole run; 1 when something was recovered, else 0. The reserved word and the target

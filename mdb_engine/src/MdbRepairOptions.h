@@ -15,9 +15,6 @@ public:
     // Each flag holds the word ANDed with its bit; bits 16-31 are the output format.
     void SetOptions(uint32_t optionWord);
 
-    // The DAO engine version the output format asks for without probing (format 0 probes).
-    bool IsAccess2000Format() const { return m_outputFormat == 2; }
-
     engine::COptionFlag<MDBOPT_RECOVER_DELETED_TABLES> m_recoverDeletedTables = 1;
     engine::COptionFlag<MDBOPT_RECOVER_DELETED_RECORDS> m_recoverDeletedRecords = 1;
     engine::COptionFlag<MDBOPT_MATCH_ORPHAN_PAGES> m_matchOrphanPages = 1;

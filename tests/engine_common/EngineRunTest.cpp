@@ -40,7 +40,7 @@ public:
 // An engine whose work is a script; it records which of its steps ran and in what order.
 class ScriptedEngine : public CEngineRun {
 public:
-    ScriptedEngine(EngineCallback callback, uintptr_t userData)
+    ScriptedEngine(EngineCallbackFn callback, uintptr_t userData)
         : CEngineRun(callback, userData, {kTable, kErrorCode, kOpenFailed, kGeneral, kUnknown})
     {
     }
@@ -195,21 +195,21 @@ struct SeenWords {
     std::string source, target;
     uintptr_t reserved = 0;
     uint32_t options = 0;
-    EngineCallback callback = nullptr;
+    EngineCallbackFn callback = nullptr;
     uintptr_t userData = 0;
     int calls = 0;
 };
 SeenWords g_seen;
 
 int RecordingEntry(const char *source, uintptr_t reserved, uint32_t options, const char *target,
-                   EngineCallback callback, uintptr_t userData)
+                   EngineCallbackFn callback, uintptr_t userData)
 {
     const int calls = g_seen.calls + 1;
     g_seen = {source ? source : "(null)", target ? target : "(null)", reserved, options, callback, userData, calls};
     return 1;
 }
 
-int ThrowingEntry(const char *, uintptr_t, uint32_t, const char *, EngineCallback, uintptr_t)
+int ThrowingEntry(const char *, uintptr_t, uint32_t, const char *, EngineCallbackFn, uintptr_t)
 {
     throw std::bad_alloc();
 }
@@ -254,7 +254,7 @@ TEST(EngineExport, NothingEscapesIntoTheCaller)
 int g_alive = 0;
 class PathEngine : public CEngineRun {
 public:
-    PathEngine(EngineCallback callback, uintptr_t userData)
+    PathEngine(EngineCallbackFn callback, uintptr_t userData)
         : CEngineRun(callback, userData, {kTable, kErrorCode, kOpenFailed, kGeneral, kUnknown})
     {
         ++g_alive;

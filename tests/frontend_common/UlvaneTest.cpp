@@ -51,7 +51,7 @@ int32_t FakeEngine(const EngineArgumentBlock *maskedBlock)
     auto *script = reinterpret_cast<FakeScript *>(block.sourcePath);
     script->maskedBytes = bytes;
     script->unmasked = block;
-    auto callback = reinterpret_cast<EngineCallback>(block.callback);
+    auto callback = reinterpret_cast<EngineCallbackFn>(block.callback);
     std::size_t nextPercent = 0;
     for (int32_t code : script->codes) {
         const void *data = nullptr;

@@ -18,7 +18,7 @@ uint32_t FakeEngineCall::Options() const { return static_cast<uint32_t>(m_block.
 
 int32_t FakeEngineCall::Send(int32_t code, const void *data) const
 {
-    auto callback = reinterpret_cast<EngineCallback>(m_block.callback);
+    auto callback = reinterpret_cast<EngineCallbackFn>(m_block.callback);
     return callback(code, data, m_block.userData);
 }
 

@@ -11,8 +11,8 @@ class QWidget;
 
 namespace guitest {
 
-// Saves QWidget::grab() of a shown window as gui-shots/<formClass>-<what>.png of the build tree,
-// so a reviewer can look at every window without running it.
+// Saves QWidget::grab() of a shown window as gui-shots/<formClass>-<what>.png of the build tree:
+// the picture of every window a test shows, to be looked at without running the test.
 void SaveShot(QWidget *window, const QString &formClass, const QString &what);
 
 // The folder of the real test files (../shared/corpus beside the repository), or "" when

@@ -1,7 +1,7 @@
 // The installed suite: `cmake --install` of this build tree into an empty prefix whose name
 // holds blanks, '$', '%' and quotes lays out exactly the build tree's shape plus the desktop
-// entry and icons; the programs are bound now with RUNPATH $ORIGIN and find their engines in
-// the tree alone; the launcher of the tree starts both installed programs.
+// entry and icons; the installed programs are bound with RUNPATH $ORIGIN and find their engines
+// in the tree alone; the launcher of the tree starts both installed programs.
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
 #include "launcher/MainFrm.h"

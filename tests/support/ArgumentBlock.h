@@ -8,8 +8,8 @@
 
 namespace testsupport {
 
-inline EngineArgumentBlock MaskedBlock(unsigned char mask, const char *source, uint32_t options, EngineCallback callback,
-                                       uintptr_t userData, const char *target = "")
+inline EngineArgumentBlock MaskedBlock(unsigned char mask, const char *source, uint32_t options,
+                                       EngineCallbackFn callback, uintptr_t userData, const char *target = "")
 {
     EngineArgumentBlock block{};
     block.sourcePath = reinterpret_cast<uintptr_t>(source);

@@ -87,8 +87,6 @@ public:
     void AddNew();
     void SetFieldValue(int index, const COleVariant &value);
     void SetFieldValue(const std::string &name, const COleVariant &value);
-    void SetFieldValueNull(int index) { SetFieldValue(index, COleVariant::Null()); }
-    void SetFieldValueNull(const std::string &name) { SetFieldValue(name, COleVariant::Null()); }
     void Update();
     void CancelUpdate();
     int32_t GetEditMode() const; // dbEditNone or dbEditAdd

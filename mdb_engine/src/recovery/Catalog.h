@@ -64,7 +64,6 @@ public:
     }
     void RemoveAll() { m_entries.clear(); }
     bool IsEmpty() const { return m_entries.empty(); }
-    std::size_t GetCount() const { return m_entries.size(); }
     const std::map<std::string, std::unique_ptr<CTempTableEntry>> &Entries() const { return m_entries; }
 
 private:
