@@ -1,6 +1,7 @@
 // TMsgForm, the result window: its controls, the message with the hint, the report button
 // with and without report data, the close button, and long paths that wrap within the screen.
 #include "frontend_common/MsgFrm.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
 
@@ -192,7 +193,7 @@ private slots:
         // A text that needs more than the screen shows what fits and carries all of it as a tip.
         QCOMPARE(label->toolTip().isEmpty(), fitsWhole);
         if (!label->toolTip().isEmpty())
-            QCOMPARE(label->toolTip(), msg + kHvnHint);
+            QCOMPARE(label->toolTip(), ShownText::ToolTip(msg + kHvnHint));
     }
 
     // A short message keeps the form's own size: the label stays 323 wide.
