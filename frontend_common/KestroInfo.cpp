@@ -67,8 +67,9 @@ bool HoldsSecretWord(QStringView text)
     return false;
 }
 
-// A pair's key that names a secret in connection strings and URLs without holding one of the
-// words above as a part (sig, the signature of a shared access URL), or with it (the others).
+// A pair's key that names a secret: one of the keys under which connection strings and URLs
+// carry their secrets (sig, the signature of a shared access URL, holds none of the words
+// above), or any key that holds one of the words.
 bool IsSecretKey(QStringView key)
 {
     static const QStringList kKeys{QStringLiteral("pwd"),        QStringLiteral("pass"),
