@@ -9,6 +9,7 @@
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/MsgFrm.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "hvn.h"
 
@@ -243,7 +244,8 @@ bool TMainForm::OnMessage(int32_t code, const void *payload)
     case CB_MESSAGE_BOX:
         // Blocks the engine until the user closes the box; the log behind it is complete.
         ShowHeldLogLines();
-        Dialogs::Information(this, PayloadText(payload));
+        // The text names the source file: its control characters are written visibly.
+        Dialogs::Information(this, ShownText::Escaped(PayloadText(payload)));
         return false;
     default:
         return TRepairMainForm::OnMessage(code, payload);

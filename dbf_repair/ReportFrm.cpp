@@ -3,6 +3,7 @@
 #include "dbf_repair/DBase.h"
 #include "dbf_repair/SpecConsts.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,7 +55,7 @@ QVariant TReportModel::headerData(int section, Qt::Orientation orientation, int 
     if (section < 0 || section >= m_columns)
         return {};
     const auto &descriptor = m_db.Fields[static_cast<std::size_t>(section - 1)];
-    return KestroUtils::BufferToString(reinterpret_cast<const char *>(descriptor.data()), kFieldNameSize);
+    return ShownText::Escaped(KestroUtils::BufferToString(reinterpret_cast<const char *>(descriptor.data()), kFieldNameSize));
 }
 
 // --- TReportForm -----------------------------------------------------------------------------

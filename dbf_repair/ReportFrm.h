@@ -30,7 +30,8 @@ class TDBase;
 // The records of a TDBase as rows: column 0 the record number from 1, column i + 1 the text of
 // field i. Read-only; cells are plain text, with line breaks and other control characters of
 // memo texts shown as blanks so every row keeps one line (TReportList::OneLineText). A table of more records than a view
-// can count (2^31 - 1) lists that many.
+// can count (2^31 - 1) lists that many. Column titles are the field names of the descriptors,
+// their control characters written visibly (ShownText::Escaped).
 class TReportModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "frontend_common/FormControls.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QApplication>
@@ -419,7 +420,7 @@ void TSearchForm::FormCreate()
     cmbFileName->setCurrentIndex(0);
 
     m_localDrives = GetLocalHardDrives();
-    cmbDirectory->addItem(KestroUtils::Format(SpecConsts::SLocalHarddrives, {m_localDrives}));
+    cmbDirectory->addItem(KestroUtils::Format(SpecConsts::SLocalHarddrives, {ShownText::Escaped(m_localDrives)}));
     cmbDirectory->setCurrentIndex(0);
 
     PageControl1->setCurrentIndex(0);

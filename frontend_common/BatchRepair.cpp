@@ -3,6 +3,7 @@
 #include "frontend_common/Animate.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QDir>
@@ -204,7 +205,7 @@ void TBatchRepair::SetRowPath(QTreeWidgetItem &row, Column column, const QString
 {
     const QString shown = KestroUtils::DisplayPath(path);
     row.setText(column, shown);
-    row.setToolTip(column, shown);
+    row.setToolTip(column, ShownText::ToolTip(shown));
     row.setData(column, kPathRole, path);
 }
 

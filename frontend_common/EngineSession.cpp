@@ -4,6 +4,7 @@
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/ProgressTicker.h"
 #include "frontend_common/ScopeExit.h"
+#include "frontend_common/ShownText.h"
 
 #include <QByteArray>
 #include <QPlainTextEdit>
@@ -27,8 +28,12 @@ void TEngineSession::SetBusy(bool busy)
 
 // --- The log ------------------------------------------------------------------------------
 
-void TEngineSession::AddLogLine(const QString &line)
+void TEngineSession::AddLogLine(const QString &text)
 {
+    // A log line is one line. The engine's lines carry table names and error texts from the
+    // damaged file, so whatever holds a control character has it written visibly: nothing can
+    // start a line of its own in the box or the saved log, nor turn the text around.
+    const QString line = ShownText::Escaped(text);
     m_logLines.append(line);
     if (m_engineCallDepth > 0)
         m_heldLogLines.append(line);

@@ -63,12 +63,14 @@ public:
     void RequestStop() { SetBusy(false); }
 
     // --- The log --------------------------------------------------------------------------
-    // One line. The lines are kept as given, for saving. Outside an engine call a line is shown
+    // One line, its control characters written visibly (ShownText::Escaped: a line break in a
+    // name read from a file or given by the engine cannot start a forged line). The lines are
+    // kept so, for saving. Outside an engine call a line is shown
     // at once; the lines of an engine's callbacks are held and shown together when pending
     // window messages run (the only moments the log can be painted), before a box is shown,
     // and when the engine call returns, so that an engine that logs thousands of lines does not
     // lay out and scroll the log box once per line.
-    void AddLogLine(const QString &line);
+    void AddLogLine(const QString &text);
     void AddSeparatorLine();
     // An error the engine reports: its text between two separator lines.
     void AddErrorBlock(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/SystemQueries.h"
 #include "frontend_common/platform/VersionNote.h"
 
@@ -25,26 +26,140 @@ qint64 ToBytes(uint64_t count)
     return static_cast<qint64>(count > kMax ? kMax : count);
 }
 
-// A variable whose name holds one of these words (any case) is taken to hold a secret as a
-// whole: passwords (PASS, PWD as in MYSQL_PWD), keys, tokens, credentials (CRED, which covers
-// CREDENTIAL), authorisation data, cookies and session identifiers.
-bool NameSuggestsSecret(const QString &name)
+// --- Secrets of the environment -------------------------------------------------------------
+//
+// A saved log carries the environment, and a saved log is sent to others. What it must not
+// carry, and how each kind is found:
+//  - a variable whose name says that it holds a secret: its whole value;
+//  - a key=value pair inside any other value ("Server=db;User Id=sa;Password=x",
+//    "jdbc:mysql://h/db?user=u&password=x", a value of several lines) whose key says so: the
+//    value part of the pair;
+//  - the user information of a URL ("postgres://user:secret@db/x");
+//  - a PEM block ("-----BEGIN PRIVATE KEY-----..."): the whole value.
+// Each is written "(hidden)". The shell's folders PWD and OLDPWD hold no secret, although their
+// names hold PWD, and are written as they are.
+
+// Words that mark a secret when a variable's name or a pair's key holds them (any case):
+// passwords (PASS, PWD as in MYSQL_PWD), keys, tokens (JWT), credentials (CRED, which covers
+// CREDENTIAL), authorisation data, cookies, session identifiers, signatures, private keys,
+// connection strings (CONN, which covers CONNECTION) and data source names (DSN), which carry
+// their passwords inside.
+bool HoldsSecretWord(QStringView text)
 {
-    static const QStringList kWords{QStringLiteral("PASS"),   QStringLiteral("PWD"),    QStringLiteral("SECRET"),
-                                    QStringLiteral("TOKEN"),  QStringLiteral("KEY"),    QStringLiteral("AUTH"),
-                                    QStringLiteral("CRED"),   QStringLiteral("COOKIE"), QStringLiteral("SESSION")};
+    static const QStringList kWords{
+        QStringLiteral("PASS"),      QStringLiteral("PWD"),     QStringLiteral("SECRET"), QStringLiteral("TOKEN"),
+        QStringLiteral("KEY"),       QStringLiteral("AUTH"),    QStringLiteral("CRED"),   QStringLiteral("COOKIE"),
+        QStringLiteral("SESSION"),   QStringLiteral("JWT"),     QStringLiteral("SIGNATURE"),
+        QStringLiteral("PRIVATE"),   QStringLiteral("DSN"),     QStringLiteral("CONN")};
     for (const QString &word : kWords) {
-        if (name.contains(word, Qt::CaseInsensitive))
+        if (text.contains(word, Qt::CaseInsensitive))
+            return true;
+    }
+    // PAT, a personal access token (GITHUB_PAT), except as the start of PATH: PATH, MANPATH,
+    // LD_LIBRARY_PATH and their kin list folders, not secrets.
+    static const QString kPat = QStringLiteral("PAT");
+    for (qsizetype at = text.indexOf(kPat, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(kPat, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + kPat.size();
+        if (after == text.size() || text[after].toUpper() != QLatin1Char('H'))
             return true;
     }
     return false;
 }
 
+// A pair's key that names a secret: one of the keys under which connection strings and URLs
+// carry their secrets (sig, the signature of a shared access URL, holds none of the words
+// above), or any key that holds one of the words.
+bool IsSecretKey(QStringView key)
+{
+    static const QStringList kKeys{QStringLiteral("pwd"),        QStringLiteral("pass"),
+                                   QStringLiteral("password"),   QStringLiteral("accountkey"),
+                                   QStringLiteral("sharedaccesskey"), QStringLiteral("sig"),
+                                   QStringLiteral("signature"),  QStringLiteral("apikey"),
+                                   QStringLiteral("access_token")};
+    for (const QString &secret : kKeys) {
+        if (key.compare(secret, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return HoldsSecretWord(key);
+}
+
+bool IsLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f')
+        || c == QChar(0x85) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// What separates the pairs of a value: ';' (connection strings), '&' and '?' (URL queries), a
+// blank or a line break.
+bool IsPairSeparator(QChar c)
+{
+    return c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('?') || c.isSpace();
+}
+
+// True when the blanks at `at` are followed by another "key=".
+bool PairFollows(const QString &text, qsizetype at)
+{
+    while (at < text.size() && text[at].isSpace() && !IsLineBreak(text[at]))
+        ++at;
+    const qsizetype keyStart = at;
+    while (at < text.size() && !IsPairSeparator(text[at]) && text[at] != QLatin1Char('='))
+        ++at;
+    return at > keyStart && at < text.size() && text[at] == QLatin1Char('=');
+}
+
+// Where the value part that begins at `from` ends: at the next ';', '&', '?' or line break, and
+// at a blank only where another pair follows it, so a password that holds a blank is hidden
+// whole ("Password=two words;Server=db").
+qsizetype ValueEnd(const QString &text, qsizetype from)
+{
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('?') || IsLineBreak(c))
+            return at;
+        if (c.isSpace() && PairFollows(text, at))
+            return at;
+    }
+    return text.size();
+}
+
+// Every key=value pair of the text whose key names a secret keeps its key and has its value
+// written "(hidden)". A key runs from the last separator or '=' before its '=', so the pairs
+// inside another pair's value are found too ("opts=password=x").
+QString HidePairValues(const QString &text)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype keyStart = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (IsPairSeparator(c)) {
+            keyStart = at + 1;
+            continue;
+        }
+        if (c != QLatin1Char('='))
+            continue;
+        const QStringView key = QStringView(text).sliced(keyStart, at - keyStart);
+        keyStart = at + 1;
+        const qsizetype end = ValueEnd(text, at + 1);
+        if (!IsSecretKey(key) || end == at + 1)
+            continue; // not a secret, or nothing to hide
+        out += QStringView(text).sliced(copied, at + 1 - copied);
+        out += KestroTypes::SHiddenValue;
+        copied = end;
+        at = end - 1; // the separator at the end, if any, comes next
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).sliced(copied);
+    return out;
+}
+
 // Every "scheme://user:password@host..." in the text keeps its scheme and what follows the '@',
 // and its user information becomes "(hidden)". The user information is taken to run from the
-// "://" to the last '@' before the next blank or the next "://": a password that holds a '/' or
-// a '@' of its own (not written as %2F or %40) is then hidden whole, and a path that holds a '@'
-// is hidden with it, which costs a log less than a password would.
+// "://" to the last '@' before the next "://" or line break: a password that holds a '/', a
+// '@' or a blank of its own (not written as %2F, %40 or %20) is then hidden whole, and text
+// after the URL that holds a '@' is hidden with it, which costs a log less than a password would.
 QString HideUrlUserInfo(const QString &text)
 {
     static const QString kSchemeEnd = QStringLiteral("://");
@@ -56,7 +171,7 @@ QString HideUrlUserInfo(const QString &text)
         const qsizetype next = text.indexOf(kSchemeEnd, start);
         qsizetype end = next >= 0 ? next : text.size();
         for (qsizetype i = start; i < end; ++i) {
-            if (text[i].isSpace()) {
+            if (IsLineBreak(text[i])) {
                 end = i;
                 break;
             }
@@ -75,15 +190,14 @@ QString HideUrlUserInfo(const QString &text)
     return out;
 }
 
-// A saved log is read line by line, so a line break inside an entry is written as "\n" or "\r".
-// Backslashes are left as they stand, so an entry without a line break is written exactly as
-// stored; the escape is not meant to be reversed (a "\n" in the log may also be the entry's own
-// backslash and letter n).
-QString OnOneLine(QString text)
+// The value of a variable as the saved log may carry it (see above).
+QString ValueWithoutSecrets(const QString &name, const QString &value)
 {
-    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    return text;
+    if (name == QLatin1String("PWD") || name == QLatin1String("OLDPWD"))
+        return value;
+    if (HoldsSecretWord(name) || value.contains(QLatin1String("-----BEGIN")))
+        return KestroTypes::SHiddenValue;
+    return HidePairValues(HideUrlUserInfo(value));
 }
 
 } // namespace
@@ -137,7 +251,8 @@ void AddOSInfo(QStringList &lines)
 {
     // The system name and the kernel's major, minor and patch numbers: "Linux 6.01.0".
     const SystemQueries::OsVersion version = SystemQueries::QueryOsVersion().value_or(SystemQueries::OsVersion{});
-    lines << Format(KestroTypes::SOperatingSystem, {version.systemName, version.major, version.minor, version.patch});
+    lines << Format(KestroTypes::SOperatingSystem,
+                    {ShownText::Escaped(version.systemName), version.major, version.minor, version.patch});
 }
 
 void AddDirectoryInfo(QStringList &lines)
@@ -147,8 +262,8 @@ void AddDirectoryInfo(QStringList &lines)
     int errorCode = 0;
     const std::optional<QString> libraries = SystemQueries::QuerySystemLibraryFolder(errorCode);
     lines << Format(KestroTypes::SSystemDirectory,
-                    {libraries ? *libraries : Format(KestroTypes::SCannotGetInformation, {errorCode})});
-    lines << Format(KestroTypes::STemporaryDirectory, {KestroUtils::GetTempDir()});
+                    {libraries ? KestroUtils::DisplayPath(*libraries) : Format(KestroTypes::SCannotGetInformation, {errorCode})});
+    lines << Format(KestroTypes::STemporaryDirectory, {KestroUtils::DisplayPath(KestroUtils::GetTempDir())});
 }
 
 void AddMemoryInfo(QStringList &lines)
@@ -176,13 +291,13 @@ void AddEnvironmentInfo(QStringList &lines)
 
 QString EnvironmentLine(const QString &entry)
 {
+    // The secrets are looked for in the text as stored (its line breaks separate pairs); the
+    // control characters are escaped after.
     const qsizetype equals = entry.indexOf(QLatin1Char('='));
     if (equals < 0)
-        return OnOneLine(HideUrlUserInfo(entry));
+        return ShownText::Escaped(ValueWithoutSecrets(QString(), entry));
     const QString name = entry.left(equals);
-    if (NameSuggestsSecret(name))
-        return OnOneLine(name) + QLatin1Char('=') + KestroTypes::SHiddenValue;
-    return OnOneLine(name) + QLatin1Char('=') + OnOneLine(HideUrlUserInfo(entry.mid(equals + 1)));
+    return ShownText::Escaped(name) + QLatin1Char('=') + ShownText::Escaped(ValueWithoutSecrets(name, entry.mid(equals + 1)));
 }
 
 QString DriveTypeText(SystemQueries::DriveType type)
@@ -202,9 +317,11 @@ QString DriveTypeText(SystemQueries::DriveType type)
 
 QString DriveLine(const SystemQueries::Drive &drive, const SystemQueries::DiskSpace &space)
 {
+    // A mount point may hold any byte but '/' and NUL: a line break in it must not end the line.
+    const QString root = KestroUtils::DisplayPath(drive.root);
     if (drive.type != SystemQueries::DriveType::Fixed)
-        return Format(KestroTypes::SDriveLine, {drive.root, DriveTypeText(drive.type)});
-    return Format(KestroTypes::SFixedDriveLine, {drive.root, DriveTypeText(drive.type),
+        return Format(KestroTypes::SDriveLine, {root, DriveTypeText(drive.type)});
+    return Format(KestroTypes::SFixedDriveLine, {root, DriveTypeText(drive.type),
                                                  static_cast<qlonglong>(space.total),
                                                  static_cast<qlonglong>(space.freeToCaller)});
 }

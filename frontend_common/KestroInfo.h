@@ -34,17 +34,26 @@ void AddMemoryInfo(QStringList &lines);
 // The environment in order, one EnvironmentLine per entry.
 void AddEnvironmentInfo(QStringList &lines);
 // One entry of the environment as a saved log carries it, "NAME=value" on one line, with no
-// secret in it: the whole value of a variable whose name holds PASS, PWD, SECRET, TOKEN, KEY,
-// AUTH, CRED (so CREDENTIAL), COOKIE or SESSION (any case) is "(hidden)"; in any other value the
-// user information of every URL ("postgres://user:secret@db/x") is "(hidden)"
-// ("postgres://(hidden)@db/x"); a line feed or carriage return is written as "\n" or "\r"
-// (backslashes stay as they are, so this is for reading, not to be reversed). Anything else
-// stands as stored.
+// secret in it. "(hidden)" stands for:
+//  - the whole value of a variable whose name holds PASS, PWD, SECRET, TOKEN, KEY, AUTH, CRED,
+//    COOKIE, SESSION, JWT, SIGNATURE, PRIVATE, DSN, CONN or PAT (not as the start of PATH), in
+//    any case; PWD and OLDPWD, the shell's folders, are written as they are;
+//  - the whole value when it holds a PEM block ("-----BEGIN");
+//  - in any other value, the value part of each key=value pair (pairs separated by ';', '&',
+//    '?', a blank or a line break) whose key holds one of those words or is pwd, pass,
+//    password, accountkey, sharedaccesskey, sig, signature, apikey or access_token (any case):
+//    "Server=db;Password=x" gives "Server=db;Password=(hidden)";
+//  - the user information of every URL, up to its '@' even when it holds blanks
+//    ("postgres://user:secret@db/x" gives "postgres://(hidden)@db/x").
+// Control characters of the name and the value (line breaks, escapes, bidirectional controls)
+// are written visibly (ShownText::Escaped; backslashes stay as they are, so this is for reading,
+// not to be reversed). Anything else stands as stored.
 QString EnvironmentLine(const QString &entry);
 void AddDriveInfo(QStringList &lines);
 // The text of a drive type ("Fixed Drive", ...), and one line of the drive part: a fixed drive
 // with its total and free bytes (-1 each when they could not be read), any other with its root
-// and type text only.
+// and type text only; the root as KestroUtils::DisplayPath shows it (a "\012" of the mounts
+// file, a line break in the mount point, is written "\n").
 QString DriveTypeText(SystemQueries::DriveType type);
 QString DriveLine(const SystemQueries::Drive &drive, const SystemQueries::DiskSpace &space);
 // The whole block: each part above followed by a separator line, then

@@ -219,8 +219,9 @@ void SetPathText(QLineEdit *edit, const QString &path)
                          [edit] { edit->setProperty(kKeptPathProperty, QVariant()); });
     }
     // Kept before the text changes: the edit's change handlers read the path.
-    edit->setProperty(kKeptPathProperty, HasKeptBytes(path) ? QVariant(path) : QVariant());
-    edit->setText(DisplayPath(path));
+    const QString shown = DisplayPath(path);
+    edit->setProperty(kKeptPathProperty, shown != path ? QVariant(path) : QVariant());
+    edit->setText(shown);
 }
 
 QString PathText(const QLineEdit *edit)

@@ -8,8 +8,8 @@
 // Line edits that hold a path follow one rule: the edit shows DisplayPath of the path and
 // keeps the path itself beside the text (SetPathText); PathText gives the kept path while the
 // edit still shows its display form, and the text as it stands once the user has typed in the
-// edit (typing drops the kept path) or the text was set otherwise. For a UTF-8 path the text
-// is the path, so nothing is kept.
+// edit (typing drops the kept path) or the text was set otherwise. For a UTF-8 path without
+// control characters the text is the path, so nothing is kept.
 #pragma once
 
 #include "frontend_common/FileNameParts.h"

@@ -1,6 +1,7 @@
 #include "frontend_common/MsgFrm.h"
 
 #include "frontend_common/KestroTypes.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QGuiApplication>
@@ -70,7 +71,7 @@ public:
     void SetLayout(int width, int height)
     {
         m_size = QSize(width, height);
-        setToolTip(TextHeight(width) > height ? text() : QString());
+        setToolTip(TextHeight(width) > height ? ShownText::ToolTip(text()) : QString());
         setFixedSize(m_size);
     }
 

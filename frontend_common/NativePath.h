@@ -12,7 +12,11 @@
 //    that really holds U+FFFD (EF BF BD) stays U+FFFD.
 //  - NativePath turns such a QString back into exactly the bytes it came from; for every path
 //    that PathFromNative made, NativePath(PathFromNative(bytes)) == bytes.
-//  - DisplayPath is the text to show, log or save: each kept byte shows as U+FFFD.
+//  - DisplayPath is the text to show, log or save: each kept byte shows as U+FFFD, and every
+//    control character of the name (a line break, an escape, a bidirectional override: see
+//    ShownText::Escaped) is written visibly, so a name can neither forge a log line nor read
+//    backwards. A path whose DisplayPath differs from it is opened by the path itself, never by
+//    what is shown (the path boxes keep it beside their text: KestroUtils::SetPathText).
 //
 // Every path the user gives or the program finds (command line, file dialogs, drops, the file
 // search, the batch list) is made with PathFromNative, and every call that hands a path to the
@@ -23,6 +27,7 @@
 // windows; KindOfPath asks platform/FileStatus, which that reader links as well.
 #pragma once
 
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/FileStatus.h"
 
 #include <QByteArray>
@@ -153,7 +158,8 @@ inline QByteArray NativePath(const QString &path)
     return bytes;
 }
 
-// The path as it is shown, logged and saved: each kept byte (any lone surrogate) as U+FFFD.
+// The path as it is shown, logged and saved: each kept byte (any lone surrogate) as U+FFFD,
+// control characters escaped.
 inline QString DisplayPath(const QString &path)
 {
     QString shown = path;
@@ -163,10 +169,10 @@ inline QString DisplayPath(const QString &path)
         else if (shown[at].isSurrogate())
             shown[at] = QChar(QChar::ReplacementCharacter);
     }
-    return shown;
+    return ShownText::Escaped(shown);
 }
 
-// True when the path holds bytes that are not UTF-8, so its text differs from what is shown.
+// True when the path holds bytes that are not UTF-8.
 inline bool HasKeptBytes(const QString &path)
 {
     for (qsizetype at = 0; at < path.size(); ++at)

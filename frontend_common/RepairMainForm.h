@@ -120,8 +120,8 @@ public:
     void RequestStop() { SetBusy(false); }
 
     // --- The log --------------------------------------------------------------------------
-    // One line in txtRepairLog, kept as given for saving; during an engine call the lines are
-    // held and shown together (TEngineSession::AddLogLine).
+    // One line in txtRepairLog, kept for saving, control characters written visibly; during an
+    // engine call the lines are held and shown together (TEngineSession::AddLogLine).
     void AddLogLine(const QString &line) { m_session->AddLogLine(line); }
     void AddSeparatorLine() { m_session->AddSeparatorLine(); }
     // An error the engine reports: its text between two separator lines.

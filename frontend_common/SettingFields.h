@@ -126,7 +126,9 @@ void LoadSettingRecord(const QString &section, std::span<const TSettingField<Rec
 }
 
 // A field of the record and the control of a window that shows it: a Boolean in a check box,
-// an integer in a spin box or as the item index of a combo box, a text in a line edit.
+// an integer in a spin box or as the item index of a combo box, a text (a folder) in a line
+// edit, shown and read back by the rule of path boxes (KestroUtils::SetPathText and PathText), so
+// a folder whose name is not shown as it is spelled is saved as it is spelled.
 template <typename Record>
 struct TSettingControl {
     using Control = std::variant<QCheckBox *, QSpinBox *, QComboBox *, QLineEdit *>;
@@ -147,7 +149,7 @@ void ShowSettingFields(std::span<const TSettingControl<Record>> controls, const 
         else if (auto *const *combo = std::get_if<QComboBox *>(&bound.control))
             (*combo)->setCurrentIndex(settings.*std::get<int32_t Record::*>(bound.member));
         else if (auto *const *edit = std::get_if<QLineEdit *>(&bound.control))
-            (*edit)->setText(settings.*std::get<QString Record::*>(bound.member));
+            KestroUtils::SetPathText(*edit, settings.*std::get<QString Record::*>(bound.member));
     }
 }
 
@@ -163,7 +165,7 @@ void ReadSettingControls(std::span<const TSettingControl<Record>> controls, Reco
         else if (auto *const *combo = std::get_if<QComboBox *>(&bound.control))
             settings.*std::get<int32_t Record::*>(bound.member) = (*combo)->currentIndex();
         else if (auto *const *edit = std::get_if<QLineEdit *>(&bound.control))
-            settings.*std::get<QString Record::*>(bound.member) = (*edit)->text();
+            settings.*std::get<QString Record::*>(bound.member) = KestroUtils::PathText(*edit);
     }
 }
 

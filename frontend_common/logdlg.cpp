@@ -3,12 +3,12 @@
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/platform/Dialogs.h"
+#include "frontend_common/platform/OwnerOnlyFile.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QStringList>
 #include <QToolTip>
 #include <QWidget>
@@ -128,25 +128,15 @@ namespace SavedLog {
 
 QString WriteLines(const QString &fileName, const QStringList &lines)
 {
-    const auto failure = [&fileName](const QString &reason) {
-        return KestroUtils::Format(KestroTypes::SCannotSaveLog, {fileName, reason});
-    };
     QByteArray text;
     for (const QString &line : lines) {
         text += line.toUtf8();
         text += '\n';
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(file.errorString());
-    if (file.write(text) != text.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(reason);
-    }
-    if (!file.commit())
-        return failure(file.errorString());
-    return {};
+    const QString reason = OwnerOnlyFile::Replace(KestroUtils::NativePath(fileName), text);
+    if (reason.isEmpty())
+        return {};
+    return KestroUtils::Format(KestroTypes::SCannotSaveLog, {KestroUtils::DisplayPath(fileName), reason});
 }
 
 } // namespace SavedLog

@@ -43,7 +43,9 @@ private:
 };
 
 namespace SavedLog {
-// Writes the lines as UTF-8 with LF line ends through QSaveFile, so a failed or interrupted
-// save leaves no torn file. Returns "" on success, else the error text for the "Error" box.
+// Writes the lines as UTF-8 with LF line ends, as a file only its owner may read (it carries the
+// environment and the machine's folders: platform/OwnerOnlyFile, mode 0600, also where it
+// replaces a file), so a failed or interrupted save leaves no torn file. Returns "" on success,
+// else the error text for the "Error" box, which names the file as DisplayPath shows it.
 QString WriteLines(const QString &fileName, const QStringList &lines);
 } // namespace SavedLog

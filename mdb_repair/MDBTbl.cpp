@@ -31,13 +31,13 @@ TMDBTable::TMDBTable(const QString &name, std::shared_ptr<TReportFile> file, con
 void TMDBTable::AttachFile(std::shared_ptr<TReportFile> file, const QString &fileReason)
 {
     if (!file) {
-        NoteStoreError(KestroUtils::Format(SpecConsts::SReportFileNotCreated, {m_name, fileReason}), fileReason);
+        NoteStoreError(KestroUtils::Format(SpecConsts::SReportFileNotCreated, {ShownName(), fileReason}), fileReason);
         return;
     }
     if (file->Failed()) {
         // The file takes no more writes: every cell of the table goes to memory.
         const QString &reason = file->FailureReason();
-        NoteStoreError(KestroUtils::Format(SpecConsts::SReportFileWriteFailed, {m_name, reason, 0}), reason);
+        NoteStoreError(KestroUtils::Format(SpecConsts::SReportFileWriteFailed, {ShownName(), reason, 0}), reason);
         return;
     }
     m_tempFileName = file->FileName();
@@ -85,7 +85,7 @@ void TMDBTable::FlushToFile()
 void TMDBTable::MoveToMemory(const QString &reason)
 {
     NoteStoreError(KestroUtils::Format(SpecConsts::SReportFileWriteFailed,
-                                       {m_name, reason, static_cast<qlonglong>(FileCellCount())}),
+                                       {ShownName(), reason, static_cast<qlonglong>(FileCellCount())}),
                    reason);
 }
 
@@ -118,7 +118,7 @@ bool TMDBTable::ReadAny(qint64 index, QByteArray &utf8, std::optional<TCellRef> 
         utf8.clear();
         if (m_readError.isEmpty())
             m_readError = KestroUtils::Format(SpecConsts::SReportFileReadFailed,
-                                              {m_name, reason, SpecConsts::SCellUnreadable});
+                                              {ShownName(), reason, SpecConsts::SCellUnreadable});
         return false;
     }
     return true;

@@ -48,6 +48,7 @@
 // Single-threaded: tables are made, filled and read on the window thread.
 #pragma once
 
+#include "frontend_common/ShownText.h"
 #include "mdb_repair/FileCells.h"
 #include "mdb_repair/ReportFile.h"
 #include "mrv.h"
@@ -120,7 +121,9 @@ public:
     QString Value(qint64 row, qint64 column, bool *ok = nullptr) const;
 
     // Empty while all is well; otherwise what went wrong with the store, one sentence per
-    // failure (file not made, write failed, read failed), separated by '\n'.
+    // failure (file not made, write failed, read failed), separated by '\n'. The sentences name
+    // the table with its control characters written visibly (ShownText::Escaped): the name
+    // comes from the damaged file.
     QString Error() const;
     // The reason (the system's text, or the file's share passed) the file store could not keep
     // the table's cells: its file was not made or a write failed; "" when neither happened.
@@ -141,6 +144,8 @@ private:
     void AttachFile(std::shared_ptr<TReportFile> file, const QString &fileReason);
     void MoveToMemory(const QString &reason);
     void NoteStoreError(const QString &text, const QString &reason);
+    // The name as the error sentences write it.
+    QString ShownName() const { return ShownText::Escaped(m_name); }
 
     QString m_name;
     bool m_useTempFile;

@@ -2,6 +2,7 @@
 
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/ReportList.h"
+#include "frontend_common/ShownText.h"
 #include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/SpecConsts.h"
 
@@ -143,7 +144,7 @@ QVariant TReportTableModel::headerData(int section, Qt::Orientation orientation,
     if (role != Qt::DisplayRole || section < 0)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < m_columns ? TReportList::OneLineText(m_table.Title(section)) : QVariant();
+        return section < m_columns ? ShownText::Escaped(m_table.Title(section)) : QVariant();
     return section < m_rows ? QVariant(section + 1) : QVariant();
 }
 
@@ -258,7 +259,7 @@ void TReportForm::AddTablePages(std::size_t most, std::chrono::milliseconds slic
 
 QString TReportForm::TabCaption(const QString &tableName)
 {
-    QString caption = tableName;
+    QString caption = ShownText::Escaped(tableName);
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return caption;
 }
@@ -276,7 +277,7 @@ QWidget *TReportForm::AddTablePage(const TMDBTable *table, const QString &captio
                            ? m_imageList[static_cast<std::size_t>(imageIndex)]
                            : QIcon();
     const int index = pageControl->addTab(sheet, icon, TabCaption(caption));
-    pageControl->setTabToolTip(index, caption);
+    pageControl->setTabToolTip(index, ShownText::ToolTip(caption));
     return sheet;
 }
 

@@ -16,7 +16,10 @@
 // insertion, so the window opens with the first kTabsAtOnce tabs and adds the others in slices
 // of kAddingSlice at the turns of its event loop, answering the user between them; they show
 // when the last is added (AllTabsAdded). Tab captions are whole table names (the tab bars
-// scroll), each with the name as its tooltip.
+// scroll), each with the name as its tooltip. A name is read from the damaged file and may hold
+// anything: captions, tooltips and column titles show it through ShownText (control characters
+// written visibly, the tooltip escaped inside a fixed rich-text wrapper, so markup in a name
+// stays text and Qt never loads what an <img> in it names).
 //
 // Column widths: each column fits its title and the rows the page shows first (the rows of its
 // window's height; a virtual list is never read through), within kMinColumnWidth and
@@ -49,7 +52,8 @@ class TReportTables;
 
 // One table's cells as rows and columns, by the layout rule of TMDBTable. Cells are plain text:
 // line breaks and other control characters show as blanks, so every row keeps one line
-// (TReportList::OneLineText); a cell that could not be read shows SpecConsts::SCellUnreadable
+// (TReportList::OneLineText); column titles are field names, their control characters written
+// visibly (ShownText::Escaped); a cell that could not be read shows SpecConsts::SCellUnreadable
 // in red. Read-only.
 class TReportTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -89,7 +93,8 @@ public:
     // image, 1 the "Relationships" image, -1 none.
     QWidget *AddTablePage(const TMDBTable *table, const QString &caption, QTabWidget *pageControl, int imageIndex);
 
-    // A table name as a tab caption: every '&' doubled, so it shows as a character.
+    // A table name as a tab caption: control characters written visibly (ShownText::Escaped)
+    // and every '&' doubled, so it shows as a character.
     static QString TabCaption(const QString &tableName);
 
     // True while some tables have no tab yet (see AllTabsAdded).

@@ -3,10 +3,13 @@
 // remove buttons and the Delete keys, the empty-list box, the overwrite prompt's five answers,
 // a stop on the current row, the list frozen while a batch runs, the log kept with one line
 // per file, the option word read per file, a close during a batch, an exception in a callback,
-// and the program's kind (selection, engine call).
+// the program's kind (selection, engine call), and hostile names (markup naming a FIFO, line
+// breaks, a right-to-left override) shown as text on their rows, tool tips and log lines.
 #include "BaseOnlyWindow.h"
+#include "FifoTrap.h"
 #include "frontend_common/BatchRepair.h"
 #include "GuiTestSupport.h"
+#include "HoverToolTip.h"
 #include "ScriptedEngine.h"
 
 #include "frontend_common/Animate.h"
@@ -19,10 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -446,6 +451,72 @@ private slots:
             QVERIFY(control->isEnabled());
         QTest::keyClick(m_window->FileList, Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(m_window->FileList->topLevelItemCount(), 0);
+    }
+
+    // Names are shown as text, never read as markup or as lines of their own. A name that
+    // looks like markup, with an <img> whose source is a FIFO ('/' written as the entity
+    // "&#47;", as a file name cannot hold it), a name that holds line breaks and a forged log
+    // line, and one with a right-to-left override: each row and its tool tip, hovered for
+    // real, show the name as text with its control characters written visibly, nothing opens
+    // the FIFO, the log writes the name on its one line, and the engine gets the real bytes.
+    void hostileNamesAreShownAsText_data()
+    {
+        QTest::addColumn<QString>("name"); // "FIFO" stands for the trap's path in entities
+        QTest::addColumn<QString>("forged"); // a line the log must not hold; "" for none
+        QTest::addColumn<QString>("shot");   // "" for no picture
+        QTest::newRow("markup naming a FIFO") << "<img src=FIFO>.tst" << "" << "markup-name";
+        QTest::newRow("line breaks and a forged line")
+            << "evil\nFile 'payroll.tst' repaired.\nx.tst" << "File 'payroll.tst' repaired." << "";
+        QTest::newRow("right-to-left override") << "rtl\u202Egpj.tst" << "" << "";
+    }
+    void hostileNamesAreShownAsText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, forged);
+        QFETCH(QString, shot);
+        guitest::FifoTrap trap(m_work.path());
+        QVERIFY(trap.IsValid());
+        name.replace(QStringLiteral("FIFO"), QString(trap.Path()).replace(QLatin1Char('/'), QStringLiteral("&#47;")));
+        const QString file = WorkFile(name);
+        QVERIFY(Touch(file));
+        const QString shown = KestroUtils::DisplayPath(file);
+        QVERIFY(!shown.contains(QLatin1Char('\n')) && !shown.contains(QChar(0x202E)));
+
+        Dialogs::QueueFiles({file});
+        QTest::mouseClick(m_window->btnAddFiles, Qt::LeftButton);
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
+        QTreeWidget *list = m_window->FileList;
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = list->topLevelItem(0);
+        QCOMPARE(row->text(TBatchRepair::SourceColumn), shown);
+
+        QLabel *tip = nullptr;
+        trap.Guard(QStringLiteral("hovering the batch row of ") + shown, [&] {
+            const QRect sourceCell = list->visualRect(list->model()->index(0, TBatchRepair::SourceColumn));
+            tip = guitest::HoverForToolTip(list->viewport(), sourceCell.center());
+            QTest::qWait(50);
+        });
+        QVERIFY(!trap.Opened());
+        QVERIFY(tip != nullptr);
+        QCOMPARE(guitest::ShownTipText(tip), shown);
+        if (!shot.isEmpty()) {
+            // Room for the whole name in the picture of the row (the two path columns share the
+            // list's width).
+            m_window->resize(2 * list->fontMetrics().horizontalAdvance(shown) + 300, m_window->height());
+            QCoreApplication::processEvents();
+            guitest::SaveShot(m_window.get(), QStringLiteral("TBatchRepair"), shot + QStringLiteral("-row"));
+            guitest::SaveShot(tip, QStringLiteral("TBatchRepair"), shot + QStringLiteral("-tooltip"));
+        }
+        QToolTip::hideText();
+
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        QCOMPARE(AskedTexts(), QStringList{Summary(1)});
+        QCOMPARE(Engine().record.sources, std::vector<std::string>{KestroUtils::NativePath(file).toStdString()});
+        const QStringList log = m_window->txtRepairLog->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(log.contains(KestroUtils::Format(Texts::SFileToBeRepaired, {shown, 1})));
+        if (!forged.isEmpty())
+            QVERIFY(!log.contains(forged) && !m_window->LogLines().contains(forged));
     }
 
     void theLogIsKeptWithOneLinePerFile()

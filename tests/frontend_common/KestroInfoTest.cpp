@@ -4,6 +4,7 @@
 #include "frontend_common/KestroInfo.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/SystemQueries.h"
 #include "GuiTestSupport.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using SystemQueries::DriveType;
 
@@ -635,6 +637,121 @@ private slots:
         const SystemQueries::DiskSpace here = SystemQueries::QueryDiskSpace(m_dir.path());
         QVERIFY(here.total > 0);
         QVERIFY(here.freeToCaller >= 0 && here.freeToCaller <= here.total);
+    }
+
+    // Mount points may hold any byte but '/' and NUL; the mounts file writes a line feed as
+    // "\012". A drive line stays one line: a mount point cannot forge "End of System
+    // Information", and escapes and bidirectional controls are written visibly.
+    void mountPointsStayOnTheirLine_data()
+    {
+        QTest::addColumn<QString>("mountLine");
+        QTest::addColumn<QString>("driveLine");
+        const QString fixed = QStringLiteral(", Fixed Drive, Total Disk Spaces: -1 bytes, Free Disk Spaces: -1 bytes.");
+        QTest::newRow("line feed and a forged end")
+            << "/dev/sda1 /media/a\\012End\\040of\\040System\\040Information ext4 rw 0 0"
+            << "/media/a\\nEnd of System Information" + fixed;
+        QTest::newRow("tab") << "/dev/sda1 /media/a\\011b ext4 rw 0 0" << "/media/a\\tb" + fixed;
+        QTest::newRow("terminal escape") << "/dev/sda1 /media/\\033[2Jx ext4 rw 0 0" << "/media/\\x1b[2Jx" + fixed;
+        QTest::newRow("right-to-left override") << "tmpfs /media/rtl\u202Egpj tmpfs rw 0 0" << "/media/rtl\\u202egpj, RAM Disk";
+    }
+    void mountPointsStayOnTheirLine()
+    {
+        QFETCH(QString, mountLine);
+        QFETCH(QString, driveLine);
+        const QList<SystemQueries::Drive> drives = SystemQueries::DrivesFromMounts(mountLine, {});
+        QCOMPARE(drives.size(), 1);
+        QCOMPARE(KestroInfo::DriveLine(drives[0], {}), driveLine);
+    }
+
+    // The environment as the saved log writes it, through the process's own block: every form
+    // of secret hidden (whole values by name or by a PEM block, the values of key=value pairs,
+    // URL user information with blanks), and what holds none kept, its control characters
+    // written visibly.
+    void environmentEntriesAsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("secret"); // "": nothing hidden
+        const auto hidden = [](const char *row, const char *name, const char *value, const char *line, const char *secret) {
+            QTest::newRow(row) << QByteArray(name) << QByteArray(value) << QString::fromUtf8(line) << QByteArray(secret);
+        };
+        const auto kept = [](const char *row, const char *name, const char *value, const char *line) {
+            QTest::newRow(row) << QByteArray(name) << QByteArray(value) << QString::fromUtf8(line) << QByteArray();
+        };
+        // Whole values, by the name.
+        hidden("connection string", "CONN_STRING", "Server=db;User Id=sa;Password=Hunter2;", "CONN_STRING=(hidden)", "Hunter2");
+        hidden("storage connection string", "AZURE_STORAGE_CONNECTION_STRING",
+               "DefaultEndpointsProtocol=https;AccountName=acct;AccountKey=AZSECRET999;EndpointSuffix=core.windows.net",
+               "AZURE_STORAGE_CONNECTION_STRING=(hidden)", "AZSECRET999");
+        hidden("personal access token", "GITHUB_PAT", "ghp_PATSECRET1", "GITHUB_PAT=(hidden)", "PATSECRET1");
+        hidden("personal access token, lower case", "azdo_pat", "PATSECRET2", "azdo_pat=(hidden)", "PATSECRET2");
+        hidden("JWT", "GH_JWT", "eyJhbGciOi.JWTSECRET.sig", "GH_JWT=(hidden)", "JWTSECRET");
+        hidden("signature", "SIGNATURE", "SIGSECRET", "SIGNATURE=(hidden)", "SIGSECRET");
+        hidden("private key", "PRIVATE_PEM", "-----BEGIN PRIVATE KEY-----\nPEMSECRET\n-----END PRIVATE KEY-----",
+               "PRIVATE_PEM=(hidden)", "PEMSECRET");
+        hidden("data source name", "SUITE_DSN", "mysql:host=h;dbname=d", "SUITE_DSN=(hidden)", "dbname");
+        hidden("password variable", "MYSQL_PWD", "PWDSECRET", "MYSQL_PWD=(hidden)", "PWDSECRET");
+        // Whole values, by a PEM block.
+        hidden("PEM block in a value", "SUITE_CERT", "x -----BEGIN CERTIFICATE-----\nCERTSECRET", "SUITE_CERT=(hidden)",
+               "CERTSECRET");
+        // The values of key=value pairs.
+        hidden("password of a connection string", "SUITE_ODBC", "Driver=x;Server=db;User Id=sa;Password=Hunter2;",
+               "SUITE_ODBC=Driver=x;Server=db;User Id=sa;Password=(hidden);", "Hunter2");
+        hidden("account key", "SUITE_STORAGE", "AccountName=acct;AccountKey=AZSECRET999;EndpointSuffix=core",
+               "SUITE_STORAGE=AccountName=acct;AccountKey=(hidden);EndpointSuffix=core", "AZSECRET999");
+        hidden("shared access key", "SUITE_BUS", "Endpoint=sb://ns/;SharedAccessKey=SASSECRET",
+               "SUITE_BUS=Endpoint=sb://ns/;SharedAccessKey=(hidden)", "SASSECRET");
+        hidden("password in a URL query", "JDBC_URL", "jdbc:mysql://dbhost/db?user=admin&password=JDBCSECRET",
+               "JDBC_URL=jdbc:mysql://dbhost/db?user=admin&password=(hidden)", "JDBCSECRET");
+        hidden("sig of a shared access URL", "SUITE_SAS", "https://acct.blob/c?sv=2020&sig=SIGSECRET42&se=x",
+               "SUITE_SAS=https://acct.blob/c?sv=2020&sig=(hidden)&se=x", "SIGSECRET42");
+        hidden("api key and access token, any case", "SUITE_CALL", "https://api/x?ApiKey=AKSECRET&ACCESS_TOKEN=ATSECRET",
+               "SUITE_CALL=https://api/x?ApiKey=(hidden)&ACCESS_TOKEN=(hidden)", "ATSECRET");
+        hidden("pwd and pass between blanks", "SUITE_LOGIN", "host=h pwd=PWSECRET1 pass=PWSECRET2 port=5",
+               "SUITE_LOGIN=host=h pwd=(hidden) pass=(hidden) port=5", "PWSECRET");
+        hidden("a password that holds a blank", "SUITE_DB", "Password=two SECRETWORDS;Server=db",
+               "SUITE_DB=Password=(hidden);Server=db", "SECRETWORDS");
+        hidden("a secret on a line of its own", "MULTI", "line1\nPASSWORD=multisecret\nline3",
+               "MULTI=line1\\nPASSWORD=(hidden)\\nline3", "multisecret");
+        // URL user information, also with a blank.
+        hidden("URL user information with a blank", "LFTP", "ftp://joe:pa ss@host/dir", "LFTP=ftp://(hidden)@host/dir",
+               "pa ss");
+        // Kept: the shell's folders, PATH, pairs and URLs without secrets; control characters
+        // written visibly.
+        kept("the shell's folder", "PWD", "/home/u/project", "PWD=/home/u/project");
+        kept("the shell's last folder", "OLDPWD", "/home/u", "OLDPWD=/home/u");
+        kept("PATH holds no token", "PATH", "/usr/local/bin:/usr/bin", "PATH=/usr/local/bin:/usr/bin");
+        kept("pairs without secrets", "SUITE_OPTS", "mode=fast;level=3 user=u", "SUITE_OPTS=mode=fast;level=3 user=u");
+        kept("a URL without user information", "SUITE_HOME", "https://example.org/x?y=1&z=2",
+             "SUITE_HOME=https://example.org/x?y=1&z=2");
+        kept("a terminal escape and a line separator", "SUITE_NOTE", "\x1b[31mred\xe2\x80\xa8next",
+             "SUITE_NOTE=\\x1b[31mred\\u2028next");
+        kept("a right-to-left override", "SUITE_FILE", "rtl\xe2\x80\xaegpj.dbf", "SUITE_FILE=rtl\\u202egpj.dbf");
+    }
+    void environmentEntriesAsSaved()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, secret);
+        const std::optional<QByteArray> before =
+            qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData())) : std::nullopt;
+        QVERIFY(::setenv(name.constData(), value.constData(), 1) == 0);
+        QStringList lines;
+        KestroInfo::AddEnvironmentInfo(lines);
+        if (before)
+            ::setenv(name.constData(), before->constData(), 1);
+        else
+            ::unsetenv(name.constData());
+
+        QVERIFY2(lines.contains(line), qPrintable(lines.filter(QString::fromUtf8(name + '=')).join(QLatin1Char('|'))));
+        for (const QString &written : std::as_const(lines)) {
+            if (!secret.isEmpty())
+                QVERIFY2(!written.contains(QString::fromUtf8(secret)), qPrintable(written));
+            for (const QChar c : written)
+                QVERIFY2(!ShownText::IsControl(c.unicode()), qPrintable(written));
+        }
     }
 
     // Secret-looking values stay out; everything else is written exactly as stored.

@@ -658,6 +658,44 @@ private slots:
         QCOMPARE(NativePath(resolved), QByteArray("caf\xe9.dbf"));
     }
 
+    // What is shown of a path holds no control character: line breaks, escapes, DEL, C1
+    // controls, line and paragraph separators and bidirectional controls are written visibly,
+    // a kept byte is still U+FFFD, and the path itself keeps its bytes.
+    void displayPathWritesControlsVisibly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line breaks and a forged line") << "/d/evil\nFile 'x.dbf' repaired.\nx.dbf"
+                                                       << "/d/evil\\nFile 'x.dbf' repaired.\\nx.dbf";
+        QTest::newRow("carriage return and tab") << "a\r\tb.dbf" << "a\\r\\tb.dbf";
+        QTest::newRow("terminal escape") << "\x1b[31mred.dbf" << "\\x1b[31mred.dbf";
+        QTest::newRow("DEL and a C1 control") << QStringLiteral("a\x7f") + QChar(0x85) + QStringLiteral("b")
+                                              << "a\\x7f\\x85b";
+        QTest::newRow("line and paragraph separators") << "a\u2028b\u2029c" << "a\\u2028b\\u2029c";
+        QTest::newRow("right-to-left override") << "rtl\u202Egpj.dbf" << "rtl\\u202egpj.dbf";
+        QTest::newRow("isolate and mark") << "\u2066x\u200F" << "\\u2066x\\u200f";
+        QTest::newRow("a kept byte beside a line break") << QStringLiteral("caf") + Units({0xDCE9}) + QStringLiteral("\n")
+                                                         << "caf\uFFFD\\n";
+        QTest::newRow("markup stays as it is") << "<img src=&#47;dev&#47;zero>.dbf" << "<img src=&#47;dev&#47;zero>.dbf";
+    }
+    void displayPathWritesControlsVisibly()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(DisplayPath(path), shown);
+        QCOMPARE(PathFromNative(NativePath(path)), path);
+    }
+
+    // A path box that shows a name with control characters escaped still holds the path itself.
+    void lineEditKeepsAPathWhoseNameIsEscaped()
+    {
+        QLineEdit edit;
+        const QString path = QStringLiteral("/data/evil\nFile 'x.dbf' repaired.\nrtl\u202Egpj.dbf");
+        SetPathText(&edit, path);
+        QCOMPARE(edit.text(), QStringLiteral("/data/evil\\nFile 'x.dbf' repaired.\\nrtl\\u202egpj.dbf"));
+        QCOMPARE(PathText(&edit), path);
+    }
+
     void lineEditKeepsThePathBesideItsText()
     {
         QLineEdit edit;

@@ -1,13 +1,19 @@
 // TMsgForm, the result window: its controls, the message with the hint, the report button
-// with and without report data, the close button, and long paths that wrap within the screen.
+// with and without report data, the close button, long paths that wrap within the screen, and
+// the tool tip of a message too long for it, which shows a markup name as text.
+#include "FifoTrap.h"
 #include "frontend_common/MsgFrm.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
+#include "HoverToolTip.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <chrono>
@@ -192,7 +198,33 @@ private slots:
         // A text that needs more than the screen shows what fits and carries all of it as a tip.
         QCOMPARE(label->toolTip().isEmpty(), fitsWhole);
         if (!label->toolTip().isEmpty())
-            QCOMPARE(label->toolTip(), msg + kHvnHint);
+            QCOMPARE(label->toolTip(), ShownText::ToolTip(msg + kHvnHint));
+    }
+
+    // A message too long for the screen carries the whole text as its tool tip; a name in it
+    // that looks like markup, with an <img> whose source is a FIFO, shows as text when the tip
+    // is hovered for real, and nothing opens the FIFO.
+    void toolTipShowsAMarkupNameAsText()
+    {
+        QTemporaryDir folder;
+        guitest::FifoTrap trap(folder.path());
+        QVERIFY(trap.IsValid());
+        const QString path = QStringLiteral("/d") + QStringLiteral("/folder-name").repeated(6000) +
+                             QStringLiteral("/<img src=\"%1\">.dbf").arg(trap.Path());
+        const QString msg = QStringLiteral("File '%1' has been repaired successfully.").arg(path);
+        TMsgForm form(nullptr, msg, path, HvnKind(nullptr));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *label = Child<QLabel>(form, "labMsg");
+        QLabel *tip = nullptr;
+        trap.Guard(QStringLiteral("hovering the result window's message"), [&] {
+            tip = guitest::HoverForToolTip(label, label->rect().center());
+            QTest::qWait(50);
+        });
+        QVERIFY(!trap.Opened());
+        QVERIFY(tip != nullptr);
+        QCOMPARE(guitest::ShownTipText(tip), msg + kHvnHint);
+        QToolTip::hideText();
     }
 
     // A short message keeps the form's own size: the label stays 323 wide.

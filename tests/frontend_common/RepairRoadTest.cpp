@@ -7,7 +7,7 @@
 // gauge shows every new percentage at once; the lines the engine logs appear in the log box, in
 // order, once the engine has returned; a long log line wraps inside the box, also after a
 // command-line run inside the window's creation, and a wider window unwraps it; the buffer size
-// takes digits only.
+// takes digits only; names and system values forge no line of the live or the saved log.
 #include "GuiTestSupport.h"
 #include "BaseOnlyWindow.h"
 #include "MainWindowDriver.h"
@@ -17,6 +17,8 @@
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/FormControls.h"
 #include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QFile>
@@ -34,6 +36,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,80 @@ private slots:
         QTRY_VERIFY(box->viewport()->width() > 600);
         QTRY_VERIFY(block.layout()->lineCount() < linesBefore);
         guitest::SaveShot(m_window.get(), QStringLiteral("TRepairMainForm"), QStringLiteral("long-log-line-wide"));
+    }
+
+    // Names and system values forge no line of the live log, the saved log or its system
+    // information: a source name that holds line breaks and a forged success line, a table name
+    // the engine logs with one, an environment value with a terminal escape, a line separator
+    // and a forged end of the block, a name with a right-to-left override. Each stays on its
+    // line with its control characters written visibly, while the path box still names the
+    // file and the engine gets its real bytes.
+    void outsideTextForgesNoLogLine_data()
+    {
+        QTest::addColumn<QString>("source");         // the file's name in the work folder
+        QTest::addColumn<QByteArray>("engineLine");  // "" for none
+        QTest::addColumn<QByteArray>("environment"); // SUITE_HOSTILE_NOTE's value, "" for unset
+        QTest::addColumn<QString>("escaped");        // what a line of both logs holds in its place
+        QTest::addColumn<QString>("forged");         // a line of its own that must not be added
+        QTest::addColumn<int>("ownLines");           // how often the saved log has it of its own
+        const QString payroll = QStringLiteral("File 'payroll.tst' repaired.");
+        QTest::newRow("a source name with a forged success line")
+            << "evil\nFile 'payroll.tst' repaired.\nx.tst" << QByteArray() << QByteArray()
+            << "evil\\nFile 'payroll.tst' repaired.\\nx.tst" << payroll << 0;
+        QTest::newRow("a table name the engine logs")
+            << "source.tst" << QByteArray("Create table 'evil\nFile 'payroll.tst' repaired.\n'.") << QByteArray()
+            << "Create table 'evil\\nFile 'payroll.tst' repaired.\\n'." << payroll << 0;
+        QTest::newRow("an environment value")
+            << "source.tst" << QByteArray() << QByteArray("\x1b[2J\xe2\x80\xa8\nEnd of System Information")
+            << "SUITE_HOSTILE_NOTE=\\x1b[2J\\u2028\\nEnd of System Information" << "End of System Information" << 1;
+        QTest::newRow("a right-to-left override") << "rtl\u202Egpj.tst" << QByteArray() << QByteArray()
+                                                  << "rtl\\u202egpj.tst" << QString() << 0;
+    }
+    void outsideTextForgesNoLogLine()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, engineLine);
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, escaped);
+        QFETCH(QString, forged);
+        QFETCH(int, ownLines);
+        const QString file = m_work.filePath(source);
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly) && made.write("x") == 1);
+        made.close();
+        if (!engineLine.isEmpty())
+            Engine().script.calls = {guitest::Log(engineLine.toStdString())};
+        if (!environment.isEmpty())
+            QVERIFY(::setenv("SUITE_HOSTILE_NOTE", environment.constData(), 1) == 0);
+
+        Dialogs::QueueFiles({file});
+        QTest::mouseClick(m_window->btnSrcMore, Qt::LeftButton);
+        QCOMPARE(m_window->txtSrcFile->text(), KestroUtils::DisplayPath(file));
+        m_window->btnRepairClick();
+        QCOMPARE(m_window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
+        QCOMPARE(Engine().record.sources, std::vector<std::string>{KestroUtils::NativePath(file).toStdString()});
+
+        const QString log = m_window->txtRepairLog->toPlainText();
+        const QString savedLog = m_work.filePath(QStringLiteral("run.log"));
+        Dialogs::QueueFiles({savedLog});
+        QTest::mouseClick(m_window->btnSaveLog, Qt::LeftButton);
+        ::unsetenv("SUITE_HOSTILE_NOTE");
+        QCOMPARE(Dialogs::TakeAsked().size(), 2); // the open and the save dialog
+        QFile saved(savedLog);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString savedText = QString::fromUtf8(saved.readAll());
+        QVERIFY(QFile::remove(savedLog));
+
+        for (const auto &[what, text] : {std::pair{"live log", log}, std::pair{"saved log", savedText}}) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            if (environment.isEmpty() || QLatin1String(what) == QLatin1String("saved log"))
+                QVERIFY2(!lines.filter(escaped).isEmpty(), what);
+            if (!forged.isEmpty())
+                QVERIFY2(lines.count(forged) == (QLatin1String(what) == QLatin1String("saved log") ? ownLines : 0), what);
+            for (const QString &line : lines)
+                for (const QChar c : line)
+                    QVERIFY2(!ShownText::IsControl(c.unicode()), qPrintable(QLatin1String(what) + QStringLiteral(": ") + line));
+        }
     }
 
     // The base's number field, the buffer size of "Advanced Options", has the digit filter

@@ -1,12 +1,14 @@
 // The save-log dialog: its check box and panel, a run with a queued file, a cancel and an
 // overwrite prompt, the real file dialog with the panel below its controls, and the writing of
-// a saved log (UTF-8, LF, no torn file, a failure reported as text, no secret of the environment
-// and one line per entry).
+// a saved log (UTF-8, LF, no torn file, its owner's alone, a failure reported as text, no
+// secret of the environment and one line per entry).
 #include "frontend_common/KestroInfo.h"
 #include "frontend_common/KestroTypes.h"
+#include "frontend_common/KestroUtils.h"
 #include "frontend_common/logdlg.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,9 +19,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -143,8 +149,51 @@ private slots:
 
         QCOMPARE(SavedLog::WriteLines(file, {}), QString());
         QCOMPARE(ReadAll(file), QByteArray());
-        // QSaveFile leaves no temporary file beside the log.
+        // The save leaves no temporary file beside the log.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saved.log")});
+    }
+
+    // A saved log carries the environment: it is its owner's alone (0600) whatever the umask,
+    // also where it replaces a file others could read, and a link of its name is replaced, not
+    // followed into the file it names. A name that is not UTF-8 is written as it is spelled.
+    void savedLogIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<QString>("before"); // "": no file; "file": a 0644 file; "link": a link to one
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("a new file") << "" << QByteArray("new.log");
+        QTest::newRow("a file others could read") << "file" << QByteArray("shared.log");
+        QTest::newRow("a link of that name") << "link" << QByteArray("link.log");
+        QTest::newRow("a name that is not UTF-8") << "" << QByteArray("caf\xe9.log");
+    }
+    void savedLogIsTheOwnersAlone()
+    {
+        QFETCH(QString, before);
+        QFETCH(QByteArray, name);
+        guitest::NativeTempDir dir;
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        QVERIFY(WriteFile(other, "someone else's"));
+        QVERIFY(::chmod(QFile::encodeName(other).constData(), 0644) == 0);
+        if (before == QLatin1String("file"))
+            QVERIFY(WriteFile(QFile::decodeName(path), "old") && ::chmod(path.constData(), 0644) == 0);
+        if (before == QLatin1String("link"))
+            QVERIFY(::symlink(QFile::encodeName(other).constData(), path.constData()) == 0);
+        const mode_t umaskBefore = ::umask(022);
+        const QString error = SavedLog::WriteLines(KestroUtils::PathFromNative(path), {QStringLiteral("line")});
+        ::umask(umaskBefore);
+        QCOMPARE(error, QString());
+
+        struct stat saved {};
+        QVERIFY(::lstat(path.constData(), &saved) == 0);
+        QVERIFY(S_ISREG(saved.st_mode));
+        QCOMPARE(saved.st_mode & 07777, mode_t(0600));
+        QFile file;
+        QVERIFY(file.open(::open(path.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(file.readAll(), QByteArray("line\n"));
+        QCOMPARE(ReadAll(other), QByteArray("someone else's"));
+        // The log and the other file, nothing else (entries counted by their bytes).
+        const std::filesystem::directory_iterator entries(QFile::encodeName(dir.path()).toStdString());
+        QCOMPARE(std::distance(begin(entries), end(entries)), 2);
     }
 
     // A save that cannot be made says why, names the file, and leaves nothing behind.

@@ -1,8 +1,11 @@
 // TReportForm of MRV, the "Recovered Objects" window, on tables built here and on the tables a
 // real repair of a corpus database reports through libMRV.so.
+#include "FifoTrap.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/ReportList.h"
+#include "frontend_common/ShownText.h"
 #include "GuiTestSupport.h"
+#include "HoverToolTip.h"
 #include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/ReportFrm.h"
 #include "mdb_repair/SpecConsts.h"
@@ -24,6 +27,8 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <unistd.h>
@@ -144,6 +149,8 @@ private slots:
     void columnsFitTitlesAndFirstRows();
     void relationsFitEveryRow();
     void tabsShowWholeNamesAndTooltips();
+    void hostileTableNamesAreShownAsText_data();
+    void hostileTableNamesAreShownAsText();
     void thousandsOfTablesAreAllReachable();
     void largeTableReadsOnlyWhatItShows();
     void pagesGetTheirModelsWhenShown();
@@ -407,7 +414,8 @@ void ReportFormTest::tabsShowWholeNamesAndTooltips()
         QVERIFY(bar->usesScrollButtons());
         for (int i = 0; i < pages->count(); ++i) {
             const QString shown = guitest::ShownTabNames(pages).at(i);
-            QCOMPARE(pages->tabToolTip(i), i == 0 && pages->objectName() == QStringLiteral("PageControl") ? QString() : shown);
+            QCOMPARE(pages->tabToolTip(i),
+                     i == 0 && pages->objectName() == QStringLiteral("PageControl") ? QString() : ShownText::ToolTip(shown));
             // The tab is as wide as its whole caption.
             QVERIFY2(bar->tabRect(i).width() > bar->fontMetrics().horizontalAdvance(shown), qPrintable(shown));
         }
@@ -421,6 +429,61 @@ void ReportFormTest::tabsShowWholeNamesAndTooltips()
     QCOMPARE(ViewOf(tablePageControl, int(names.size()) - 2)->DrawnText(0, 0), names.at(names.size() - 2));
     tablePageControl->setCurrentIndex(1);
     guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("whole-tab-captions"));
+}
+
+// A table name and its field names come from the damaged file and may hold anything. Markup
+// whose <img> names a FIFO (as a path, and with '/' as the entity "&#47;"), line breaks and a
+// right-to-left override: the tab, its tool tip hovered for real and the column title show the
+// name as text with its control characters written visibly, and nothing opens the FIFO.
+void ReportFormTest::hostileTableNamesAreShownAsText_data()
+{
+    QTest::addColumn<QString>("name"); // "FIFO" stands for the trap's path, "ENTITY-FIFO" for it in entities
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shot"); // "" for no picture
+    QTest::newRow("markup naming a FIFO") << "<img src=\"FIFO\">" << "<img src=\"FIFO\">" << "markup-table-name";
+    QTest::newRow("markup naming a FIFO in entities") << "<img src=ENTITY-FIFO>" << "<img src=ENTITY-FIFO>" << "";
+    QTest::newRow("line breaks and a right-to-left override")
+        << "Orders\r\nCreate table 'x'.\u202Etxt" << "Orders\\r\\nCreate table 'x'.\\u202etxt" << "";
+}
+
+void ReportFormTest::hostileTableNamesAreShownAsText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QString, shot);
+    QTemporaryDir folder;
+    guitest::FifoTrap trap(folder.path());
+    QVERIFY(trap.IsValid());
+    const QString entities = QString(trap.Path()).replace(QLatin1Char('/'), QStringLiteral("&#47;"));
+    for (QString *text : {&name, &shown}) {
+        text->replace(QStringLiteral("ENTITY-FIFO"), entities);
+        text->replace(QStringLiteral("FIFO"), trap.Path());
+    }
+    TReportTables tables;
+    AddTable(tables, QStringLiteral("Customers"), {"Id", kLineBreak, "1"});
+    AddTable(tables, name, {name.toUtf8(), "Id", kLineBreak, "value", "2"});
+    TReportForm form(nullptr, QStringLiteral("x.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("TablePageControl"));
+    QCOMPARE(guitest::ShownTabNames(pages), (QStringList{QStringLiteral("Customers"), shown}));
+    pages->setCurrentIndex(1);
+    QCOMPARE(HeaderTexts(ViewOf(pages, 1)->model()), (QStringList{shown, QStringLiteral("Id")}));
+
+    QTabBar *bar = pages->tabBar();
+    QLabel *tip = nullptr;
+    trap.Guard(QStringLiteral("hovering the tab of ") + shown, [&] {
+        tip = guitest::HoverForToolTip(bar, bar->tabRect(1).center());
+        QTest::qWait(50);
+    });
+    QVERIFY(!trap.Opened());
+    QVERIFY(tip != nullptr);
+    QCOMPARE(guitest::ShownTipText(tip), shown);
+    if (!shot.isEmpty()) {
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
+        guitest::SaveShot(tip, QStringLiteral("TReportForm"), shot + QStringLiteral("-tooltip"));
+    }
+    QToolTip::hideText();
 }
 
 void ReportFormTest::thousandsOfTablesAreAllReachable()
