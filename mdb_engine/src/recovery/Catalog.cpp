@@ -143,6 +143,7 @@ int CMdbEngine::ReadCatalog(CPageScanner &reader, CatalogList &catalog)
             }
             MarkDefinitionDone(reader, offset);
             ReadCatalogRows(database, catalog);
+            NoteMemoryWorkDatabase(database, kCatalogWorkTable);
             database.Close();
         }
     } catch (...) {
@@ -160,7 +161,7 @@ bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_
     tableName = MRV_WORK_TABLE_PREFIX + entry.name;
     databasePath = reader.Engine() ? reader.Engine()->NewWorkDatabasePath() : std::string();
     bool created = false;
-    // Without a private folder there is no safe name, and none is made up.
+    // A reader without an engine has no work folder to make a database in.
     if (!databasePath.empty()) {
         try {
             CDaoDatabase database;
@@ -173,6 +174,8 @@ bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_
                     builder(schema);
                 created = reader.CreateTable(schema, tableName, reader.Pages().FindGroup(offset), &database) != 0;
             }
+            if (created && reader.Engine())
+                reader.Engine()->NoteMemoryWorkDatabase(database, tableName);
             database.Close();
         } catch (...) {
             // The table is left out; the run goes on.
