@@ -5,7 +5,9 @@
 #include "CallbackRecorder.h"
 #include "JetDatabaseBuilder.h"
 #include "OpenDescriptors.h"
+#include "PassesTestReader.h"
 #include "TempDir.h"
+#include "WorkFiles.h"
 #include "mrv.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -259,5 +262,94 @@ TEST_P(WorkDatabaseFallback, NoWorkFolderKeepsEveryWorkDatabaseInMemory)
     EXPECT_EQ(WithoutMemoryNotes(faulty), WithoutMemoryNotes(free));
 }
 
+// A memory limit over the work files held in memory, for one run.
+struct MemoryLimit {
+    explicit MemoryLimit(std::size_t bytes) { mdb::SetMemoryWorkFileLimit(bytes); }
+    ~MemoryLimit() { mdb::SetMemoryWorkFileLimit(SIZE_MAX); }
+    MemoryLimit(const MemoryLimit &) = delete;
+    MemoryLimit &operator=(const MemoryLimit &) = delete;
+};
+
+// Both limits at once: no file can grow, and memory holds only so much.
+struct NoFileAndLittleMemory {
+    explicit NoFileAndLittleMemory(std::size_t bytes) : file(0), memory(bytes) {}
+    FileSizeLimit file;
+    MemoryLimit memory;
+};
+
+// The events of the work table's report: its begin, the lines of its creation and its cells.
+std::vector<std::pair<int32_t, std::string>> TableReport(const std::vector<CallbackEvent> &events,
+                                                         const std::string &table)
+{
+    std::vector<std::pair<int32_t, std::string>> report;
+    bool inside = false;
+    for (const CallbackEvent &event : events) {
+        if (event.code == CB_TABLE_BEGIN)
+            inside = event.text == table;
+        if (inside && !IsMemoryNote(event))
+            report.emplace_back(event.code, event.text);
+    }
+    return report;
+}
+
+// Memory that holds nothing, or less than the catalog needs: the catalog's table is reported as
+// ever and the run says how many names are lost. (Without the catalog, MSysRelationships is not
+// known as such: its rows come back as a table under a generated name.)
+TEST_P(WorkDatabaseFallback, WhenEvenMemoryFailsTheRunSaysHowManyNamesAreLost)
+{
+    // 0: the database cannot be made at all; 40960: it is made, but cannot take the table.
+    for (const std::size_t bytes : {std::size_t{0}, std::size_t{40960}}) {
+        SCOPED_TRACE(bytes);
+        const std::vector<CallbackEvent> faulty = RunOver(source, Applying<NoFileAndLittleMemory>(bytes));
+        EXPECT_EQ(TableReport(faulty, "TempMSysObjects"), TableReport(free, "TempMSysObjects"));
+        std::vector<std::string> lines;
+        for (const CallbackEvent &event : faulty)
+            if (event.code == CB_LOG_LINE && event.text.find("not even in memory") != std::string::npos)
+                lines.push_back(event.text);
+        EXPECT_EQ(lines, (std::vector<std::string>{"The work database of 'TempMSysObjects' could not be kept, not "
+                                                   "even in memory: the names of 44 catalog entries are lost."}));
+        EXPECT_EQ(tmp.Leftovers(), "") << "work files left behind";
+        tmp.Empty();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, WorkDatabaseFallback, testing::Values(JetVersion::kJet3, JetVersion::kJet4),
                          [](const auto &param) { return testsupport::VersionName(param.param); });
+
+// The relations' work table when even memory fails: its rows are reported as ever, and the run
+// says how many relations are lost.
+TEST(WorkDatabaseFallbackRelations, WhenEvenMemoryFailsTheRunSaysHowManyRelationsAreLost)
+{
+    testsupport::ScopedTmpDir tmp;
+    CallbackRecorder recorder;
+    mdb::CMdbEngine engine(&CallbackRecorder::Callback, recorder.UserData());
+    passtest::CScriptedReader reader(&engine);
+    constexpr uint64_t kDefinition = 9 * 4096;
+    reader.AddDefinitionPage(kDefinition);
+    reader.SetDefinition(kDefinition, {{"szColumn"}, {"szObject"}, {"szReferencedColumn"}, {"szReferencedObject"},
+                                       {"szRelationship"}});
+    reader.AddDataPage(10 * 4096, kDefinition);
+    const auto text = [](const char *value) { return mdb::COleVariant::FromString(value); };
+    reader.SetGroupRows(kDefinition, {{text("OrderID"), text("Details"), text("ID"), text("Orders"), text("R1")},
+                                      {text("CustomerID"), text("Orders"), text("ID"), text("Customers"), text("R2")}});
+    std::vector<std::string> keep;
+    mdb::GetRelationshipColumns(keep);
+    std::string path;
+    std::string table;
+    {
+        NoFileAndLittleMemory limits(0);
+        EXPECT_FALSE(mdb::RecoverSystemTable(reader, mdb::CatalogEntry{"MSysRelationships", 1, 9}, kDefinition, keep,
+                                             &mdb::BuildMSysRelationshipsSchema, path, table));
+    }
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(recorder.TextsOf(CB_REPORT_CELL),
+              (std::vector<std::string>{"szColumn", "szObject", "szReferencedColumn", "szReferencedObject",
+                                        "szRelationship", "\r\n", "OrderID", "Details", "ID", "Orders", "R1",
+                                        "CustomerID", "Orders", "ID", "Customers", "R2"}));
+    EXPECT_EQ(recorder.TextsOf(CB_LOG_LINE),
+              (std::vector<std::string>{"-", "Create table 'TempMSysRelationships'.", "Add 2 records.",
+                                        "The work database of 'TempMSysRelationships' could not be kept, not even "
+                                        "in memory: 2 relations are lost."}));
+    engine.RemoveWorkFolder();
+    EXPECT_EQ(tmp.Leftovers(), "");
+}

@@ -139,6 +139,7 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
         }
         recordset->Update();
     } catch (...) {
+        reader.NoteRowNotStored();
         return false;
     }
     return true;
