@@ -163,8 +163,10 @@ std::string CMdbEngine::NewWorkDatabasePath()
             m_workFolder = std::make_unique<CWorkFolder>();
         } catch (const engine::CException &error) {
             // No private folder: the work databases are held in memory from the start, under
-            // names in a folder that does not exist, so no file is ever made in a shared place.
-            std::string path = std::string(kMemoryWorkFolder) + "/ZPK" + std::to_string(++m_memoryDatabases) + ".MDB";
+            // names in a folder that does not exist, so no file is made in a shared place.
+            if (m_memoryFolder.empty())
+                m_memoryFolder = NewMemoryWorkFolder();
+            std::string path = m_memoryFolder + "/ZPK" + std::to_string(++m_memoryDatabases) + ".MDB";
             HoldMemoryWorkFile(path, "the work folder could not be made (" + error.ErrorText() + ")");
             return path;
         }
@@ -182,7 +184,8 @@ void CMdbEngine::DeleteWorkDatabase(const std::string &path)
 
 void CMdbEngine::RemoveWorkFolder()
 {
-    ReleaseMemoryWorkFilesIn(kMemoryWorkFolder);
+    if (!m_memoryFolder.empty())
+        ReleaseMemoryWorkFilesIn(m_memoryFolder);
     if (m_workFolder)
         ReleaseMemoryWorkFilesIn(m_workFolder->Path());
     // The folder's destructor removes it with everything in it.

@@ -69,8 +69,8 @@ public:
     uint32_t RecoverRelations(CTempTableMap &tempTables);
 
     // A path for a new work database in the run's private folder (made on first use). When no
-    // private folder can be made, a path under kMemoryWorkFolder whose database is held in
-    // memory (WorkFiles.h). Nothing exists at the path yet.
+    // private folder can be made, a path in a folder of names held in memory (WorkFiles.h),
+    // whose database is kept in memory. Nothing exists at the path yet.
     std::string NewWorkDatabasePath();
     // Deletes a work database made at a path of NewWorkDatabasePath (and SQLite's side files).
     void DeleteWorkDatabase(const std::string &path);
@@ -80,10 +80,6 @@ public:
     // Logs, once for the work database that holds the table, that it is kept in memory and why
     // (nothing while its file is on disk).
     void NoteMemoryWorkDatabase(const CDaoDatabase &database, const std::string &tableName);
-
-    // The folder of the work databases held in memory when no private folder can be made: a
-    // name that no file has, never made on disk.
-    static constexpr const char *kMemoryWorkFolder = "/ZPK-in-memory";
 
 protected:
     void ApplyOptions(uint32_t optionWord) override { m_options.SetOptions(optionWord); }
@@ -110,7 +106,8 @@ private:
     CatalogList m_catalog;
     CTempTableMap m_tempTables;
     std::unique_ptr<CWorkFolder> m_workFolder;
-    unsigned m_memoryDatabases = 0; // numbers of the work databases held in memory from the start
+    std::string m_memoryFolder;     // of the work databases held in memory from the start
+    unsigned m_memoryDatabases = 0; // their numbers
 };
 
 } // namespace mdb

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace mdb {
@@ -18,26 +19,41 @@ namespace {
 
 constexpr const char *kVfsName = "mrv-work";
 
-struct MemoryFile {
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    bool open = false; // a connection has it open
-    bool used = false; // a connection has opened it once
-};
+struct MemoryFile;
 
-// The memory files by SQLite name, and what they hold together.
+// The memory files by SQLite name, what every memory file alive holds together, the limit, and
+// the numbers of the folders of databases held in memory from the start.
 struct MemoryFiles {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<MemoryFile>> files;
     std::size_t used = 0;
     std::size_t limit = SIZE_MAX;
+    unsigned folders = 0;
 };
 
+// Never destroyed: memory files still alive at exit must find it in their destructors.
 MemoryFiles &Memory()
 {
-    static MemoryFiles memory;
-    return memory;
+    static MemoryFiles *memory = new MemoryFiles;
+    return *memory;
 }
+
+// The bytes of one file; a file dropped from the map lives on while a connection has it open.
+struct MemoryFile {
+    MemoryFile() = default;
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+    ~MemoryFile()
+    {
+        std::lock_guard lock(Memory().mutex);
+        Memory().used -= bytes.size();
+    }
+
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    bool open = false; // a connection has it open
+    bool used = false; // a connection has opened it once
+};
 
 // Resizes a memory file within the limit; false when the limit or memory refuses.
 bool Resize(MemoryFile &file, std::size_t size)
@@ -54,11 +70,6 @@ bool Resize(MemoryFile &file, std::size_t size)
     }
     memory.used = memory.used - old + size;
     return true;
-}
-
-void Forget(MemoryFiles &memory, const std::shared_ptr<MemoryFile> &file)
-{
-    memory.used -= file->bytes.size();
 }
 
 std::shared_ptr<MemoryFile> FindMemoryFile(const std::string &name)
@@ -81,10 +92,9 @@ bool IsSideFileOfMemoryFile(const std::string &name)
     return false;
 }
 
-sqlite3_vfs *DefaultVfs() { return static_cast<sqlite3_vfs *>(sqlite3_vfs_find(kVfsName)->pAppData); }
-
 // One open file: on disk through the default VFS (real), or in memory.
 struct FileState {
+    sqlite3_vfs *fallback = nullptr; // the default VFS
     std::string name;
     std::unique_ptr<std::max_align_t[]> realStorage; // the default VFS's file object
     sqlite3_file *real = nullptr;                     // set while the file is on disk
@@ -118,23 +128,20 @@ bool MoveToMemory(FileState &state, const std::string &reason)
     if (!Resize(*memory, static_cast<std::size_t>(size)))
         return false;
     if (size > 0 && state.real->pMethods->xRead(state.real, memory->bytes.data(), static_cast<int>(size), 0) !=
-                        SQLITE_OK) {
-        MemoryFiles &files = Memory();
-        std::lock_guard lock(files.mutex);
-        Forget(files, memory);
+                        SQLITE_OK)
         return false;
-    }
     memory->reason = reason;
     memory->open = true;
     memory->used = true;
     state.real->pMethods->xUnlock(state.real, SQLITE_LOCK_NONE);
     state.real->pMethods->xClose(state.real);
     state.real = nullptr;
-    DefaultVfs()->xDelete(DefaultVfs(), state.name.c_str(), 0);
+    state.fallback->xDelete(state.fallback, state.name.c_str(), 0);
+    std::shared_ptr<MemoryFile> replaced;
     {
         MemoryFiles &files = Memory();
         std::lock_guard lock(files.mutex);
-        files.files[state.name] = memory;
+        replaced = std::exchange(files.files[state.name], memory);
     }
     state.memory = std::move(memory);
     return true;
@@ -291,6 +298,7 @@ int VfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, i
     std::unique_ptr<FileState> state;
     try {
         state = std::make_unique<FileState>();
+        state->fallback = fallback;
         state->name = name ? name : "";
         state->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
         if (name) {
@@ -323,8 +331,11 @@ int VfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, i
                 memory->open = true;
                 memory->used = true;
                 fallback->xDelete(fallback, name, 0);
-                std::lock_guard lock(Memory().mutex);
-                Memory().files[state->name] = memory;
+                std::shared_ptr<MemoryFile> replaced;
+                {
+                    std::lock_guard lock(Memory().mutex);
+                    replaced = std::exchange(Memory().files[state->name], memory);
+                }
                 state->memory = std::move(memory);
             }
         }
@@ -474,12 +485,15 @@ void HoldMemoryWorkFile(const std::string &path, const std::string &reason)
 {
     auto memory = std::make_shared<MemoryFile>();
     memory->reason = reason;
-    MemoryFiles &files = Memory();
-    std::lock_guard lock(files.mutex);
-    auto &slot = files.files[SqliteFileName(path)];
-    if (slot)
-        Forget(files, slot);
-    slot = std::move(memory);
+    std::shared_ptr<MemoryFile> replaced; // dropped outside the lock (its destructor takes it)
+    std::lock_guard lock(Memory().mutex);
+    replaced = std::exchange(Memory().files[SqliteFileName(path)], std::move(memory));
+}
+
+std::string NewMemoryWorkFolder()
+{
+    std::lock_guard lock(Memory().mutex);
+    return "/ZPK-in-memory-" + std::to_string(++Memory().folders);
 }
 
 bool IsMemoryWorkFile(const std::string &path) { return FindMemoryFile(SqliteFileName(path)) != nullptr; }
@@ -500,12 +514,13 @@ std::string MemoryWorkFileReason(const std::string &path)
 
 bool ReleaseMemoryWorkFile(const std::string &path)
 {
+    std::shared_ptr<MemoryFile> released; // dropped outside the lock (its destructor takes it)
     MemoryFiles &files = Memory();
     std::lock_guard lock(files.mutex);
     const auto it = files.files.find(SqliteFileName(path));
     if (it == files.files.end())
         return false;
-    Forget(files, it->second);
+    released = std::move(it->second);
     files.files.erase(it);
     return true;
 }
@@ -513,11 +528,12 @@ bool ReleaseMemoryWorkFile(const std::string &path)
 void ReleaseMemoryWorkFilesIn(const std::string &folder)
 {
     const std::string prefix = SqliteFileName(folder) + "/";
+    std::vector<std::shared_ptr<MemoryFile>> released; // dropped outside the lock
     MemoryFiles &files = Memory();
     std::lock_guard lock(files.mutex);
     for (auto it = files.files.begin(); it != files.files.end();) {
         if (it->first.compare(0, prefix.size(), prefix) == 0) {
-            Forget(files, it->second);
+            released.push_back(std::move(it->second));
             it = files.files.erase(it);
         } else {
             ++it;

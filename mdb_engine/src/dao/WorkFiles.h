@@ -32,6 +32,9 @@ std::string SqliteFileName(const std::string &path);
 // Holds an empty memory file under path, for a database about to be created there whose file
 // cannot be made; reason says why (it is what MemoryWorkFileReason gives).
 void HoldMemoryWorkFile(const std::string &path, const std::string &reason);
+// A folder name for databases held in memory from the start (no work folder could be made):
+// "/ZPK-in-memory-<n>", unique in the process, a folder no file has and none is made in.
+std::string NewMemoryWorkFolder();
 // Whether a memory file is held under path.
 bool IsMemoryWorkFile(const std::string &path);
 // Whether the file under path is a memory file that no database has used yet.
