@@ -6,15 +6,14 @@
 #include "JetDatabaseBuilder.h"
 #include "OpenDescriptors.h"
 #include "PassesTestReader.h"
+#include "ResourceLimits.h"
 #include "TempDir.h"
 #include "WorkFiles.h"
 #include "mrv.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,6 +25,8 @@
 
 using testsupport::CallbackEvent;
 using testsupport::CallbackRecorder;
+using testsupport::FileSizeLimit;
+using testsupport::DescriptorsLeft;
 using testsupport::JetDatabaseBuilder;
 using testsupport::JetTestTable;
 using testsupport::JetVersion;
@@ -33,62 +34,6 @@ using testsupport::JetVersion;
 namespace {
 
 constexpr uint32_t kAllOptions = 0x1F;
-
-// Sets one resource limit of the process (its soft value) and puts the old limits back.
-class ResourceLimit {
-public:
-    ResourceLimit(int resource, rlim_t soft) : m_resource(resource)
-    {
-        ::getrlimit(m_resource, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = soft;
-        m_set = ::setrlimit(m_resource, &limit) == 0;
-    }
-    ~ResourceLimit() { ::setrlimit(m_resource, &m_old); }
-    ResourceLimit(const ResourceLimit &) = delete;
-    ResourceLimit &operator=(const ResourceLimit &) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    int m_resource;
-    rlimit m_old{};
-    bool m_set = false;
-};
-
-// A file size limit: a write past it is cut short, then fails with EFBIG (SIGXFSZ ignored, so
-// the write fails instead of ending the program), as a write fails on a full disk.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) : previous(::signal(SIGXFSZ, SIG_IGN)), limit(RLIMIT_FSIZE, bytes) {}
-    ~FileSizeLimit() { ::signal(SIGXFSZ, previous); }
-    void (*previous)(int);
-    ResourceLimit limit;
-};
-
-// Every descriptor the process may open is taken but one (for the source): a lower limit, and
-// the descriptors below it held open on /dev/null.
-class OneFreeDescriptor {
-public:
-    OneFreeDescriptor() : m_limit(RLIMIT_NOFILE, static_cast<rlim_t>(testsupport::OpenDescriptorCount() + 32))
-    {
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            m_taken.push_back(fd);
-        if (!m_taken.empty()) {
-            ::close(m_taken.back());
-            m_taken.pop_back();
-        }
-    }
-    ~OneFreeDescriptor()
-    {
-        for (const int fd : m_taken)
-            ::close(fd);
-    }
-    OneFreeDescriptor(const OneFreeDescriptor &) = delete;
-    OneFreeDescriptor &operator=(const OneFreeDescriptor &) = delete;
-
-private:
-    ResourceLimit m_limit;
-    std::vector<int> m_taken;
-};
 
 // Three tables with many rows, so that the catalog's work database spans pages, and two
 // relations.
@@ -223,7 +168,7 @@ TEST_P(WorkDatabaseFallback, NoDescriptorForAWorkFileKeepsItInMemory)
 {
     // The run opens the source and nothing else: no descriptor is left for a work file.
     const std::string reason = std::string("its file could not be made (") + std::strerror(EMFILE) + ")";
-    const std::vector<CallbackEvent> faulty = RunOver(source, Applying<OneFreeDescriptor>());
+    const std::vector<CallbackEvent> faulty = RunOver(source, Applying<DescriptorsLeft>(std::size_t{1}));
     ExpectSameRun(faulty, {Note("TempMSysObjects", reason), Note("TempMSysRelationships", reason)});
 }
 

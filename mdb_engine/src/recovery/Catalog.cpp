@@ -3,11 +3,11 @@
 #include "DaoConstants.h"
 #include "DaoDatabase.h"
 #include "DaoException.h"
-#include "EngineHelpers.h"
-#include "MrvStrings.h"
 #include "DaoRecordset.h"
+#include "EngineHelpers.h"
 #include "FieldValueText.h"
 #include "MdbEngine.h"
+#include "MrvStrings.h"
 #include "ObjectNames.h"
 #include "PageScanner.h"
 #include "RecoveryPasses.h"
@@ -223,7 +223,7 @@ bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_
                 else if (builder)
                     builder(schema);
                 const WorkTable table = BuildWorkTable(reader, schema, tableName, offset, made ? &database : nullptr);
-                created = made && table.created;
+                created = table.created;
                 lost = table.lost;
             }
             if (created)
