@@ -5,7 +5,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <memory>
+#include <optional>
 
 using daotest::DaoErrorOf;
 using daotest::QueryFile;
@@ -305,22 +305,26 @@ TEST_F(DaoDatabaseTest, AFileThatCannotBeMadeOrWrittenGoesOnInMemory)
 {
     struct Case {
         const char *what;
-        std::function<std::shared_ptr<void>()> limit;
+        std::optional<rlim_t> fileSize;
+        std::optional<std::size_t> descriptorsLeft;
         std::string reason;
     };
     const std::string tooLarge = std::string("writing its file failed (") + std::strerror(EFBIG) + ")";
     const Case cases[] = {
-        {"file size limit at the first write", [] { return std::make_shared<testsupport::FileSizeLimit>(0); },
-         tooLarge},
-        {"file size limit in mid-file", [] { return std::make_shared<testsupport::FileSizeLimit>(10000); }, tooLarge},
-        {"no descriptor left", [] { return std::make_shared<testsupport::DescriptorsLeft>(0); },
-         std::string("its file could not be made (") + std::strerror(EMFILE) + ")"},
+        {"file size limit at the first write", 0, std::nullopt, tooLarge},
+        {"file size limit in mid-file", 10000, std::nullopt, tooLarge},
+        {"no descriptor left", std::nullopt, 0, std::string("its file could not be made (") + std::strerror(EMFILE) + ")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = Work().NewDatabasePath();
         {
-            const std::shared_ptr<void> limit = c.limit();
+            std::optional<testsupport::FileSizeLimit> fileSize;
+            std::optional<testsupport::DescriptorsLeft> descriptors;
+            if (c.fileSize)
+                fileSize.emplace(*c.fileSize);
+            if (c.descriptorsLeft)
+                descriptors.emplace(*c.descriptorsLeft);
             CDaoDatabase db;
             db.Create(path);
             CDaoTableDef def(&db);
