@@ -2,6 +2,7 @@
 
 #include "AccessVersion.h"
 #include "DaoConstants.h"
+#include "DaoDatabase.h"
 #include "DaoEngine.h"
 #include "DaoException.h"
 #include "EngineHelpers.h"
@@ -9,6 +10,7 @@
 #include "JetReaders.h"
 #include "MrvStrings.h"
 #include "RecoveryPasses.h"
+#include "WorkFiles.h"
 #include "WorkFolder.h"
 #include "mrv.h"
 
@@ -159,9 +161,14 @@ std::string CMdbEngine::NewWorkDatabasePath()
     if (!m_workFolder) {
         try {
             m_workFolder = std::make_unique<CWorkFolder>();
-        } catch (const engine::CException &) {
-            // No private folder: no work database can be made safely, and no name is made up.
-            return {};
+        } catch (const engine::CException &error) {
+            // No private folder: the work databases are held in memory from the start, under
+            // names in a folder that does not exist, so no file is made in a shared place.
+            if (m_memoryFolder.empty())
+                m_memoryFolder = NewMemoryWorkFolder();
+            std::string path = m_memoryFolder + "/ZPK" + std::to_string(++m_memoryDatabases) + ".MDB";
+            HoldMemoryWorkFile(path, "the work folder could not be made (" + error.ErrorText() + ")");
+            return path;
         }
     }
     return m_workFolder->NewDatabasePath();
@@ -169,14 +176,27 @@ std::string CMdbEngine::NewWorkDatabasePath()
 
 void CMdbEngine::DeleteWorkDatabase(const std::string &path)
 {
-    if (m_workFolder && !path.empty())
+    if (path.empty() || ReleaseMemoryWorkFile(path))
+        return;
+    if (m_workFolder)
         m_workFolder->RemoveDatabase(path);
 }
 
 void CMdbEngine::RemoveWorkFolder()
 {
+    if (!m_memoryFolder.empty())
+        ReleaseMemoryWorkFilesIn(m_memoryFolder);
+    if (m_workFolder)
+        ReleaseMemoryWorkFilesIn(m_workFolder->Path());
     // The folder's destructor removes it with everything in it.
     m_workFolder.reset();
+}
+
+void CMdbEngine::NoteMemoryWorkDatabase(const CDaoDatabase &database, const std::string &tableName)
+{
+    const std::string reason = database.MemoryReason();
+    if (!reason.empty())
+        SendLogLine(engine::FormatText(LoadMrvString(IDS_WORK_DATABASE_IN_MEMORY), tableName.c_str(), reason.c_str()));
 }
 
 void CMdbEngine::DeleteTempTables()

@@ -23,6 +23,7 @@ class CFile64Ex;
 
 namespace mdb {
 
+class CDaoDatabase;
 class CPageScanner;
 class CWorkFolder;
 
@@ -67,13 +68,18 @@ public:
     // The rows of the rebuilt MSysRelationships as the report table "MiravelMSysRelationships".
     uint32_t RecoverRelations(CTempTableMap &tempTables);
 
-    // A path for a new work database in the run's private folder (made on first use), or ""
-    // when no private folder can be made. Nothing exists at the path yet.
+    // A path for a new work database in the run's private folder (made on first use). When no
+    // private folder can be made, a path in a folder of names held in memory (WorkFiles.h),
+    // whose database is kept in memory. Nothing exists at the path yet.
     std::string NewWorkDatabasePath();
     // Deletes a work database made at a path of NewWorkDatabasePath (and SQLite's side files).
     void DeleteWorkDatabase(const std::string &path);
-    // Removes the private folder with everything in it (the end of every run).
+    // Removes the private folder with everything in it, and the work databases held in memory
+    // (the end of every run).
     void RemoveWorkFolder();
+    // Logs, once for the work database that holds the table, that it is kept in memory and why
+    // (nothing while its file is on disk).
+    void NoteMemoryWorkDatabase(const CDaoDatabase &database, const std::string &tableName);
 
 protected:
     void ApplyOptions(uint32_t optionWord) override { m_options.SetOptions(optionWord); }
@@ -100,6 +106,8 @@ private:
     CatalogList m_catalog;
     CTempTableMap m_tempTables;
     std::unique_ptr<CWorkFolder> m_workFolder;
+    std::string m_memoryFolder;     // of the work databases held in memory from the start
+    unsigned m_memoryDatabases = 0; // their numbers
 };
 
 } // namespace mdb

@@ -1,8 +1,11 @@
 // CDaoDatabase and the process-wide DAO state: creating and opening work databases, what is
 // recorded in them, the files Create refuses, exclusive opens and AfxDaoTerm.
 #include "DaoTestSupport.h"
+#include "ResourceLimits.h"
 
+#include <cstring>
 #include <fstream>
+#include <optional>
 
 using daotest::DaoErrorOf;
 using daotest::QueryFile;
@@ -293,4 +296,85 @@ TEST_F(DaoDatabaseTest, DestroyingADatabaseLeavesItsObjectsDetached)
     EXPECT_FALSE(rs.IsOpen());
     EXPECT_EQ(DaoErrorOf([&] { rs.Open(dbOpenTable, "T"); }), daoObjectInvalid);
     EXPECT_EQ(DaoErrorOf([&] { def.Create("U"); }), daoObjectInvalid);
+}
+
+// A file that cannot be made (no descriptor left) or written (a file size limit at the first
+// write, or in mid-file after pages reached it): the database goes on in memory under its path,
+// says why, leaves no file, and opens again with every row until its memory is released.
+TEST_F(DaoDatabaseTest, AFileThatCannotBeMadeOrWrittenGoesOnInMemory)
+{
+    struct Case {
+        const char *what;
+        std::optional<rlim_t> fileSize;
+        std::optional<std::size_t> descriptorsLeft;
+        std::string reason;
+    };
+    const std::string tooLarge = std::string("writing its file failed (") + std::strerror(EFBIG) + ")";
+    const Case cases[] = {
+        {"file size limit at the first write", 0, std::nullopt, tooLarge},
+        {"file size limit in mid-file", 10000, std::nullopt, tooLarge},
+        {"no descriptor left", std::nullopt, 0, std::string("its file could not be made (") + std::strerror(EMFILE) + ")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Work().NewDatabasePath();
+        {
+            std::optional<testsupport::FileSizeLimit> fileSize;
+            std::optional<testsupport::DescriptorsLeft> descriptors;
+            if (c.fileSize)
+                fileSize.emplace(*c.fileSize);
+            if (c.descriptorsLeft)
+                descriptors.emplace(*c.descriptorsLeft);
+            CDaoDatabase db;
+            db.Create(path);
+            CDaoTableDef def(&db);
+            def.Create("T");
+            def.CreateField("Id", dbLong, 4);
+            def.CreateField("Text", dbText, 200);
+            def.Append();
+            CDaoRecordset rs(&db);
+            rs.Open(&def);
+            for (int32_t i = 0; i < 300; ++i) {
+                rs.AddNew();
+                rs.SetFieldValue(0, COleVariant::FromI4(i));
+                rs.SetFieldValue(1, COleVariant::FromString(std::string(150, static_cast<char>('a' + i % 26))));
+                rs.Update();
+            }
+            rs.Close();
+            EXPECT_EQ(db.MemoryReason(), c.reason);
+            db.Close();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path)) << "no half-written file stays";
+        CDaoDatabase again;
+        again.Open(path, true, true);
+        EXPECT_EQ(again.GetTableDefCount(), 1);
+        CDaoRecordset rs(&again);
+        rs.Open(dbOpenTable, "T");
+        int32_t rows = 0;
+        for (; !rs.IsEOF(); rs.MoveNext(), ++rows) {
+            EXPECT_EQ(rs.GetFieldValue(0).i4(), rows);
+            EXPECT_EQ(rs.GetFieldValue(1).str(), std::string(150, static_cast<char>('a' + rows % 26)));
+        }
+        EXPECT_EQ(rows, 300);
+        rs.Close();
+        again.Close();
+        EXPECT_TRUE(ReleaseMemoryWorkFile(path));
+        EXPECT_EQ(DaoErrorOf([&] { again.Open(path); }), daoFileNotFound);
+    }
+}
+
+// A path that a file already has is refused, as ever; one held in memory that a database has
+// used is taken as well.
+TEST_F(DaoDatabaseTest, CreateRefusesAPathHeldInMemory)
+{
+    const std::string path = Work().NewDatabasePath();
+    {
+        const testsupport::DescriptorsLeft none(0);
+        CDaoDatabase db;
+        db.Create(path);
+        db.Close();
+    }
+    CDaoDatabase db;
+    EXPECT_EQ(DaoErrorOf([&] { db.Create(path); }), daoDatabaseExists);
+    EXPECT_TRUE(ReleaseMemoryWorkFile(path));
 }

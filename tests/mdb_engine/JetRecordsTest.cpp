@@ -64,6 +64,8 @@ TEST(JetColumn, ParseJet3Record)
     EXPECT_EQ(column.m_fixed, 0u);
 }
 
+// The length a column gets (characters of a Jet 4 Text column, the size DAO gives it) and the
+// bytes it occupies in a row's fixed area (a Jet 4 Text column's stored length).
 TEST(JetColumn, LengthCorrections)
 {
     struct Case {
@@ -71,17 +73,20 @@ TEST(JetColumn, LengthCorrections)
         uint8_t type;
         uint16_t stored;
         uint16_t expected;
+        uint32_t fixedBytes;
     };
     const Case cases[] = {
-        {true, 10, 510, 255}, {true, 10, 100, 50}, {true, 10, 0, 255}, {true, 10, 600, 255}, {true, 10, 1, 255},
-        {true, 12, 510, 510}, {true, 9, 256, 255}, {true, 9, 255, 255}, {true, 9, 0, 255}, {true, 9, 16, 16},
-        {true, 4, 1000, 1000}, {true, 4, 0, 0},
-        {false, 10, 300, 255}, {false, 10, 200, 200}, {false, 10, 0, 255}, {false, 9, 256, 255},
-        {false, 12, 0, 0}, {false, 4, 65535, 65535},
+        {true, 10, 510, 255, 510}, {true, 10, 100, 50, 100}, {true, 10, 20, 10, 20}, {true, 10, 480, 240, 480},
+        {true, 10, 0, 255, 510}, {true, 10, 600, 255, 510}, {true, 10, 1, 255, 510},
+        {true, 12, 510, 510, 510}, {true, 9, 256, 255, 255}, {true, 9, 255, 255, 255}, {true, 9, 0, 255, 255},
+        {true, 9, 16, 16, 16}, {true, 4, 1000, 1000, 1000}, {true, 4, 0, 0, 0},
+        {false, 10, 300, 255, 255}, {false, 10, 200, 200, 200}, {false, 10, 0, 255, 255}, {false, 9, 256, 255, 255},
+        {false, 12, 0, 0, 0}, {false, 4, 65535, 65535, 65535},
     };
     for (const Case &c : cases) {
         uint8_t record[25] = {};
         record[0] = c.type;
+        record[c.jet4 ? 15 : 13] = 0x01; // fixed length
         const int lengthAt = c.jet4 ? 23 : 16;
         record[lengthAt] = static_cast<uint8_t>(c.stored);
         record[lengthAt + 1] = static_cast<uint8_t>(c.stored >> 8);
@@ -92,7 +97,29 @@ TEST(JetColumn, LengthCorrections)
             column.ParseJet3(record);
         EXPECT_EQ(column.m_length, c.expected) << (c.jet4 ? "Jet 4" : "Jet 3") << " type " << int{c.type}
                                                << " stored " << c.stored;
+        EXPECT_EQ(column.FixedBytes(), c.fixedBytes) << (c.jet4 ? "Jet 4" : "Jet 3") << " type " << int{c.type}
+                                                     << " stored " << c.stored;
     }
+}
+
+// Jet 4 Text columns overlap by their bytes in the row, not by their characters.
+TEST(JetColumn, Jet4TextColumnsOverlapByTheirStoredLength)
+{
+    auto text = [](uint16_t fixedOffset, uint16_t stored) {
+        uint8_t record[25] = {};
+        record[0] = 10;
+        record[15] = 0x01;
+        record[21] = static_cast<uint8_t>(fixedOffset), record[22] = static_cast<uint8_t>(fixedOffset >> 8);
+        record[23] = static_cast<uint8_t>(stored), record[24] = static_cast<uint8_t>(stored >> 8);
+        auto column = std::make_unique<CJetColumn>();
+        column->ParseJet4(record);
+        return column;
+    };
+    ColumnList list;
+    list.push_back(text(4, 20)); // Text(10): bytes 4-23
+    EXPECT_EQ(mdb::FindOverlappingColumn(*text(14, 20), list), 0) << "bytes 14-33 cross bytes 4-23";
+    EXPECT_EQ(mdb::FindOverlappingColumn(*text(23, 2), list), 0) << "the first column's last byte";
+    EXPECT_EQ(mdb::FindOverlappingColumn(*text(24, 20), list), -1) << "right behind it";
 }
 
 std::unique_ptr<CJetColumn> Fixed(uint16_t type, uint16_t offset, uint16_t length, bool fixed = true)

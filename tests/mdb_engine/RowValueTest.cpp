@@ -1,4 +1,7 @@
 // Every value kind as a row cell: the bytes a column holds and the text of its cell.
+#include "DaoDatabase.h"
+#include "DaoRecordset.h"
+#include "JetTableDefWriter.h"
 #include "RowTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +124,117 @@ TEST(RowValueJet3, TextForms)
         {"zero byte ends the text", jettype::kText, false, 50, {'a', 0, 'b'}, "a"},
         {"FF FE has no meaning", jettype::kText, false, 50, {0xFF, 0xFE, 'a'}, "\u00ff\u00fea"},
     });
+}
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// One-byte form of Jet 4 text: the FF FE marker, then one Windows-1252 byte per character.
+Bytes OneByteForm(const std::string &windows1252)
+{
+    Bytes bytes{0xFF, 0xFE};
+    bytes.insert(bytes.end(), windows1252.begin(), windows1252.end());
+    return bytes;
+}
+
+// Bytes cut or padded with zeros to a size: a fixed column's bytes in its row.
+Bytes Padded(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+} // namespace
+
+// A Jet 4 Text column counts characters of two bytes: a fixed one occupies its stored length
+// in the row (twice its characters), in UTF-16 and in the one-byte form alike, while DAO gets
+// its length in characters. Read from a definition as a file holds it, on both roads.
+TEST(RowValueJet4, FixedTextsOccupyTheirStoredLength)
+{
+    const std::string sentence = [] {
+        std::string text;
+        while (text.size() < 240)
+            text += "The quick brown fox jumps over the lazy dog. ";
+        return text.substr(0, 240);
+    }();
+    testsupport::JetTableDefWriter definition(JetVersion::kJet4);
+    definition.columns = {
+        {4, 0, 0, 0x01, 0, 4, "Id"},
+        {10, 1, 0, 0x01, 4, 20, "FIRST"},   // Text(10) stored fixed: 20 bytes in the row
+        {10, 2, 0, 0x01, 24, 20, "LAST"},
+        {10, 3, 0, 0x01, 44, 480, "Story"}, // Text(240): 480 bytes
+        {10, 4, 0, 0x00, 0, 100, "Town"},   // Text(50), variable
+    };
+    struct TextRow {
+        const char *what;
+        Bytes first, last, story, town;
+        Texts cells;
+    };
+    auto u16 = [](const std::string &ascii) { return Utf16Le(std::u16string(ascii.begin(), ascii.end())); };
+    const std::vector<TextRow> rows = {
+        {"UTF-16", u16("Homer     "), u16("Simpson   "), u16(sentence), u16("Springfield"),
+         {"1", "Homer     ", "Simpson   ", sentence, "Springfield"}},
+        {"one byte per character", OneByteForm("Marge"), OneByteForm("Bouvier   "), OneByteForm(sentence),
+         OneByteForm("Shelbyville"), {"2", "Marge", "Bouvier   ", sentence, "Shelbyville"}},
+        {"UTF-16 beyond Windows-1252", Utf16Le(u"Ren\u00e9e"), Utf16Le(u"\u0141\u00f3d\u017a      "), u16("x"),
+         Utf16Le(u"\u20ac"), {"3", "Ren\u00e9e", "\u0141\u00f3d\u017a      ", "x", "\u20ac"}},
+        {"one-byte form of Windows-1252 letters", OneByteForm("Andr\xe9"), OneByteForm("M\xfcller"),
+         OneByteForm("\x80"), OneByteForm("K\xf6ln"), {"4", "Andr\u00e9", "M\u00fcller", "\u20ac", "K\u00f6ln"}},
+    };
+    JetDataPageWriter page(JetVersion::kJet4, 1);
+    Texts expected{"Id", "FIRST", "LAST", "Story", "Town", "\r\n"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TextRow &row = rows[i];
+        JetRowWriter writer(JetVersion::kJet4, 5);
+        writer.Fixed(0, U32Bytes(static_cast<uint32_t>(i + 1)))
+            .Fixed(4, Padded(row.first, 20))
+            .Fixed(24, Padded(row.last, 20))
+            .Fixed(44, Padded(row.story, 480))
+            .Var(row.town);
+        for (uint16_t column = 0; column < 5; ++column)
+            writer.Bit(column);
+        page.AddRow(writer.Build());
+        expected.insert(expected.end(), row.cells.begin(), row.cells.end());
+    }
+    const uint32_t pageSize = PageSizeOf(JetVersion::kJet4);
+    JetFileImage image(JetVersion::kJet4);
+    image.SetPage(0, Bytes(pageSize, 0));
+    definition.PlaceIn(image, {1});
+    image.SetPage(2, page.Build());
+
+    for (const bool daoRoad : {false, true}) {
+        SCOPED_TRACE(daoRoad ? "work database" : "report only");
+        Harness harness(JetVersion::kJet4, image.Bytes());
+        harness.Reader().Pages().AddPage(std::make_unique<PageEntry>(PageEntry{pageSize, false}),
+                                         CFoundPages::kTableDefPage, 0);
+        CDaoDatabase database;
+        if (daoRoad)
+            database.Create(harness.Dir().File("work.mdb"));
+        CPageGroup group = MakeGroup({2ull * pageSize});
+        EXPECT_EQ(harness.Reader().RecoverTable(pageSize, "People", &group, daoRoad ? &database : nullptr),
+                  static_cast<int>(1 + rows.size()));
+        EXPECT_EQ(harness.Cells(), expected);
+        if (!daoRoad)
+            continue;
+        CDaoRecordset recordset(&database);
+        recordset.Open(dbOpenTable, "People");
+        const std::pair<const char *, int32_t> sizes[] = {{"FIRST", 10}, {"LAST", 10}, {"Story", 240}, {"Town", 50}};
+        for (const auto &[field, size] : sizes) {
+            CDaoFieldInfo info;
+            recordset.GetFieldInfo(field, info);
+            EXPECT_EQ(info.m_lSize, size) << field;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i, recordset.MoveNext()) {
+            ASSERT_FALSE(recordset.IsEOF()) << rows[i].what;
+            for (int field = 1; field < 5; ++field)
+                EXPECT_EQ(recordset.GetFieldValue(field).str(), rows[i].cells[static_cast<std::size_t>(field)])
+                    << rows[i].what << ", field " << field;
+        }
+        EXPECT_TRUE(recordset.IsEOF());
+        recordset.Close();
+        database.Close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, RowValue, kBothVersions, VersionName);

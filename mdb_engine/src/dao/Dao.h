@@ -19,7 +19,9 @@
 //
 // Safety: names and values come from damaged files. No text of theirs ever becomes SQL: every
 // identifier is quoted (SqlText.h), every value is a bound parameter. Work databases live in a
-// private folder per run (CWorkFolder, WorkFolder.h) and are created exclusively.
+// private folder per run (CWorkFolder, WorkFolder.h) and are created exclusively. A database
+// whose file cannot be made or written (a full disk, no descriptor left) goes on in memory
+// under its path (WorkFiles.h, CDaoDatabase::MemoryReason).
 //
 // A run, as the driver and the passes use the layer:
 //
@@ -53,4 +55,5 @@
 #include "DaoTableDef.h"
 #include "DaoWorkspace.h"
 #include "OleVariant.h"
+#include "WorkFiles.h"
 #include "WorkFolder.h"

@@ -8,6 +8,7 @@
 #include "DaoTableSql.h"
 #include "DaoWorkspace.h"
 #include "SqliteStatement.h"
+#include "WorkFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstring>
 
 namespace mdb {
 
@@ -45,12 +47,6 @@ bool IsDaoLocale(const std::string &locale)
            at == locale.size();
 }
 
-// SQLite reads a name beginning "file:" as a URI where URIs are enabled; "./" keeps it a path.
-std::string SqlitePath(const std::string &path)
-{
-    return (!path.empty() && path.front() == '/') ? path : "./" + path;
-}
-
 CDaoException CreateError(int error, const std::string &path)
 {
     switch (error) {
@@ -68,18 +64,51 @@ CDaoException CreateError(int error, const std::string &path)
     }
 }
 
+// Failures of making a work file that leave the database in memory: the disk or the process
+// lacks a resource (space, descriptors, memory) or the folder may not be written. A path that
+// is taken or does not lead to a folder is refused, as DAO refuses it.
+bool IsResourceError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EIO: return true;
+    default: return false;
+    }
+}
+
 // The file, made here and nowhere else: whatever is at the path already (a file, a link another
-// user planted) is refused, never followed or truncated.
+// user planted) is refused, never followed or truncated. A file that cannot be made for want of
+// a resource is held in memory instead (WorkFiles.h).
 void CreateFileExclusively(const std::string &path)
 {
+    if (IsMemoryWorkFile(path)) {
+        if (!IsUnusedMemoryWorkFile(path))
+            throw CDaoException::FromCode(daoDatabaseExists);
+        return;
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw CreateError(errno, path);
-    ::close(fd);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    const int error = errno;
+    if (!IsResourceError(error))
+        throw CreateError(error, path);
+    HoldMemoryWorkFile(path, std::string("its file could not be made (") + std::strerror(error) + ")");
 }
 
 void CheckExistingFile(const std::string &path)
 {
+    if (IsMemoryWorkFile(path))
+        return;
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         if (errno == ENOENT)
@@ -129,7 +158,8 @@ void CDaoDatabase::OpenWorkspace()
 void CDaoDatabase::OpenConnection(const std::string &path, int flags)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(SqlitePath(path).c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE, nullptr);
+    const int rc = sqlite3_open_v2(SqliteFileName(path).c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE,
+                                   WorkFileVfsName());
     if (rc != SQLITE_OK) {
         try {
             ThrowSqliteError(db, rc, path);
@@ -182,7 +212,9 @@ void CDaoDatabase::Create(const std::string &path, const std::string &locale, in
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        ::unlink(path.c_str()); // the file is ours: made above
+        // The file is ours: made above (on disk or in memory).
+        if (!ReleaseMemoryWorkFile(path))
+            ::unlink(path.c_str());
         throw;
     }
     Register();
@@ -233,6 +265,8 @@ void CDaoDatabase::Close() noexcept
     if (m_ownWorkspace)
         m_ownWorkspace->Close();
 }
+
+std::string CDaoDatabase::MemoryReason() const { return IsOpen() ? MemoryWorkFileReason(m_path) : std::string(); }
 
 int CDaoDatabase::GetEngineVersion() const
 {

@@ -16,6 +16,10 @@
 // engine's file layer). A database another connection holds is daoFileInUse (3045). Only the
 // empty connect string is accepted (no linked tables, no passwords).
 //
+// A database whose file cannot be made or written for want of a resource (a full disk, no
+// descriptor left, no permission) goes on in memory under its path, with the same content and
+// no error (WorkFiles.h); MemoryReason says so.
+//
 // Work databases are scratch files: SQLite keeps its journal and its temporary storage in
 // memory and does not sync, so a crash loses the file, never data of the user's, and SQLite
 // writes no file beside it. Closing a database closes the table
@@ -52,7 +56,8 @@ public:
 
     // options: DaoDatabaseOption bits (recorded). Refusals: an open object daoInvalidOperation;
     // a locale or options DAO does not know daoInvalidArgument; an existing file or link
-    // daoDatabaseExists; a missing folder daoInvalidPath; no permission daoCannotOpenFile.
+    // daoDatabaseExists; a missing folder daoInvalidPath. A file that cannot be made for want
+    // of a resource or permission is held in memory instead.
     void Create(const std::string &path, const std::string &locale = dbLangGeneral, int32_t options = 0);
     void Open(const std::string &path, bool exclusive = false, bool readOnly = false, const std::string &connect = "");
     // Closes the table definitions and recordsets made on it, then the file. Never throws.
@@ -61,6 +66,8 @@ public:
     bool IsOpen() const { return m_db != nullptr; }
     bool CanUpdate() const { return IsOpen() && !m_readOnly; }
     const std::string &GetName() const { return m_path; }     // the path given
+    // Why the open database is held in memory instead of its file; "" while it is on disk.
+    std::string MemoryReason() const;
     CDaoWorkspace *GetWorkspace() const { return m_workspace; }
 
     // Recorded at creation (the open database must be open, else daoObjectInvalid).

@@ -16,7 +16,7 @@ constexpr uint16_t kMaxTextLength = 255;
 // and occupy none, nor does a column of length 0.
 bool OccupiesFixedBytes(const CJetColumn &column)
 {
-    return column.IsFixed() && column.m_length != 0 && column.m_type != jettype::kBoolean;
+    return column.IsFixed() && column.FixedBytes() != 0 && column.m_type != jettype::kBoolean;
 }
 
 } // namespace
@@ -28,8 +28,11 @@ void CJetColumn::Parse(const JetFormat &format, const uint8_t *record)
     m_number = engine::ReadU16Le(record + format.columnNumberOffset);
 
     uint16_t length = engine::ReadU16Le(record + format.columnLengthOffset);
-    if (m_type == jettype::kText && format.textLengthIsInBytes)
+    m_bytesPerUnit = 1;
+    if (m_type == jettype::kText && format.textLengthIsInBytes) {
         length = static_cast<uint16_t>(length >> 1);
+        m_bytesPerUnit = 2;
+    }
     if ((m_type == jettype::kBinary || m_type == jettype::kText) && (length == 0 || length > kMaxTextLength))
         length = kMaxTextLength;
     m_length = length;
@@ -52,13 +55,13 @@ int FindOverlappingColumn(const CJetColumn &column, const ColumnList &list)
     if (!OccupiesFixedBytes(column))
         return -1;
     const uint32_t begin = column.m_fixedOffset;
-    const uint32_t end = begin + column.m_length;
+    const uint32_t end = begin + column.FixedBytes();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const CJetColumn *other = list[i].get();
         if (!other || !OccupiesFixedBytes(*other))
             continue;
         const uint32_t otherBegin = other->m_fixedOffset;
-        const uint32_t otherEnd = otherBegin + other->m_length;
+        const uint32_t otherEnd = otherBegin + other->FixedBytes();
         if (std::max(begin, otherBegin) < std::min(end, otherEnd))
             return static_cast<int>(i);
     }

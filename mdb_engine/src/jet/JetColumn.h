@@ -10,6 +10,10 @@
 //   15 [13]    1     flags: 0x01 fixed length, 0x04 autonumber, 0x40 GUID generated automatically
 //   21 [14]    2     offset in the row's fixed-column area (fixed-length columns)
 //   23 [16]    2     length in bytes (Jet 4 Text: 2 bytes per character)
+//
+// A Jet 4 Text column's length counts characters (the size DAO gives the field, the most a
+// value holds), while its fixed bytes in a row are the stored length: two per character, as
+// the column holds its characters either as UTF-16 or, after the FF FE marker, one byte each.
 #pragma once
 
 #include "JetFormat.h"
@@ -34,11 +38,14 @@ public:
     void ParseJet3(const uint8_t *record) { Parse(kJet3Format, record); }
 
     bool IsFixed() const { return m_fixed != 0; }
+    // The bytes a fixed column occupies in the row's fixed area.
+    uint32_t FixedBytes() const { return uint32_t{m_length} * m_bytesPerUnit; }
 
     uint32_t m_included = 0;     // the column's values are reported and written
     uint16_t m_type = 0;         // Jet type
     uint16_t m_number = 0;       // column number: bit of the null bitmap
     uint16_t m_length = 0;       // bytes (Jet 4 Text: characters), after the corrections
+    uint8_t m_bytesPerUnit = 1;  // row bytes per unit of m_length: 2 for Jet 4 Text, else 1
     std::string m_name;          // UTF-8
     uint32_t m_fixed = 1;        // flag 0x01 kept as its bit value
     uint32_t m_autonumber = 0;   // flag 0x04

@@ -123,6 +123,9 @@ public:
     CMdbEngine *Engine() const { return m_engine; }
     // The text of the cell being sent, one string for every cell of a run.
     std::string &CellText() { return m_cellText; }
+    // Rows decoded for a work-database table that the database refused to store, so far.
+    uint32_t RowsNotStored() const { return m_rowsNotStored; }
+    void NoteRowNotStored() { ++m_rowsNotStored; }
     // A data page of a group, read whole once while the group is the one being read.
     const CDataPage *GroupPage(const CPageGroup &group, uint64_t offset)
     {
@@ -139,6 +142,7 @@ protected:
     CGroupPages m_groupPages;    // the pages of the group read last
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
     std::string m_cellText;
+    uint32_t m_rowsNotStored = 0;
 
     // The columns of each definition the matching tested groups against, parsed once: the
     // matching tests every group against every definition. Definitions with the same columns

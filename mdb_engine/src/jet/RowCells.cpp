@@ -22,7 +22,7 @@ namespace {
     uint32_t length = 0;
     if (column.IsFixed()) {
         start = column.m_fixedOffset;
-        length = column.m_length;
+        length = column.FixedBytes();
     } else {
         uint32_t end = 0;
         if (!parts.VarExtent(column.m_varIndex, start, end) || end < start)
@@ -139,6 +139,7 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
         }
         recordset->Update();
     } catch (...) {
+        reader.NoteRowNotStored();
         return false;
     }
     return true;

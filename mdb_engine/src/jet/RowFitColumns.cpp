@@ -12,8 +12,10 @@ CRowFitColumns::CRowFitColumns(const ColumnList &columns)
     for (const std::unique_ptr<CJetColumn> &column : columns) {
         if (!column)
             continue;
-        m_columns.push_back({column->m_number, column->m_fixedOffset, column->m_varIndex, column->m_length,
-                             column->IsFixed(), column->m_type == jettype::kBoolean});
+        // Fixed bytes fit 16 bits: only a Text column, at most 255 characters, has two per unit.
+        m_columns.push_back({column->m_number, column->m_fixedOffset, column->m_varIndex,
+                             static_cast<uint16_t>(column->FixedBytes()), column->IsFixed(),
+                             column->m_type == jettype::kBoolean});
         if (!column->IsFixed())
             m_lowestVarNumber = std::min<uint32_t>(m_lowestVarNumber, column->m_number);
     }
@@ -26,7 +28,7 @@ bool CRowFitColumns::FitRow(uint16_t columnCount, const uint8_t *bitmap, uint32_
         if (column.number >= columnCount || column.boolean || TestNullBit(bitmap, bitmapLength, column.number) == 0)
             continue;
         if (column.fixed) {
-            if (column.fixedOffset >= fixedLength || uint32_t{column.fixedOffset} + column.length > fixedLength)
+            if (column.fixedOffset >= fixedLength || uint32_t{column.fixedOffset} + column.fixedBytes > fixedLength)
                 return false;
         } else if (column.varIndex >= varCount) {
             return false;
@@ -47,7 +49,7 @@ std::size_t CRowFitColumns::Hash() const
         mix(column.number);
         mix(column.fixedOffset);
         mix(column.varIndex);
-        mix(column.length);
+        mix(column.fixedBytes);
         mix((column.fixed ? 1u : 0u) | (column.boolean ? 2u : 0u));
     }
     return static_cast<std::size_t>(hash);

@@ -34,7 +34,7 @@ private:
         uint16_t number;
         uint16_t fixedOffset;
         uint16_t varIndex;
-        uint16_t length;
+        uint16_t fixedBytes; // bytes of a fixed column in the row
         bool fixed;
         bool boolean;
 

@@ -2,9 +2,12 @@
 
 #include "DaoConstants.h"
 #include "DaoDatabase.h"
+#include "DaoException.h"
 #include "DaoRecordset.h"
+#include "EngineHelpers.h"
 #include "FieldValueText.h"
 #include "MdbEngine.h"
+#include "MrvStrings.h"
 #include "ObjectNames.h"
 #include "PageScanner.h"
 #include "RecoveryPasses.h"
@@ -109,6 +112,47 @@ void MakeCatalogSchema(CPageScanner &reader, uint64_t offset, CTableSchema &sche
     schema.m_indexes.clear();
 }
 
+// A work database made at path: false when it cannot be made, not even in memory.
+bool CreateWorkDatabase(CDaoDatabase &database, const std::string &path)
+{
+    if (path.empty())
+        return false;
+    try {
+        database.Create(path, dbLangGeneral, 0);
+        return true;
+    } catch (const CDaoException &) {
+        return false;
+    }
+}
+
+struct WorkTable {
+    bool created = false; // the table is in the work database
+    uint32_t lost = 0;    // rows it gave that the work database does not hold
+};
+
+// The table of a system table in its work database, or on the report road alone when the
+// database could not be made or could not take the table: the same titles and cells are
+// reported either way, and the rows that did not reach the database are counted.
+WorkTable BuildWorkTable(CPageScanner &reader, CTableSchema &schema, const std::string &tableName, uint64_t offset,
+                         CDaoDatabase *database)
+{
+    CPageGroup *group = reader.Pages().FindGroup(offset);
+    const uint32_t notStoredBefore = reader.RowsNotStored();
+    const int result = reader.CreateTable(schema, tableName, group, database);
+    WorkTable table;
+    table.created = database && result != 0;
+    if (!database) {
+        table.lost = result > 0 ? static_cast<uint32_t>(result - 1) : 0;
+    } else if (result == 0) {
+        // The database could not take the table: its titles are out, and its rows follow on
+        // the report road, as they would without a database.
+        table.lost = reader.ReadRows(schema, group, nullptr);
+    } else {
+        table.lost = reader.RowsNotStored() - notStoredBefore;
+    }
+    return table;
+}
+
 } // namespace
 
 void KeepColumns(CTableSchema &schema, const std::vector<std::string> &keep)
@@ -130,25 +174,30 @@ int CMdbEngine::ReadCatalog(CPageScanner &reader, CatalogList &catalog)
 {
     catalog.clear();
     std::string path;
+    uint32_t lost = 0;
     try {
         path = NewWorkDatabasePath();
-        if (!path.empty()) {
-            CDaoDatabase database;
-            database.Create(path, dbLangGeneral, 0);
-            const uint64_t offset = reader.DefinitionOffset(kCatalogPage);
-            if (!IsDefinitionDone(reader, offset)) {
-                CTableSchema schema;
-                MakeCatalogSchema(reader, offset, schema);
-                reader.CreateTable(schema, kCatalogWorkTable, reader.Pages().FindGroup(offset), &database);
-            }
-            MarkDefinitionDone(reader, offset);
+        CDaoDatabase database;
+        const bool made = CreateWorkDatabase(database, path);
+        const uint64_t offset = reader.DefinitionOffset(kCatalogPage);
+        if (!IsDefinitionDone(reader, offset)) {
+            CTableSchema schema;
+            MakeCatalogSchema(reader, offset, schema);
+            lost = BuildWorkTable(reader, schema, kCatalogWorkTable, offset, made ? &database : nullptr).lost;
+        }
+        MarkDefinitionDone(reader, offset);
+        if (made) {
             ReadCatalogRows(database, catalog);
+            NoteMemoryWorkDatabase(database, kCatalogWorkTable);
             database.Close();
         }
     } catch (...) {
         // A damaged catalog must not end the run: the entries read so far are kept, and the
         // tables are then recovered under generated names.
     }
+    if (lost != 0)
+        SendLogLine(engine::FormatText(LoadMrvString(IDS_CATALOG_NAMES_LOST), kCatalogWorkTable,
+                                       static_cast<unsigned long>(lost)));
     DeleteWorkDatabase(path);
     return static_cast<int>(catalog.size());
 }
@@ -158,30 +207,39 @@ bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_
                         std::string &databasePath, std::string &tableName)
 {
     tableName = MRV_WORK_TABLE_PREFIX + entry.name;
-    databasePath = reader.Engine() ? reader.Engine()->NewWorkDatabasePath() : std::string();
+    CMdbEngine *engine = reader.Engine();
+    databasePath = engine ? engine->NewWorkDatabasePath() : std::string();
     bool created = false;
-    // Without a private folder there is no safe name, and none is made up.
+    uint32_t lost = 0;
+    // A reader without an engine has no work folder to make a database in.
     if (!databasePath.empty()) {
         try {
             CDaoDatabase database;
-            database.Create(databasePath, dbLangGeneral, 0);
+            const bool made = CreateWorkDatabase(database, databasePath);
             if (!IsDefinitionDone(reader, offset)) {
                 CTableSchema schema;
                 if (reader.ParseTableDef(offset, schema))
                     KeepColumns(schema, keep);
                 else if (builder)
                     builder(schema);
-                created = reader.CreateTable(schema, tableName, reader.Pages().FindGroup(offset), &database) != 0;
+                const WorkTable table = BuildWorkTable(reader, schema, tableName, offset, made ? &database : nullptr);
+                created = table.created;
+                lost = table.lost;
             }
+            if (created)
+                engine->NoteMemoryWorkDatabase(database, tableName);
             database.Close();
         } catch (...) {
             // The table is left out; the run goes on.
         }
     }
     MarkDefinitionDone(reader, offset);
+    if (lost != 0)
+        engine->SendLogLine(engine::FormatText(LoadMrvString(IDS_RELATIONS_LOST), tableName.c_str(),
+                                               static_cast<unsigned long>(lost)));
     if (!created) {
-        if (reader.Engine())
-            reader.Engine()->DeleteWorkDatabase(databasePath);
+        if (engine)
+            engine->DeleteWorkDatabase(databasePath);
         databasePath.clear();
     }
     return created;

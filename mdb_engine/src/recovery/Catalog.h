@@ -12,7 +12,11 @@
 //   Type    Integer  AND 0x7F: 1 is a table (0x8001 is a linked table flag on type 1)
 //
 // Work databases live in the run's private folder (see CMdbEngine::NewWorkDatabasePath): the
-// catalog's is deleted as soon as it has been read, a system table's when the run ends.
+// catalog's is deleted as soon as it has been read, a system table's when the run ends. One
+// whose file cannot be made or written is kept in memory (WorkFiles.h), with the same result,
+// and the log says once which and why. Only when even memory fails is its table reported
+// without it (the same titles and cells), and the log says how many catalog names or relations
+// are lost.
 #pragma once
 
 #include "mrv.h"
@@ -83,7 +87,8 @@ using SchemaBuilder = void (*)(CTableSchema &schema);
 // database: the parsed definition keeps only the columns named in keep; a definition that does
 // not parse takes the schema of builder (when given). Marks the definition and its data pages
 // done whatever happens. True when the work table was created; then databasePath and tableName
-// ("Temp" + the entry's name) say where it is. On false no file is left behind.
+// ("Temp" + the entry's name) say where it is. On false no file is left behind. The system table
+// rebuilt is MSysRelationships: rows lost with a database that cannot be kept are relations.
 bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_t offset,
                         const std::vector<std::string> &keep, SchemaBuilder builder,
                         std::string &databasePath, std::string &tableName);
