@@ -2,6 +2,7 @@
 
 #include "dbf_repair/DBase.h"
 #include "dbf_repair/SpecConsts.h"
+#include "frontend_common/ElidedLabel.h"
 #include "frontend_common/KestroUtils.h"
 
 #include <QHBoxLayout>
@@ -65,10 +66,9 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TDBase
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(QStringLiteral("Reparation Reports"));
 
-    m_labTitle = new QLabel(this);
+    m_labTitle = new TElidedLabel(this);
     m_labTitle->setObjectName(QStringLiteral("labTitle"));
-    m_labTitle->setTextFormat(Qt::PlainText);
-    m_labTitle->setText(KestroUtils::Format(
+    m_labTitle->SetText(KestroUtils::Format(
         SpecConsts::SReportTitle, {static_cast<qulonglong>(db.RecordCount), KestroUtils::ExtractFileName(sourceFile)}));
 
     m_labOpenError = new QLabel(this);
