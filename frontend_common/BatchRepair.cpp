@@ -215,11 +215,10 @@ bool TBatchRepair::RunRow(QTreeWidgetItem &row)
     SetRowPath(row, TargetColumn, target);
     m_form->FileList->scrollToItem(&row);
 
-    // Only regular files are repaired: a folder, a FIFO, a device or a socket fails before the
-    // engine sees it (a FIFO would block its open for good). It is stat()ed, never opened, and
-    // the batch goes on with the next row.
-    if (KestroUtils::KindOfPath(source) == KestroUtils::PathKind::Other) {
-        m_form->AddLogLine(Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(source)}));
+    // A name that is not a regular file fails before the engine sees it, and the batch goes on
+    // with the next row.
+    if (const QString refusal = KestroUtils::RepairRefusal(source); !refusal.isEmpty()) {
+        m_form->AddLogLine(refusal);
         row.setText(StatusColumn, Texts::SStatusFailed);
         return true;
     }

@@ -35,9 +35,9 @@
 // The run. The log is emptied at the start and kept at the end, so the engine's errors can be
 // read and saved. Between the engine's lines the batch writes one line of its own per file it
 // runs, "File to be repaired: '%s'; File size = %.0n bytes", so each engine line can be told to
-// its file. Only regular files reach the engine: a row that names a folder, a FIFO, a device or
-// a socket logs "Cannot open file %s" instead (no box: the batch runs unattended), its status
-// becomes "Failed" and the batch goes on. A target that exists is asked about with the five-button prompt (ConfirmOverwrite);
+// its file. Only regular files reach the engine (KestroUtils::RepairRefusal): a row that names
+// no file, a folder, a FIFO, a device or a socket logs "Cannot open file %s" instead (no box:
+// the batch runs unattended), its status becomes "Failed" and the batch goes on. A target that exists is asked about with the five-button prompt (ConfirmOverwrite);
 // "Yes to &All" and "N&o to All" hold for the rest of the batch, "Cancel" ends the batch before
 // the file. The batch ends with "%d file(s) repaired successfully", also after a stop or a
 // cancel. Busy, the start button's caption, the animation and the list's controls are put back

@@ -252,11 +252,16 @@ private slots:
         QVERIFY(m_window->SourceTable() == nullptr);
         QVERIFY(Modals().shown.isEmpty());
 
-        // The log is kept: each file's line, with the engine's lines after it.
+        // The log is kept: each file's line, with the engine's lines after it; the file that went
+        // before its turn is refused without an engine call, as every name that is no regular
+        // file is.
         const QStringList log = m_window->LogLines();
         qsizetype at = -1;
         for (const QString &file : files) {
-            const QString started = KestroUtils::Format(Texts::SFileToBeRepaired, {file, KestroUtils::GetFileSize64(file)});
+            const QString started =
+                file.endsWith(QLatin1String("/gone_before_the_run.dbf"))
+                    ? QStringLiteral("Cannot open file %1").arg(file)
+                    : KestroUtils::Format(Texts::SFileToBeRepaired, {file, KestroUtils::GetFileSize64(file)});
             const qsizetype next = log.indexOf(started, at + 1);
             QVERIFY2(next > at, qPrintable(started));
             at = next;
