@@ -3,6 +3,7 @@
 #include "frontend_common/Animate.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/PathItemDelegate.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QDir>
@@ -30,8 +31,12 @@ void TBatchRepair::Attach(TRepairMainForm &form)
 {
     m_form = &form;
     form.FileList->setSelectionMode(m_kind.selection);
-    // Paths are long and their ends tell the files apart: elide in the middle.
+    // Paths are long and their names tell the files apart: the path columns cut the folder
+    // part and keep the name whole (TPathItemDelegate); any other text is cut in the middle.
     form.FileList->setTextElideMode(Qt::ElideMiddle);
+    auto *paths = new TPathItemDelegate(form.FileList);
+    form.FileList->setItemDelegateForColumn(SourceColumn, paths);
+    form.FileList->setItemDelegateForColumn(TargetColumn, paths);
     form.FileList->installEventFilter(this);
     // Controls the program named before the road was installed stay in the list.
     m_listControls = QList<QPointer<QWidget>>{form.btnAddFiles, form.btnRemoveFiles, form.btnRemoveAll} + m_listControls;
