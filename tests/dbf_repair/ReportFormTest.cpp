@@ -5,7 +5,9 @@
 #include "dbf_repair/DBase.h"
 #include "dbf_repair/ReportFrm.h"
 #include "frontend_common/ElidedLabel.h"
+#include "frontend_common/KestroUtils.h"
 #include "frontend_common/ShownText.h"
+#include "frontend_common/WrapAnywhereLabel.h"
 #include "DbfWriter.h"
 #include "frontend_common/Ulvane.h"
 #include "GuiTestSupport.h"
@@ -290,6 +292,8 @@ private slots:
         QTest::newRow("255 bytes that look like markup")
             << QStringLiteral("<b>") + guitest::FileNameOfBytes(252, QLatin1Char('x'), QStringLiteral(".dbf")) << true
             << "";
+        QTest::newRow("255 bytes, its memo file missing")
+            << guitest::FileNameOfBytes(255, QLatin1Char('m'), QStringLiteral(".dbf")) << true << "hvn-255-byte-name-no-memo";
     }
     void aLongFileNameKeepsTheWindowOnTheScreen()
     {
@@ -299,7 +303,10 @@ private slots:
         TDBase db;
         AddFields(db, 3);
         db.RecordCount = 67;
-        TReportForm form(nullptr, QStringLiteral("/home/user/tables/") + name, db);
+        const QString source = QStringLiteral("/home/user/tables/") + name;
+        if (QTest::currentDataTag() == QByteArrayLiteral("255 bytes, its memo file missing"))
+            QVERIFY(!db.OpenMemo(KestroUtils::RemoveFileExt(source) + QStringLiteral(".dbt")));
+        TReportForm form(nullptr, source, db);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (!shot.isEmpty())
@@ -317,6 +324,14 @@ private slots:
         QVERIFY(form.rect().contains(title->geometry()));
         QCOMPARE(title->DrawnText() != whole, cut);
         QCOMPARE(title->toolTip(), cut ? ShownText::ToolTip(whole) : QString());
+        // The open error names the whole path: its lines break inside it, all of it in sight.
+        auto *openError = form.findChild<TWrapAnywhereLabel *>(QStringLiteral("labOpenError"));
+        QVERIFY(openError);
+        if (!openError->isHidden()) {
+            QVERIFY(form.rect().contains(openError->geometry()));
+            QVERIFY(openError->height() >= openError->heightForWidth(openError->width()));
+            QVERIFY(openError->height() > 2 * openError->fontMetrics().height());
+        }
         if (cut) {
             QVERIFY(title->DrawnText().startsWith(QStringLiteral("67 records in file '")));
             QVERIFY(title->DrawnText().endsWith(QStringLiteral(".dbf' are recoverable:")));

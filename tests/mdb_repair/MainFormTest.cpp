@@ -1003,6 +1003,10 @@ private slots:
         QCOMPARE(asked[0].caption, Texts::SCaptionError);
         QCOMPARE(Engine().record.calls, 0);
         QVERIFY(!window->Busy());
+        // The box belongs to the main window, which the command line's road shows first.
+        QCOMPARE(asked[0].parent.data(), static_cast<QWidget *>(window.get()));
+        if (commandLine)
+            QVERIFY(asked[0].parentOnScreen);
     }
 };
 
