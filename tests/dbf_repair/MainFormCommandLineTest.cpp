@@ -1,7 +1,8 @@
 // HVN's start with a command line: the file argument and the switches "E" and "O" (either case,
 // '-' or '/', before or after the file), a missing file and switches alone, the repair that runs
-// inside the window's creation, the exit status after "E" (0 success, 1 failure, 2 stopped) and
-// the "O" switch's tick that the settings keep.
+// inside the window's creation once the window is on the screen, with every box and window of
+// it owned by the window, the exit status after "E" (0 success, 1 failure, 2 stopped) and the
+// "O" switch's tick that the settings keep.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
