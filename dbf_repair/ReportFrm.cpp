@@ -2,12 +2,13 @@
 
 #include "dbf_repair/DBase.h"
 #include "dbf_repair/SpecConsts.h"
+#include "frontend_common/ElidedLabel.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/ShownText.h"
+#include "frontend_common/WrapAnywhereLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,16 +67,13 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TDBase
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(QStringLiteral("Reparation Reports"));
 
-    m_labTitle = new QLabel(this);
+    m_labTitle = new TElidedLabel(this);
     m_labTitle->setObjectName(QStringLiteral("labTitle"));
-    m_labTitle->setTextFormat(Qt::PlainText);
-    m_labTitle->setText(KestroUtils::Format(
+    m_labTitle->SetText(KestroUtils::Format(
         SpecConsts::SReportTitle, {static_cast<qulonglong>(db.RecordCount), KestroUtils::ExtractFileName(sourceFile)}));
 
-    m_labOpenError = new QLabel(this);
+    m_labOpenError = new TWrapAnywhereLabel(this);
     m_labOpenError->setObjectName(QStringLiteral("labOpenError"));
-    m_labOpenError->setTextFormat(Qt::PlainText);
-    m_labOpenError->setWordWrap(true);
     m_labOpenError->setText(db.OpenError());
     m_labOpenError->setVisible(!db.OpenError().isEmpty());
 

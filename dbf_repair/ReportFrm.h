@@ -13,9 +13,12 @@
 // at least 100, the same for every column.
 //
 // Controls (object names): labTitle ("%d records in file '%s' are recoverable:" with the
-// record count and the file part of the source name), labOpenError (plain text, shown only
-// when the table or its memo file could not be opened, with TDBase::OpenError), ReportList,
-// btnClose ("&Close", the default button, closes with the cancel result).
+// record count and the file part of the source name; one line, cut in the middle with the
+// whole text as its tool tip when the window is narrower, so a long name never widens the
+// window past the screen: TElidedLabel), labOpenError (plain text, shown only when the table
+// or its memo file could not be opened, with TDBase::OpenError; its lines break inside a path
+// too: TWrapAnywhereLabel), ReportList, btnClose ("&Close", the default button, closes with
+// the cancel result).
 #pragma once
 
 #include "frontend_common/ReportList.h"
@@ -23,9 +26,10 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
-class QLabel;
 class QPushButton;
 class TDBase;
+class TElidedLabel;
+class TWrapAnywhereLabel;
 
 // The records of a TDBase as rows: column 0 the record number from 1, column i + 1 the text of
 // field i. Read-only; cells are plain text, with line breaks and other control characters of
@@ -63,8 +67,8 @@ public:
 private:
     const TDBase &m_sourceTable;
     TReportModel *m_model = nullptr;
-    QLabel *m_labTitle = nullptr;
-    QLabel *m_labOpenError = nullptr;
+    TElidedLabel *m_labTitle = nullptr; // one line, cut in the middle when too wide
+    TWrapAnywhereLabel *m_labOpenError = nullptr; // its lines break inside a long path too
     TReportList *m_reportList = nullptr;
     QPushButton *m_btnClose = nullptr;
 };

@@ -342,8 +342,12 @@ QWidget *TSearchForm::BuildSizeAttributesPage()
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         entry->setCheckState(Qt::Unchecked);
     }
+    // The items stand apart by the style's spacing, as the check boxes of the other pages do:
+    // a list view puts its spacing around every item, so two items are twice that apart.
+    AttrBox->setSpacing((attributeLayout->spacing() + 1) / 2);
     // Room for the four items and no more, so the list does not make the pages tall.
-    AttrBox->setFixedHeight(AttrBox->sizeHintForRow(0) * AttrBox->count() + 2 * AttrBox->frameWidth() + 4);
+    const int itemHeight = AttrBox->sizeHintForRow(0) + 2 * AttrBox->spacing();
+    AttrBox->setFixedHeight(itemHeight * AttrBox->count() + 2 * AttrBox->frameWidth() + AttrBox->spacing());
     attributeLayout->addWidget(AttrBox);
     attributeLayout->addStretch(1);
     attributeColumn->addWidget(cbFileAttr);

@@ -3,6 +3,7 @@
 #include "frontend_common/Animate.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/PathItemDelegate.h"
 #include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 
@@ -31,8 +32,12 @@ void TBatchRepair::Attach(TRepairMainForm &form)
 {
     m_form = &form;
     form.FileList->setSelectionMode(m_kind.selection);
-    // Paths are long and their ends tell the files apart: elide in the middle.
+    // Paths are long and their names tell the files apart: the path columns cut the folder
+    // part and keep the name whole (TPathItemDelegate); any other text is cut in the middle.
     form.FileList->setTextElideMode(Qt::ElideMiddle);
+    auto *paths = new TPathItemDelegate(form.FileList);
+    form.FileList->setItemDelegateForColumn(SourceColumn, paths);
+    form.FileList->setItemDelegateForColumn(TargetColumn, paths);
     form.FileList->installEventFilter(this);
     // Controls the program named before the road was installed stay in the list.
     m_listControls = QList<QPointer<QWidget>>{form.btnAddFiles, form.btnRemoveFiles, form.btnRemoveAll} + m_listControls;
@@ -216,11 +221,10 @@ bool TBatchRepair::RunRow(QTreeWidgetItem &row)
     SetRowPath(row, TargetColumn, target);
     m_form->FileList->scrollToItem(&row);
 
-    // Only regular files are repaired: a folder, a FIFO, a device or a socket fails before the
-    // engine sees it (a FIFO would block its open for good). It is stat()ed, never opened, and
-    // the batch goes on with the next row.
-    if (KestroUtils::KindOfPath(source) == KestroUtils::PathKind::Other) {
-        m_form->AddLogLine(Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(source)}));
+    // A name that is not a regular file fails before the engine sees it, and the batch goes on
+    // with the next row.
+    if (const QString refusal = KestroUtils::RepairRefusal(source); !refusal.isEmpty()) {
+        m_form->AddLogLine(refusal);
         row.setText(StatusColumn, Texts::SStatusFailed);
         return true;
     }

@@ -24,20 +24,22 @@
 // The list. One row per file: the caption (column 0) is the source path as given, column 1 the
 // target, filled when the batch reaches the row, column 2 the status ("Not Repaired",
 // "Successful", "Failed", "Aborted"). A path column shows the path's display form
-// (KestroUtils::DisplayPath) and keeps the path itself, with the bytes of a name that is not
-// UTF-8, in the cell's kPathRole (RowPath). Two names are the same file when both name an existing
-// file with the same device and inode (a hard link, a symbolic link, "dir/../a.dbf"), or, when
-// a name does not exist, when the two cleaned absolute paths are the same text. Letter case
-// counts: on Linux "A.dbf" and "a.dbf" are two files. The list cannot be edited while a batch
-// runs (the run addresses its rows by position): the add and remove controls are disabled,
-// the Delete keys do nothing and AddFileToList refuses.
+// (KestroUtils::DisplayPath), cut in its folder part when the cell is too narrow so the file
+// name stays whole (TPathItemDelegate), the whole path in the cell's tool tip, and keeps the
+// path itself, with the bytes of a name that is not UTF-8, in the cell's kPathRole (RowPath).
+// Two names are the same file when both name an existing file with the same device and inode
+// (a hard link, a symbolic link, "dir/../a.dbf"), or, when a name does not exist, when the two
+// cleaned absolute paths are the same text. Letter case counts: on Linux "A.dbf" and "a.dbf"
+// are two files. The list cannot be edited while a batch runs (the run addresses its rows by
+// position): the add and remove controls are disabled, the Delete keys do nothing and
+// AddFileToList refuses.
 //
 // The run. The log is emptied at the start and kept at the end, so the engine's errors can be
 // read and saved. Between the engine's lines the batch writes one line of its own per file it
 // runs, "File to be repaired: '%s'; File size = %.0n bytes", so each engine line can be told to
-// its file. Only regular files reach the engine: a row that names a folder, a FIFO, a device or
-// a socket logs "Cannot open file %s" instead (no box: the batch runs unattended), its status
-// becomes "Failed" and the batch goes on. A target that exists is asked about with the five-button prompt (ConfirmOverwrite);
+// its file. Only regular files reach the engine (KestroUtils::RepairRefusal): a row that names
+// no file, a folder, a FIFO, a device or a socket logs "Cannot open file %s" instead (no box:
+// the batch runs unattended), its status becomes "Failed" and the batch goes on. A target that exists is asked about with the five-button prompt (ConfirmOverwrite);
 // "Yes to &All" and "N&o to All" hold for the rest of the batch, "Cancel" ends the batch before
 // the file. The batch ends with "%d file(s) repaired successfully", also after a stop or a
 // cancel. Busy, the start button's caption, the animation and the list's controls are put back

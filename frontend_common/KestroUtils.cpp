@@ -175,6 +175,13 @@ QString GetTempDir()
     return dir;
 }
 
+QString RepairRefusal(const QString &source)
+{
+    if (KindOfPath(source) == PathKind::RegularFile)
+        return {};
+    return Format(KestroTypes::SCannotOpenFile, {DisplayPath(source)});
+}
+
 qint64 GetFileSize64(const QString &fileName)
 {
     if (fileName.isEmpty())

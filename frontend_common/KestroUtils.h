@@ -79,6 +79,14 @@ QString BufferToString(const char *buffer, int maxLen);
 // before the file.
 enum class OverwriteAnswer { Overwrite, Skip, Cancel };
 
+// Only a regular file is repaired, on every road (the command line, "&Repair", the batch).
+// The refusal of a repair of `source`: "Cannot open file %s" with the name's display form when
+// the name is not a regular file now: a name that does not exist (a dangling link included), a
+// folder, a FIFO, a device or a socket; "" when it is one (a link counts as what it names).
+// The name is stat()ed, never opened, so a FIFO cannot block the caller (the engine's open of
+// one would block for good). A file that goes after the check is the engine's to report.
+QString RepairRefusal(const QString &source);
+
 // The batch overwrite prompt: Overwrite without a prompt when no file of that name exists;
 // Skip once noToAll is set (it wins over yesToAll); Overwrite once yesToAll is set; otherwise
 // the five-button box "A file named '%s' already exists. Overwrite it?" with the file part of

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 
@@ -151,12 +153,14 @@ void TRepairMainForm::RunCommandLine(const QStringList &arguments)
     const ProgramStart::CommandLine commandLine = ProgramStart::ParseCommandLine(arguments);
     if (!commandLine.hasParameters)
         return;
-    show();
+    // The repair's boxes and windows are centred on this window, so it must stand where the
+    // window manager puts it before the first of them comes.
+    ShowAndWaitUntilExposed();
     RepairOutcome outcome = RepairOutcome::Failed;
-    // Only a regular file is repaired: a folder or a FIFO named on the command line is refused
-    // as a missing file is (a FIFO would block the engine's open for good).
-    if (KestroUtils::KindOfPath(commandLine.file) != KestroUtils::PathKind::RegularFile) {
-        Dialogs::Error(this, Format(Texts::SCannotOpenFile, {KestroUtils::DisplayPath(commandLine.file)}));
+    if (m_windowClosed) {
+        outcome = RepairOutcome::Stopped; // closed before the repair could start
+    } else if (const QString refusal = KestroUtils::RepairRefusal(commandLine.file); !refusal.isEmpty()) {
+        Dialogs::Error(this, refusal);
     } else {
         // Proposes the target and enables the button.
         KestroUtils::SetPathText(txtSrcFile, commandLine.file);
@@ -170,6 +174,25 @@ void TRepairMainForm::RunCommandLine(const QStringList &arguments)
     }
     if (commandLine.exitAfterRepair)
         m_commandLineExitStatus = ExitStatusOf(outcome);
+}
+
+void TRepairMainForm::ShowAndWaitUntilExposed()
+{
+    show();
+    const QWindow *handle = windowHandle();
+    if (handle == nullptr || handle->isExposed())
+        return;
+    // Window-system events only: a click that comes before the window stands is kept for later.
+    QEventLoop waiting;
+    QTimer look;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&look, &QTimer::timeout, &waiting, [&] {
+        if (handle->isExposed() || m_windowClosed || std::chrono::milliseconds(clock.elapsed()) >= kExposeWait)
+            waiting.quit();
+    });
+    look.start(kExposeLook);
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 int TRepairMainForm::ExitStatusOf(RepairOutcome outcome)
@@ -254,11 +277,7 @@ TRepairMainForm::RepairOutcome TRepairMainForm::SingleRepair()
     AddLogLine(Texts::SStartRepairProcess);
     AddSeparatorLine();
 
-    // Only a regular file is repaired. A folder, a FIFO, a device or a socket is refused before
-    // the engine sees it (a FIFO would block its open for good); it is stat()ed, never opened.
-    // A name that does not exist goes to the engine, which reports it.
-    if (KestroUtils::KindOfPath(source) == KestroUtils::PathKind::Other) {
-        const QString refusal = Format(Texts::SCannotOpenFile, {shownSource});
+    if (const QString refusal = KestroUtils::RepairRefusal(source); !refusal.isEmpty()) {
         AddLogLine(refusal);
         m_lastOutcome = RepairOutcome::Failed;
         Dialogs::Error(this, refusal);

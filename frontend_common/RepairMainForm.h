@@ -22,9 +22,14 @@
 // Paths: the source and target fields show a path's display form and keep the path itself
 // (KestroUtils::SetPathText and PathText), so a name that is not UTF-8 reaches the engine and
 // every file check with its own bytes; the log and the boxes show the display form. Only a
-// regular file is repaired: a folder, a FIFO, a device or a socket (stat()ed, never opened) is
-// refused with "Cannot open file %s" before the engine is called, on the command line and in
-// the single road; a name that does not exist goes to the engine, which reports it.
+// regular file is repaired, on the command line, in the single road and in the batch alike
+// (KestroUtils::RepairRefusal): a name that does not exist, a folder, a FIFO, a device or a
+// socket (stat()ed, never opened) is refused with "Cannot open file %s" before the engine is
+// called.
+//
+// A command-line repair starts once the window is on the screen (exposed; at most
+// kExposeWait later when the window system never says so), so its boxes and windows, which all
+// have this window as their parent, are centred on it as on the window's own road.
 //
 // The engine call, its callbacks, the busy state and the log are the window's engine session
 // (EngineSession.h): one thread, the engine running inside the click handler while the window's
@@ -47,6 +52,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -309,6 +315,11 @@ private:
     // The engine the hooks give, or the program's.
     Ulvane::EngineEntry ChosenEngine() const;
     void RunCommandLine(const QStringList &arguments);
+    // Shows the window and returns once it is on the screen, it was closed, or kExposeWait
+    // has passed.
+    void ShowAndWaitUntilExposed();
+    static constexpr std::chrono::milliseconds kExposeWait{3000};
+    static constexpr std::chrono::milliseconds kExposeLook{5}; // how often it looks
     RepairOutcome SingleRepair();
     void EndRoad();
     // A window whose close was asked during a run closes now that the run has ended.

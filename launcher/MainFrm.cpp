@@ -7,6 +7,7 @@
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "launcher/SpecConsts.h"
+#include "launcher/platform/DetachedStart.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -227,17 +227,18 @@ void TMainForm::FormCreate(const QString &launcherFile)
 
 bool TMainForm::RunApp(const QString &relPath)
 {
+    const QString message = KestroUtils::Format(SpecConsts::SCannotRunFile, {KestroUtils::ExtractFileName(relPath)});
+    const auto cannotRun = [this, message] {
+        Dialogs::Message(this, message, KestroTypes::SCaptionError, Dialogs::Icon::Error);
+    };
     // Started directly (no shell reads the path), detached, with no arguments, in the
-    // launcher's current folder.
-    QProcess process;
-    process.setProgram(m_programFolder + relPath);
-    qint64 processId = 0;
-    if (process.startDetached(&processId)) {
+    // launcher's current folder; a start the system fails at once says so later (cannotRun).
+    const qint64 processId = TDetachedStart::Start(m_programFolder + relPath, this, cannotRun);
+    if (processId != 0) {
         m_lastStartedProcess = processId;
         return true;
     }
-    Dialogs::Message(this, KestroUtils::Format(SpecConsts::SCannotRunFile, {KestroUtils::ExtractFileName(relPath)}),
-                     KestroTypes::SCaptionError, Dialogs::Icon::Error);
+    cannotRun();
     return false;
 }
 

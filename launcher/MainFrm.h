@@ -6,7 +6,11 @@
 // through a shell, and detached: the launcher neither waits for it nor watches it, and a
 // second press starts a second instance. A program that cannot be started gives
 // "Cannot run file '%s', please make sure it is installed on your computer!" in a box
-// captioned "Error" with the file part of its path, and the launcher stays open.
+// captioned "Error" with the file part of its path, and the launcher stays open. That holds
+// for a program the system cannot execute (missing, not executable, no program) and for one
+// the system cannot start: its engine library is missing or unreadable, so the dynamic loader
+// ends it at once with status 127 (launcher/platform/DetachedStart.h); that box comes a
+// moment after the press, through the event loop.
 //
 // The window has a fixed size (a dialog border) and no settings.
 #pragma once
@@ -33,12 +37,13 @@ public:
     explicit TMainForm(QWidget *parent = nullptr, const QString &launcherFile = QString());
 
     // Starts the program at relPath below the launcher's folder; false (after the error box)
-    // when it could not be started.
+    // when it could not be executed. A process that then ends at once with the loader's
+    // failure gets the box later.
     bool RunApp(const QString &relPath);
 
     QString ProgramFolder() const { return m_programFolder; }
     QString HelpFile() const { return m_helpFile; }
-    // The process id of the last program started, 0 before the first (for tests).
+    // The process id of the last program executed, 0 before the first (for tests).
     qint64 LastStartedProcess() const { return m_lastStartedProcess; }
     // Replaces the desktop's opening of the About page's links (tests, a window without a desktop).
     void SetOpenUrlHook(std::function<bool(const QUrl &)> openUrl) { m_openUrl = std::move(openUrl); }

@@ -1,5 +1,6 @@
 #include "mdb_repair/ReportFrm.h"
 
+#include "frontend_common/ElidedLabel.h"
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/ReportList.h"
 #include "frontend_common/ShownText.h"
@@ -160,10 +161,9 @@ TReportForm::TReportForm(QWidget *owner, const QString &sourceFile, const TRepor
     m_imageList = {style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                    style()->standardIcon(QStyle::SP_FileDialogInfoView)};
 
-    m_labTitle = new QLabel(this);
+    m_labTitle = new TElidedLabel(this);
     m_labTitle->setObjectName(QStringLiteral("labTitle"));
-    m_labTitle->setTextFormat(Qt::PlainText);
-    m_labTitle->setText(KestroUtils::Format(SpecConsts::SReportTitle, {KestroUtils::ExtractFileName(sourceFile)}));
+    m_labTitle->SetText(KestroUtils::Format(SpecConsts::SReportTitle, {KestroUtils::ExtractFileName(sourceFile)}));
 
     // Whole captions on both tab bars; they scroll when the tabs do not fit.
     m_pageControl = new QTabWidget(this);

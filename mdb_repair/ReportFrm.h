@@ -25,12 +25,15 @@
 // window's height; a virtual list is never read through), within kMinColumnWidth and
 // kMaxColumnWidth; the "Relationships" pages, whose few rows are all in memory, fit all rows.
 //
-// Controls (object names): labTitle, PageControl (the outer pages: tsTables, then the
-// Relationships pages), TablePageControl (inside tsTables), btnClose ("&Close", the default
-// button, closes with the cancel result). Every generated page (object name "TabSheet") holds,
-// once shown, its list (object name "ReportList"), and, when its table's store reported a
-// failure, a plain-text label "labStoreError" above it. Tab order: PageControl,
-// TablePageControl, the list of the page in view, btnClose.
+// Controls (object names): labTitle ("Recovered objects in file '%s':" with the file part of
+// the source name; one line, cut in the middle with the whole text as its tool tip when the
+// window is narrower, so a long name never widens the window past the screen: TElidedLabel),
+// PageControl (the outer pages: tsTables, then the Relationships pages), TablePageControl
+// (inside tsTables), btnClose ("&Close", the default button, closes with the cancel result).
+// Every generated page (object name "TabSheet") holds, once shown, its list (object name
+// "ReportList"), and, when its table's store reported a failure, a plain-text label
+// "labStoreError" above it. Tab order: PageControl, TablePageControl, the list of the page in
+// view, btnClose.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -46,6 +49,7 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TElidedLabel;
 class TMDBTable;
 class TReportList;
 class TReportTables;
@@ -126,7 +130,7 @@ private:
     void PageShown(QTabWidget *pageControl, int index);
     void BuildPage(QWidget *sheet, const PendingPage &page);
 
-    QLabel *m_labTitle = nullptr;
+    TElidedLabel *m_labTitle = nullptr; // one line, cut in the middle when too wide
     QTabWidget *m_pageControl = nullptr;
     QWidget *m_tsTables = nullptr;
     QTabWidget *m_tablePageControl = nullptr;

@@ -26,6 +26,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -54,10 +56,14 @@ WrapperState &State()
     return state;
 }
 
-void Record(Asked asked)
+void Record(Asked asked, QWidget *parent)
 {
-    if (State().testMode)
-        State().asked.append(std::move(asked));
+    if (!State().testMode)
+        return;
+    asked.parent = parent;
+    const QWindow *window = parent != nullptr ? parent->window()->windowHandle() : nullptr;
+    asked.parentOnScreen = window != nullptr && window->isExposed();
+    State().asked.append(std::move(asked));
 }
 
 // Escape or the close box: Cancel, then No, then Ok, whichever the box has; a box without any
@@ -174,10 +180,10 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
 {
     FileResult result;
     result.filterIndex = request.filterIndex;
-    Asked asked{save ? Asked::SaveFile : Asked::OpenFile, request.title, QString(), Icon::None, {}, true};
+    Asked asked{save ? Asked::SaveFile : Asked::OpenFile, request.title, QString(), Icon::None, {}, true, nullptr, false};
 
     if (std::optional<QueuedFiles> queued = TakeQueuedFiles()) {
-        Record(asked);
+        Record(asked, parent);
         if (queued->files.isEmpty())
             return result;
         result.accepted = true;
@@ -190,7 +196,7 @@ FileResult RunFileDialog(QWidget *parent, const FileRequest &request, bool save,
     }
     if (State().testMode) {
         asked.expected = false;
-        Record(asked);
+        Record(asked, parent);
         return result;
     }
 
@@ -263,17 +269,17 @@ QList<std::pair<QString, QString>> FilterPairs(const QString &filter)
 Button Message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                const QList<Button> &buttons)
 {
-    Asked asked{Asked::MessageBox, caption, text, icon, buttons, true};
+    Asked asked{Asked::MessageBox, caption, text, icon, buttons, true, nullptr, false};
     if (!State().answers.isEmpty()) {
         const Button answer = State().answers.takeFirst();
         // A queued answer the box does not offer is a test that expected another box.
         asked.expected = buttons.contains(answer);
-        Record(asked);
+        Record(asked, parent);
         return asked.expected ? answer : EscapeAnswer(buttons);
     }
     if (State().testMode) {
         asked.expected = false;
-        Record(asked);
+        Record(asked, parent);
         return EscapeAnswer(buttons);
     }
     return ShowBox(parent, text, caption, icon, buttons);
@@ -319,14 +325,14 @@ FileResult SaveFile(QWidget *parent, const FileRequest &request, QWidget *extraC
 
 QString ChooseFolder(QWidget *parent, const QString &title, const QString &startFolder)
 {
-    Asked asked{Asked::Folder, title, QString(), Icon::None, {}, true};
+    Asked asked{Asked::Folder, title, QString(), Icon::None, {}, true, nullptr, false};
     if (!State().folders.isEmpty()) {
-        Record(asked);
+        Record(asked, parent);
         return KestroUtils::ResolveLossyPath(State().folders.takeFirst());
     }
     if (State().testMode) {
         asked.expected = false;
-        Record(asked);
+        Record(asked, parent);
         return {};
     }
     TFileDialog dialog(parent, title);

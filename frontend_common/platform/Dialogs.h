@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,8 @@ struct Asked {
     Icon icon = Icon::None;
     QList<Button> buttons;
     bool expected = true;    // false: nothing was queued for it
+    QPointer<QWidget> parent;    // the window the box or dialog was asked for
+    bool parentOnScreen = false; // that window was on the screen (exposed) when it was asked
 };
 
 void SetTestMode(bool on);

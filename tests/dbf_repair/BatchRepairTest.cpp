@@ -11,9 +11,12 @@
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/PathItemDelegate.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QTextDocumentFragment>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -59,6 +62,12 @@ testsupport::DbfWriter LongTable()
     for (int i = 0; i < 60; ++i)
         writer.AddRecord({"row " + std::to_string(i), "   12.50", "20240131"});
     return writer;
+}
+
+// The text a user reads in a tool tip: Qt shows a tip that may be rich text as rich text.
+QString ReadToolTip(const QString &tip)
+{
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
 QString Summary(int count) { return KestroUtils::Format(Texts::SFilesRepairedSuccessfully, {count}); }
@@ -182,6 +191,49 @@ private slots:
         guitest::SaveShot(m_window.get(), QStringLiteral("TMainForm"), QStringLiteral("batch-fifo-folder-latin1"));
     }
 
+    // Nine tables of one long folder, whose paths differ only in their names: every row shows
+    // its file name whole in both path columns, the folder cut in its middle, so the rows can
+    // be told apart; the whole path is the cell's tool tip.
+    void longPathsKeepTheirFileNames()
+    {
+        const QString folder =
+            WorkFile(QStringLiteral("recovered-tables-of-the-sales-department/of-the-year-2024/branch-office-north"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList sources;
+        for (int i = 1; i <= 9; ++i) {
+            sources << folder + QStringLiteral("/sales_%1.dbf").arg(i, 2, 10, QLatin1Char('0'));
+            WriteFile(sources.last(), SmallTable().Bytes());
+        }
+        m_window = NewWindow(true);
+        AddFilesThroughDialog(*m_window, sources);
+        Dialogs::QueueAnswer(Button::Ok); // the summary
+        StartBatch(*m_window);
+        QCOMPARE(Dialogs::TakeAsked().size(), 1);
+
+        QTreeWidget *list = m_window->FileList;
+        auto *paths = qobject_cast<TPathItemDelegate *>(list->itemDelegateForColumn(TBatchRepair::SourceColumn));
+        QVERIFY(paths != nullptr);
+        QCOMPARE(list->itemDelegateForColumn(TBatchRepair::TargetColumn), paths);
+        for (const TBatchRepair::Column column : {TBatchRepair::SourceColumn, TBatchRepair::TargetColumn}) {
+            QStringList drawn;
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                const QString path = column == TBatchRepair::SourceColumn
+                                         ? sources.at(row)
+                                         : KestroUtils::GetFixedFileName(sources.at(row));
+                const QString text = paths->DrawnText(*list, list->model()->index(row, column));
+                QVERIFY2(text.endsWith(QLatin1Char('/') + QFileInfo(path).fileName()), qPrintable(text));
+                QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text));
+                QVERIFY(list->fontMetrics().horizontalAdvance(text) < list->columnWidth(column));
+                QCOMPARE(list->topLevelItem(row)->text(column), path);
+                QCOMPARE(ReadToolTip(list->topLevelItem(row)->toolTip(column)), path);
+                drawn << text;
+            }
+            drawn.removeDuplicates();
+            QCOMPARE(drawn.size(), sources.size());
+        }
+        guitest::SaveShot(m_window.get(), QStringLiteral("TMainForm"), QStringLiteral("batch-nine-long-targets"));
+    }
+
     void statusesOverHealthyAndDamagedTables()
     {
         QTemporaryDir folder(WorkFile(QStringLiteral("tables-XXXXXX")));
@@ -252,11 +304,16 @@ private slots:
         QVERIFY(m_window->SourceTable() == nullptr);
         QVERIFY(Modals().shown.isEmpty());
 
-        // The log is kept: each file's line, with the engine's lines after it.
+        // The log is kept: each file's line, with the engine's lines after it; the file that went
+        // before its turn is refused without an engine call, as every name that is no regular
+        // file is.
         const QStringList log = m_window->LogLines();
         qsizetype at = -1;
         for (const QString &file : files) {
-            const QString started = KestroUtils::Format(Texts::SFileToBeRepaired, {file, KestroUtils::GetFileSize64(file)});
+            const QString started =
+                file.endsWith(QLatin1String("/gone_before_the_run.dbf"))
+                    ? QStringLiteral("Cannot open file %1").arg(file)
+                    : KestroUtils::Format(Texts::SFileToBeRepaired, {file, KestroUtils::GetFileSize64(file)});
             const qsizetype next = log.indexOf(started, at + 1);
             QVERIFY2(next > at, qPrintable(started));
             at = next;

@@ -1,7 +1,8 @@
 // HVN's start with a command line: the file argument and the switches "E" and "O" (either case,
 // '-' or '/', before or after the file), a missing file and switches alone, the repair that runs
-// inside the window's creation, the exit status after "E" (0 success, 1 failure, 2 stopped) and
-// the "O" switch's tick that the settings keep.
+// inside the window's creation once the window is on the screen, with every box and window of
+// it owned by the window, the exit status after "E" (0 success, 1 failure, 2 stopped) and the
+// "O" switch's tick that the settings keep.
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
 
@@ -9,14 +10,18 @@
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/MsgFrm.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/ProgramStart.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -212,6 +217,95 @@ private slots:
                  QStringLiteral("File to be repaired: '%1/caf\uFFFD.dbf'; File size = %2 bytes")
                      .arg(folder.path(), QLocale().toString(static_cast<qlonglong>(SmallTable().Bytes().size()))));
         QVERIFY(Dialogs::TakeAsked().isEmpty());
+    }
+
+    // The command line's repair starts once the main window is on the screen, and every box and
+    // window of its road belongs to that window (the record report to the result window that
+    // opens it), so the window manager centres them on it as on the window's own road.
+    void theRoadsBoxesBelongToTheShownWindow_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QStringList>("boxes");   // the boxes' texts, in order; "<table>" is the table
+        QTest::addColumn<QStringList>("windows"); // the modal windows, in order
+        const QStringList resultAndReport{QStringLiteral("MsgForm"), QStringLiteral("ReportForm")};
+        QTest::newRow("repaired: the result window, then the record report")
+            << "success" << QStringList{} << resultAndReport;
+        QTest::newRow("the engine's own box, then the result window")
+            << "engine box" << QStringList{"A note of the engine"} << resultAndReport;
+        QTest::newRow("failed") << "failure" << QStringList{"Fail to repair file '<table>'!"} << QStringList{};
+        QTest::newRow("the target exists")
+            << "target exists" << QStringList{"A file named '<target>' already exists. Overwrite it?"} << QStringList{};
+        QTest::newRow("no such file") << "missing" << QStringList{"Cannot open file <missing>"} << QStringList{};
+    }
+    void theRoadsBoxesBelongToTheShownWindow()
+    {
+        QFETCH(QString, run);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, windows);
+        const QString target = m_work.filePath(QStringLiteral("start_fixed.dbf"));
+        const QString missing = m_work.filePath(QStringLiteral("missing.dbf"));
+        boxes.replaceInStrings(QStringLiteral("<table>"), m_table);
+        boxes.replaceInStrings(QStringLiteral("<target>"), target);
+        boxes.replaceInStrings(QStringLiteral("<missing>"), missing);
+        QFile::remove(target);
+        Script().result = run == QLatin1String("failure") ? 0 : 1;
+        if (run == QLatin1String("engine box"))
+            Script().boxTexts = {"A note of the engine"};
+        if (run == QLatin1String("target exists"))
+            WriteFile(target, {'x'});
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            Dialogs::QueueAnswer(run == QLatin1String("target exists") ? Dialogs::Button::No : Dialogs::Button::Ok);
+
+        // The main window, while its constructor runs the command line.
+        const auto mainWindow = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<TMainForm *>(top))
+                    return window;
+            return static_cast<TMainForm *>(nullptr);
+        };
+        const auto onScreen = [](const QWidget *widget) {
+            return widget != nullptr && widget->windowHandle() != nullptr && widget->windowHandle()->isExposed();
+        };
+        bool engineRanOnScreen = false;
+        Script().beforeReturn = [&] { engineRanOnScreen = onScreen(mainWindow()); };
+        // Each modal window with its owner's name, whether the owner is the main window or
+        // belongs to it, and whether the owner was on the screen.
+        struct Shown {
+            QString name;
+            QString owner;
+            bool ownerBelongsToMainWindow;
+            bool ownerOnScreen;
+        };
+        QList<Shown> shown;
+        const auto note = [&](QDialog &dialog) {
+            QWidget *owner = dialog.parentWidget();
+            bool belongs = false;
+            for (QWidget *up = owner; up != nullptr && !belongs; up = up->parentWidget())
+                belongs = up == mainWindow();
+            shown.append({dialog.objectName(), owner ? owner->objectName() : QString(), belongs, onScreen(owner)});
+        };
+        Modals().handler = ThroughReport([&](TMsgForm &result) { note(result); }, note);
+
+        TMainForm window(Arguments({run == QLatin1String("missing") ? missing : m_table}), FakeHooks());
+        QCOMPARE(engineRanOnScreen, run != QLatin1String("missing") && run != QLatin1String("target exists"));
+        QCOMPARE(Modals().shown, windows);
+        QCOMPARE(shown.size(), windows.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            // The result window belongs to the main window, the report to the result window.
+            QCOMPARE(shown.at(i).owner, i == 0 ? QStringLiteral("MainForm") : windows.at(i - 1));
+            QVERIFY(shown.at(i).ownerBelongsToMainWindow);
+            QVERIFY2(shown.at(i).ownerOnScreen, qPrintable(shown.at(i).name));
+        }
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QStringList texts;
+        for (const Dialogs::Asked &box : asked) {
+            texts << box.text;
+            QVERIFY(box.expected);
+            QCOMPARE(box.parent.data(), static_cast<QWidget *>(&window));
+            QVERIFY2(box.parentOnScreen, qPrintable(box.text));
+        }
+        QCOMPARE(texts, boxes);
+        QFile::remove(target);
     }
 
     // A folder or a FIFO named on the command line is no table: refused as a missing file is,

@@ -416,14 +416,16 @@ private slots:
         }
     }
 
-    // Only a regular file is repaired: a folder or a FIFO is refused before the engine is
-    // called (it is never opened, so a FIFO cannot block the window).
+    // Only a regular file is repaired: a folder, a FIFO or a name of no file is refused before
+    // the engine is called (it is never opened, so a FIFO cannot block the window).
     void singleRoadRefusesWhatIsNotARegularFile_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("FIFO") << "fifo";
         QTest::newRow("folder") << "folder";
         QTest::newRow("FIFO named in Latin-1") << "latin1 fifo";
+        QTest::newRow("no such file") << "missing";
+        QTest::newRow("a link to nothing") << "dangling link";
     }
     void singleRoadRefusesWhatIsNotARegularFile()
     {

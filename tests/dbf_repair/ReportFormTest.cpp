@@ -4,10 +4,15 @@
 // its tests in tests/frontend_common/ReportListTest.cpp.
 #include "dbf_repair/DBase.h"
 #include "dbf_repair/ReportFrm.h"
+#include "frontend_common/ElidedLabel.h"
+#include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownText.h"
+#include "frontend_common/WrapAnywhereLabel.h"
 #include "DbfWriter.h"
 #include "frontend_common/Ulvane.h"
 #include "GuiTestSupport.h"
 #include "hvn.h"
+#include "LongNames.h"
 #include "NumberedName.h"
 #include "TestFiles.h"
 
@@ -268,6 +273,70 @@ private slots:
         OpenPeople(fine, 1);
         TReportForm opened(nullptr, QStringLiteral("people.dbf"), fine);
         QVERIFY(opened.findChild<QLabel *>(QStringLiteral("labOpenError"))->isHidden());
+    }
+
+    // The title names the file, and a file name may be 255 bytes without a blank: the title
+    // stays one line in the window's width, cut in the middle so the count and the closing
+    // words stay, with the whole text as its tool tip; the window and its button stay on the
+    // screen.
+    void aLongFileNameKeepsTheWindowOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("shot"); // "" for none
+        QTest::newRow("a short name") << "sales.dbf" << false << "";
+        QTest::newRow("255 bytes") << guitest::FileNameOfBytes(255, QLatin1Char('n'), QStringLiteral(".dbf")) << true
+                                   << "hvn-255-byte-name";
+        QTest::newRow("255 bytes of two-byte letters")
+            << guitest::FileNameOfBytes(255, QChar(0x00E9), QStringLiteral(".dbf")) << true << "";
+        QTest::newRow("255 bytes that look like markup")
+            << QStringLiteral("<b>") + guitest::FileNameOfBytes(252, QLatin1Char('x'), QStringLiteral(".dbf")) << true
+            << "";
+        QTest::newRow("255 bytes, its memo file missing")
+            << guitest::FileNameOfBytes(255, QLatin1Char('m'), QStringLiteral(".dbf")) << true << "hvn-255-byte-name-no-memo";
+    }
+    void aLongFileNameKeepsTheWindowOnTheScreen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        QFETCH(QString, shot);
+        TDBase db;
+        AddFields(db, 3);
+        db.RecordCount = 67;
+        const QString source = QStringLiteral("/home/user/tables/") + name;
+        if (QTest::currentDataTag() == QByteArrayLiteral("255 bytes, its memo file missing"))
+            QVERIFY(!db.OpenMemo(KestroUtils::RemoveFileExt(source) + QStringLiteral(".dbt")));
+        TReportForm form(nullptr, source, db);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (!shot.isEmpty())
+            guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
+
+        QByteArray where;
+        QVERIFY2(guitest::WithinItsScreen(form, &where), where.constData());
+        auto *close = form.findChild<QPushButton *>(QStringLiteral("btnClose"));
+        QVERIFY(close && form.rect().contains(close->geometry()));
+        auto *title = form.findChild<TElidedLabel *>(QStringLiteral("labTitle"));
+        QVERIFY(title);
+        const QString whole = QStringLiteral("67 records in file '%1' are recoverable:").arg(name);
+        QCOMPARE(title->text(), whole);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QVERIFY(form.rect().contains(title->geometry()));
+        QCOMPARE(title->DrawnText() != whole, cut);
+        QCOMPARE(title->toolTip(), cut ? ShownText::ToolTip(whole) : QString());
+        // The open error names the whole path: its lines break inside it, all of it in sight.
+        auto *openError = form.findChild<TWrapAnywhereLabel *>(QStringLiteral("labOpenError"));
+        QVERIFY(openError);
+        if (!openError->isHidden()) {
+            QVERIFY(form.rect().contains(openError->geometry()));
+            QVERIFY(openError->height() >= openError->heightForWidth(openError->width()));
+            QVERIFY(openError->height() > 2 * openError->fontMetrics().height());
+        }
+        if (cut) {
+            QVERIFY(title->DrawnText().startsWith(QStringLiteral("67 records in file '")));
+            QVERIFY(title->DrawnText().endsWith(QStringLiteral(".dbf' are recoverable:")));
+            QVERIFY(title->DrawnText().contains(QChar(0x2026)));
+        }
     }
 
     void closeEndsTheWindow()

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -497,6 +498,33 @@ private slots:
         }
         QCOMPARE(m_form->Tag(), 0);
         QVERIFY(!m_form->Searching());
+    }
+
+    // "Size & Attributes": the attribute boxes stand apart by the style's spacing, as the check
+    // boxes of the other pages do, and all four are in sight whole.
+    void attributeBoxesStandApart()
+    {
+        Child<QTabWidget>("PageControl1")->setCurrentIndex(2);
+        Child<QCheckBox>("cbFileAttr")->click();
+        QListWidget *attributes = Child<QListWidget>("AttrBox");
+        QVERIFY(attributes->isEnabled());
+        attributes->item(1)->setCheckState(Qt::Checked);
+        QTRY_VERIFY(attributes->isVisible());
+        const int spacing = Child<QWidget>("gbFileAttr")->layout()->spacing();
+        QVERIFY(spacing > 0);
+        const QRect inSight = attributes->viewport()->rect();
+        for (int i = 0; i < attributes->count(); ++i) {
+            const QRect item = attributes->visualItemRect(attributes->item(i));
+            QVERIFY2(inSight.contains(item), qPrintable(attributes->item(i)->text()));
+            if (i > 0) {
+                const QRect above = attributes->visualItemRect(attributes->item(i - 1));
+                QVERIFY2(item.top() - above.bottom() - 1 >= spacing, qPrintable(attributes->item(i)->text()));
+            }
+        }
+        guitest::SaveShot(m_form.get(), QStringLiteral("TSearchForm"), QStringLiteral("size-attributes"));
+        attributes->item(1)->setCheckState(Qt::Unchecked);
+        Child<QCheckBox>("cbFileAttr")->click();
+        Child<QTabWidget>("PageControl1")->setCurrentIndex(0);
     }
 
     void sizeBoxTextThatIsNoNumberStopsTheSearch_data()

@@ -443,6 +443,7 @@ private slots:
         QCOMPARE(DisplayPath(Units({0xD800, u'a'})), QString(QChar(QChar::ReplacementCharacter)) + QLatin1Char('a'));
     }
 
+    // What a name stands for, and whether a repair of it is refused (KestroUtils::RepairRefusal).
     void kindOfPath_data()
     {
         QTest::addColumn<QString>("what");
@@ -502,6 +503,11 @@ private slots:
         }
         QCOMPARE(KindOfPath(PathFromNative(path)), kind);
         QCOMPARE(PathExists(PathFromNative(path)), kind != PathKind::Missing);
+        // Only a regular file is repaired: every other name is refused, a missing one too.
+        QCOMPARE(KestroUtils::RepairRefusal(PathFromNative(path)),
+                 kind == PathKind::RegularFile
+                     ? QString()
+                     : QStringLiteral("Cannot open file %1").arg(DisplayPath(PathFromNative(path))));
     }
 
     void kindOfOpenFile_data()

@@ -95,7 +95,11 @@ class RepairRoadTest : public QObject {
 
     void StartRepair()
     {
-        m_window->txtSrcFile->setText(m_work.filePath(QStringLiteral("source.tst")));
+        // Only a regular file reaches the engine.
+        QFile source(m_work.filePath(QStringLiteral("source.tst")));
+        QVERIFY(source.open(QIODevice::WriteOnly) && source.write("source") == 6);
+        source.close();
+        m_window->txtSrcFile->setText(source.fileName());
         m_window->txtDstFile->setText(m_work.filePath(QStringLiteral("target.tst")));
         // The handler itself, not a click: an exception must not unwind through Qt's frames.
         m_window->btnRepairClick();

@@ -61,7 +61,13 @@ QString MakeNonRegularFile(const NativeTempDir &folder, const QString &kind, con
 {
     const QByteArray name = kind == QLatin1String("latin1 fifo") ? QByteArray("/p\xe9") : QByteArray("/x");
     const QByteArray native = KestroUtils::NativePath(folder.path()) + name + extension;
-    const int made = kind == QLatin1String("folder") ? ::mkdir(native.constData(), 0700) : ::mkfifo(native.constData(), 0600);
+    int made = 0;
+    if (kind == QLatin1String("folder"))
+        made = ::mkdir(native.constData(), 0700);
+    else if (kind == QLatin1String("dangling link"))
+        made = ::symlink("nowhere.dbf", native.constData());
+    else if (kind != QLatin1String("missing"))
+        made = ::mkfifo(native.constData(), 0600);
     return made == 0 ? KestroUtils::PathFromNative(native) : QString();
 }
 

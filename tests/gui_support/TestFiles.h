@@ -35,8 +35,9 @@ public:
 };
 
 // Makes, in folder, what a user may name where a table is expected: "folder" a folder,
-// "fifo" a named pipe, "latin1 fifo" a named pipe whose name is not UTF-8 (p\xe9). The name
-// ends with extension (".dbf", ".mdb"); returns its path (bytes kept), or empty on failure.
+// "fifo" a named pipe, "latin1 fifo" a named pipe whose name is not UTF-8 (p\xe9), "dangling
+// link" a link to nothing, "missing" nothing at all. The name ends with extension (".dbf",
+// ".mdb"); returns its path (bytes kept), or empty on failure.
 QString MakeNonRegularFile(const NativeTempDir &folder, const QString &kind, const QByteArray &extension);
 
 } // namespace guitest

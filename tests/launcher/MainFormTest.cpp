@@ -5,6 +5,7 @@
 #include "frontend_common/platform/Dialogs.h"
 #include "GuiTestSupport.h"
 #include "launcher/MainFrm.h"
+#include "launcher/platform/DetachedStart.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -367,6 +370,72 @@ private slots:
         QVERIFY(!form.RunApp(QStringLiteral("MRV/MRV")));
         QCOMPARE(Dialogs::TakeAsked().size(), 1);
         QVERIFY(!QFileInfo::exists(shellMarker));
+    }
+
+    // A program the system executes but cannot start: its engine library is missing or cannot
+    // be read, so the dynamic loader ends it at once with status 127, or it ends at once with
+    // that status by itself. The launcher says so with the same box, a moment after the press;
+    // a program bound to its library that is there starts, and one that ends at once with
+    // another status is no failure to start.
+    void programThatTheSystemCannotStart_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("box");
+        QTest::newRow("engine library missing") << "library missing" << true;
+        QTest::newRow("engine library is a folder") << "library folder" << true;
+        QTest::newRow("engine library unreadable") << "library unreadable" << true;
+        QTest::newRow("ends at once with 127") << "exit 127" << true;
+        QTest::newRow("engine library there") << "" << false;
+        QTest::newRow("ends at once with 1") << "exit 1" << false;
+    }
+    void programThatTheSystemCannotStart()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, box);
+        if (damage == QLatin1String("library unreadable") && ::geteuid() == 0)
+            QSKIP("root reads a file of mode 000");
+        std::unique_ptr<SuiteCopy> suite = MakeSuiteCopy();
+        QVERIFY(suite);
+        const QString program = suite->program(QStringLiteral("MRV/MRV"));
+        const QString library = suite->program(QStringLiteral("MRV/") +
+                                               QFileInfo(QStringLiteral(LAUNCHER_STANDIN_ENGINE)).fileName());
+        QVERIFY(Copy(QStringLiteral(LAUNCHER_STANDIN_BOUND), program));
+        if (damage == QLatin1String("library folder")) {
+            QVERIFY(QDir().mkdir(library));
+        } else if (damage.startsWith(QLatin1String("exit "))) {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write("#!/bin/sh\n" + damage.toLatin1() + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        } else if (damage != QLatin1String("library missing")) {
+            QVERIFY(Copy(QStringLiteral(LAUNCHER_STANDIN_ENGINE), library));
+            if (damage == QLatin1String("library unreadable"))
+                QVERIFY(QFile::setPermissions(library, QFile::WriteOwner));
+        }
+
+        TMainForm form(nullptr, suite->launcher());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (box)
+            Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        QTest::mouseClick(Find<QPushButton>(&form, "btnMiravel"), Qt::LeftButton);
+        QVERIFY(form.LastStartedProcess() != 0); // the system executed it
+        // The watch of its first moments ends.
+        QTRY_VERIFY_WITH_TIMEOUT(form.findChildren<TDetachedStart *>().isEmpty(), 10000);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), box ? 1 : 0);
+        if (box) {
+            QCOMPARE(asked[0].caption, kErrorCaption);
+            QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
+            QCOMPARE(asked[0].text, CannotRun(QStringLiteral("MRV")));
+            QVERIFY(asked[0].expected);
+            QCOMPARE(asked[0].parent.data(), static_cast<QWidget *>(&form));
+            QVERIFY(Markers(*suite, QStringLiteral("MRV")).isEmpty());
+        }
+        if (damage.isEmpty())
+            QTRY_COMPARE(Markers(*suite, QStringLiteral("MRV")).size(), 1);
+        QVERIFY(form.isVisible());
     }
 
     void helpOpens()

@@ -6,11 +6,26 @@
 # installed target built first.
 add_executable(launcher_standin ${CMAKE_CURRENT_LIST_DIR}/StandInProgram.cpp)
 
+# launcher_standin_bound is the same stand-in bound to a library of its own found beside it
+# (RPATH $ORIGIN), as the programs are bound to their engines: without that library the
+# dynamic loader ends it at once, which the launcher must report.
+add_library(launcher_standin_engine SHARED ${CMAKE_CURRENT_LIST_DIR}/StandInEngine.cpp)
+add_executable(launcher_standin_bound ${CMAKE_CURRENT_LIST_DIR}/StandInProgram.cpp)
+target_compile_definitions(launcher_standin_bound PRIVATE STANDIN_WITH_ENGINE)
+target_include_directories(launcher_standin_bound PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(launcher_standin_bound PRIVATE launcher_standin_engine)
+set_target_properties(launcher_standin_bound PROPERTIES BUILD_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH "$ORIGIN")
+
 set(SUITE_INSTALLED_TARGETS Sondrake HVN_program MRV_program HVN MRV)
 
-target_compile_definitions(launcher_MainFormTest PRIVATE
-  LAUNCHER_STANDIN="$<TARGET_FILE:launcher_standin>")
-add_dependencies(launcher_MainFormTest launcher_standin Sondrake)
+foreach(test IN ITEMS launcher_MainFormTest launcher_DetachedStartTest)
+  target_compile_definitions(${test} PRIVATE
+    LAUNCHER_STANDIN="$<TARGET_FILE:launcher_standin>"
+    LAUNCHER_STANDIN_BOUND="$<TARGET_FILE:launcher_standin_bound>"
+    LAUNCHER_STANDIN_ENGINE="$<TARGET_FILE:launcher_standin_engine>")
+  add_dependencies(${test} launcher_standin launcher_standin_bound Sondrake)
+endforeach()
 
 target_compile_definitions(launcher_InstallTest PRIVATE
   SUITE_CMAKE_COMMAND="${CMAKE_COMMAND}" SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}")

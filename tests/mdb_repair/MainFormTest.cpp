@@ -960,8 +960,9 @@ private slots:
         QVERIFY(Dialogs::TakeAsked().isEmpty());
     }
 
-    // Only a regular file is repaired: a folder or a FIFO, named on the command line or in the
-    // source field, is refused before the engine is called, and never opened.
+    // Only a regular file is repaired: a folder, a FIFO or a name of no file, named on the
+    // command line or in the source field, is refused before the engine is called, and never
+    // opened.
     void notARegularFileIsRefused_data()
     {
         QTest::addColumn<QString>("kind");
@@ -971,6 +972,9 @@ private slots:
         QTest::newRow("FIFO in the source field") << "fifo" << false;
         QTest::newRow("folder in the source field") << "folder" << false;
         QTest::newRow("FIFO named in Latin-1 in the source field") << "latin1 fifo" << false;
+        QTest::newRow("no such file on the command line") << "missing" << true;
+        QTest::newRow("no such file in the source field") << "missing" << false;
+        QTest::newRow("a link to nothing in the source field") << "dangling link" << false;
     }
     void notARegularFileIsRefused()
     {
@@ -999,6 +1003,10 @@ private slots:
         QCOMPARE(asked[0].caption, Texts::SCaptionError);
         QCOMPARE(Engine().record.calls, 0);
         QVERIFY(!window->Busy());
+        // The box belongs to the main window, which the command line's road shows first.
+        QCOMPARE(asked[0].parent.data(), static_cast<QWidget *>(window.get()));
+        if (commandLine)
+            QVERIFY(asked[0].parentOnScreen);
     }
 };
 

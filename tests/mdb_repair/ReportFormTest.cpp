@@ -3,9 +3,11 @@
 #include "FifoTrap.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/ReportList.h"
+#include "frontend_common/ElidedLabel.h"
 #include "frontend_common/ShownText.h"
 #include "GuiTestSupport.h"
 #include "HoverToolTip.h"
+#include "LongNames.h"
 #include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/ReportFrm.h"
 #include "mdb_repair/SpecConsts.h"
@@ -156,6 +158,8 @@ private slots:
     void pagesGetTheirModelsWhenShown();
     void storeFailuresAreShown();
     void closeButtonAndTabOrder();
+    void aLongFileNameKeepsTheWindowOnTheScreen_data();
+    void aLongFileNameKeepsTheWindowOnTheScreen();
     void recoveredObjectsOfARealDatabase();
 };
 
@@ -708,6 +712,56 @@ void ReportFormTest::closeButtonAndTabOrder()
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(Dialogs::TakeAsked().size(), 0);
+}
+
+// The title names the file, and a file name may be 255 bytes without a blank: the title stays
+// one line in the window's width, cut in the middle so its start and its closing words stay,
+// with the whole text as its tool tip; the window and its button stay on the screen.
+void ReportFormTest::aLongFileNameKeepsTheWindowOnTheScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("shot"); // "" for none
+    QTest::newRow("a short name") << "Nordwind.mdb" << false << "";
+    QTest::newRow("200 characters") << QString(196, QLatin1Char('m')) + QStringLiteral(".mdb") << true << "";
+    QTest::newRow("255 bytes") << guitest::FileNameOfBytes(255, QLatin1Char('m'), QStringLiteral(".mdb")) << true
+                               << "mrv-255-byte-name";
+    QTest::newRow("255 bytes that look like markup")
+        << QStringLiteral("<img src=x>") + guitest::FileNameOfBytes(244, QLatin1Char('m'), QStringLiteral(".mdb"))
+        << true << "";
+}
+
+void ReportFormTest::aLongFileNameKeepsTheWindowOnTheScreen()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    QFETCH(QString, shot);
+    TReportTables tables;
+    AddTable(tables, QStringLiteral("Customers"), {"Name", "City", kLineBreak, "Ada", "Berne"});
+    AddTable(tables, kRelationsTableName, {"Relation Name", kLineBreak, "R"});
+    TReportForm form(nullptr, QStringLiteral("/home/user/databases/") + name, tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (!shot.isEmpty())
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
+
+    QByteArray where;
+    QVERIFY2(guitest::WithinItsScreen(form, &where), where.constData());
+    auto *close = form.findChild<QPushButton *>(QStringLiteral("btnClose"));
+    QVERIFY(close && form.rect().contains(close->geometry()));
+    auto *title = form.findChild<TElidedLabel *>(QStringLiteral("labTitle"));
+    QVERIFY(title);
+    const QString whole = QStringLiteral("Recovered objects in file '%1':").arg(name);
+    QCOMPARE(title->text(), whole);
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QVERIFY(form.rect().contains(title->geometry()));
+    QCOMPARE(title->DrawnText() != whole, cut);
+    QCOMPARE(title->toolTip(), cut ? ShownText::ToolTip(whole) : QString());
+    if (cut) {
+        QVERIFY(title->DrawnText().startsWith(QStringLiteral("Recovered objects in file '")));
+        QVERIFY(title->DrawnText().endsWith(QStringLiteral(".mdb':")));
+        QVERIFY(title->DrawnText().contains(QChar(0x2026)));
+    }
 }
 
 void ReportFormTest::recoveredObjectsOfARealDatabase()

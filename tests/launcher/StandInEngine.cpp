@@ -1,0 +1,3 @@
+#include "StandInEngine.h"
+
+extern "C" int StandInArgumentCount(int argc) { return argc - 1; }
