@@ -356,7 +356,7 @@ private slots:
 
     void programKeyFollowsTheProgramFile()
     {
-        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\frontend_common_RegistryStoreTest"));
+        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\frontend_common_tests"));
     }
 };
 

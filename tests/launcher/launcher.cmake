@@ -8,13 +8,16 @@ add_executable(launcher_standin ${CMAKE_CURRENT_LIST_DIR}/StandInProgram.cpp)
 
 set(SUITE_INSTALLED_TARGETS Sondrake HVN_program MRV_program HVN MRV)
 
-target_compile_definitions(launcher_MainFormTest PRIVATE
+# MainFormTest:
+target_compile_definitions(launcher_tests PRIVATE
   LAUNCHER_STANDIN="$<TARGET_FILE:launcher_standin>")
-add_dependencies(launcher_MainFormTest launcher_standin Sondrake)
+add_dependencies(launcher_tests launcher_standin Sondrake)
 
-target_compile_definitions(launcher_InstallTest PRIVATE
+# InstallTest:
+target_compile_definitions(launcher_tests PRIVATE
   SUITE_CMAKE_COMMAND="${CMAKE_COMMAND}" SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}")
-add_dependencies(launcher_InstallTest ${SUITE_INSTALLED_TARGETS})
+add_dependencies(launcher_tests ${SUITE_INSTALLED_TARGETS})
 
-# The version texts are checked on every program and library the build makes.
-add_dependencies(frontend_common_KestroInfoTest ${SUITE_INSTALLED_TARGETS})
+# The version texts (frontend_common/KestroInfoTest) are checked on every program and library
+# the build makes.
+add_dependencies(frontend_common_tests ${SUITE_INSTALLED_TARGETS})
