@@ -3,8 +3,15 @@
 # Each program is a thin main.cpp over a static library of its forms; the GUI tests link the
 # same library. Build tree and install tree have one shape: Sondrake at the top, HVN/ and MRV/
 # with their engine library and help text beside each program.
-set(CMAKE_AUTOMOC ON)
-set(CMAKE_AUTORCC ON)
+#
+# moc and rcc run only on the targets that hold Qt classes or resources (the forms libraries, the
+# Qt Test programs): each autogen step is a build step and a compilation of its own, and the
+# programs' main.cpp and the other libraries have neither.
+
+# suite_qt_target(target): moc over target's classes, rcc over its .qrc files.
+function(suite_qt_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+endfunction()
 
 # suite_forms_library(name DIR dir [EXCLUDE file ...] LIBS ...): every .cpp/.h/.qrc under dir
 # but main.cpp and the files EXCLUDE names (relative to dir), which another library holds.
@@ -17,6 +24,7 @@ function(suite_forms_library name)
     list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})
   endforeach()
   add_library(${name} STATIC ${sources})
+  suite_qt_target(${name})
   # Headers are named from the project root ("frontend_common/platform/Dialogs.h"), so the
   # platform/ folders of the layers cannot be taken for one another.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -490,7 +490,7 @@ private slots:
 
     void programKeyFollowsTheProgramFile()
     {
-        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\frontend_common_RegistryStoreTest"));
+        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\frontend_common_tests"));
     }
 };
 

@@ -19,17 +19,18 @@ set_target_properties(launcher_standin_bound PROPERTIES BUILD_RPATH "$ORIGIN" BU
 
 set(SUITE_INSTALLED_TARGETS Sondrake HVN_program MRV_program HVN MRV)
 
-foreach(test IN ITEMS launcher_MainFormTest launcher_DetachedStartTest)
-  target_compile_definitions(${test} PRIVATE
-    LAUNCHER_STANDIN="$<TARGET_FILE:launcher_standin>"
-    LAUNCHER_STANDIN_BOUND="$<TARGET_FILE:launcher_standin_bound>"
-    LAUNCHER_STANDIN_ENGINE="$<TARGET_FILE:launcher_standin_engine>")
-  add_dependencies(${test} launcher_standin launcher_standin_bound Sondrake)
-endforeach()
+# MainFormTest and DetachedStartTest:
+target_compile_definitions(launcher_tests PRIVATE
+  LAUNCHER_STANDIN="$<TARGET_FILE:launcher_standin>"
+  LAUNCHER_STANDIN_BOUND="$<TARGET_FILE:launcher_standin_bound>"
+  LAUNCHER_STANDIN_ENGINE="$<TARGET_FILE:launcher_standin_engine>")
+add_dependencies(launcher_tests launcher_standin launcher_standin_bound Sondrake)
 
-target_compile_definitions(launcher_InstallTest PRIVATE
+# InstallTest:
+target_compile_definitions(launcher_tests PRIVATE
   SUITE_CMAKE_COMMAND="${CMAKE_COMMAND}" SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}")
-add_dependencies(launcher_InstallTest ${SUITE_INSTALLED_TARGETS})
+add_dependencies(launcher_tests ${SUITE_INSTALLED_TARGETS})
 
-# The version texts are checked on every program and library the build makes.
-add_dependencies(frontend_common_KestroInfoTest ${SUITE_INSTALLED_TARGETS})
+# The version texts (frontend_common/KestroInfoTest) are checked on every program and library
+# the build makes.
+add_dependencies(frontend_common_tests ${SUITE_INSTALLED_TARGETS})

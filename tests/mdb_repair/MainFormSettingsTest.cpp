@@ -224,7 +224,7 @@ private slots:
     {
         QFETCH(guitest::SettingsStoreBlocker, blocker);
         // The key the box names is the test program's own.
-        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\mdb_repair_MainFormSettingsTest"));
+        QCOMPARE(ProgramSettingsKey(), QStringLiteral("Software\\mdb_repair_tests"));
         guitest::VerifyFailedSaveIsShownAtClose(blocker, QStringLiteral("Misc"), [this] { return NewWindow(); });
     }
 
