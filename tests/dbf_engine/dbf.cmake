@@ -12,9 +12,13 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FieldValueRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MemoTypeTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HvnHeaderAsC.c
     ${CMAKE_CURRENT_LIST_DIR}/WriterQuirksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
+# hvn.h compiled as C, in a library of its own: the test programs share a C++ precompiled
+# header, which a C source cannot use.
+add_library(hvn_header_as_c STATIC ${CMAKE_CURRENT_LIST_DIR}/HvnHeaderAsC.c)
+target_include_directories(hvn_header_as_c PRIVATE ${PROJECT_SOURCE_DIR}/dbf_engine/include
+                                                  ${PROJECT_SOURCE_DIR}/engine_common/include)
 set(DBF_ENGINE_TEST_LIBS dbf_engine_core)
 if(TARGET hvn_reader)
   list(APPEND DBF_ENGINE_TEST_SOURCES
@@ -27,6 +31,6 @@ if(TARGET hvn_reader)
   # engine that follows it.
   set(DBF_ENGINE_TEST_LIBS hvn_reader dbf_engine_core)
 endif()
-suite_add_gtest(dbf_engine_tests SOURCES ${DBF_ENGINE_TEST_SOURCES} LIBS ${DBF_ENGINE_TEST_LIBS})
+suite_add_gtest(dbf_engine_tests SOURCES ${DBF_ENGINE_TEST_SOURCES} LIBS ${DBF_ENGINE_TEST_LIBS} hvn_header_as_c)
 target_compile_definitions(dbf_engine_tests PRIVATE HVN_LIBRARY_PATH="$<TARGET_FILE:HVN>")
 add_dependencies(dbf_engine_tests HVN)
