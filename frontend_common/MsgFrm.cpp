@@ -2,6 +2,7 @@
 
 #include "frontend_common/KestroTypes.h"
 #include "frontend_common/ShownText.h"
+#include "frontend_common/WrapAnywhereLayout.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QGuiApplication>
@@ -26,25 +27,6 @@ constexpr int kMessageHeight = 67;
 constexpr int kFrameRoomWidth = 16;
 constexpr int kFrameRoomHeight = 48;
 
-// Lays the text out in lines of the given width: between words where it can, inside a word
-// that is wider than the line. Calls each(line) for every line, stopping when it returns false.
-template <typename EachLine>
-void LayOutLines(QTextLayout &layout, int width, EachLine each)
-{
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        if (!each(line))
-            break;
-    }
-    layout.endLayout();
-}
 } // namespace
 
 // The message label. QLabel wraps at blanks only, so a path without blanks would make it, and
@@ -59,7 +41,7 @@ public:
     {
         QTextLayout layout(text(), font());
         qreal bottom = 0;
-        LayOutLines(layout, width, [&](const QTextLine &line) {
+        WrapAnywhereLayout::LayOutLines(layout, width, [&](const QTextLine &line) {
             bottom = line.y() + line.height();
             return true;
         });
@@ -87,7 +69,7 @@ protected:
         painter.setPen(palette().color(foregroundRole()));
         const QRect room = contentsRect();
         QTextLayout layout(text(), font());
-        LayOutLines(layout, room.width(), [&](const QTextLine &line) {
+        WrapAnywhereLayout::LayOutLines(layout, room.width(), [&](const QTextLine &line) {
             const bool last = line.textStart() + line.textLength() >= text().size();
             const qreal nextBottom = line.y() + 2 * line.height();
             if (last || nextBottom <= room.height()) {

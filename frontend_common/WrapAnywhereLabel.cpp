@@ -1,5 +1,7 @@
 #include "frontend_common/WrapAnywhereLabel.h"
 
+#include "frontend_common/WrapAnywhereLayout.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -16,17 +18,11 @@ constexpr int kSmallestWidthInCharacters = 12;
 qreal LayOut(const QString &text, const QFont &font, int width, QPainter *painter, const QPointF &at)
 {
     QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
     qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(width, 1));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
+    WrapAnywhereLayout::LayOutLines(layout, std::max(width, 1), [&](const QTextLine &line) {
+        y = line.y() + line.height();
+        return true;
+    });
     if (painter != nullptr)
         layout.draw(painter, at);
     return y;

@@ -1,5 +1,7 @@
 #include "frontend_common/platform/OwnerOnlyFile.h"
 
+#include "frontend_common/platform/WholeWrite.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,25 +15,6 @@ namespace OwnerOnlyFile {
 namespace {
 
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// errno of the first write that failed, or 0.
-int WriteAll(int fd, const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return errno;
-        if (written == 0)
-            return EIO;
-        at += written;
-        left -= written;
-    }
-    return 0;
-}
 
 // The temporary name beside the target: its folder, then ".<name>.XXXXXX".
 QByteArray TemporaryTemplate(const QByteArray &path)
@@ -51,7 +34,7 @@ QString Replace(const QByteArray &path, const QByteArray &bytes)
     // mkostemp asks for 0600, which a umask can only narrow: the owner reads and writes it.
     int error = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
     if (error == 0)
-        error = WriteAll(fd, bytes);
+        error = WholeWrite::WriteAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)

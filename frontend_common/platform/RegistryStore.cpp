@@ -23,6 +23,7 @@
 #include "frontend_common/platform/RegistryStore.h"
 
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/platform/WholeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -286,25 +287,6 @@ int MakeFolders(const QString &path)
     return 0;
 }
 
-bool WriteAll(int fd, const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
-}
-
 void (*g_afterTemporaryWritten)() = nullptr;
 
 // The temporary files of a section's writes: ".<section>.XXXXXX" beside it.
@@ -336,10 +318,12 @@ int ReplaceFile(const QString &path, const QByteArray &bytes)
             ::unlink(temporary.constData());
             continue;
         }
-        int error = 0;
-        if (::fchmod(fd, kFileMode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        int error = ::fchmod(fd, kFileMode) == 0 ? 0 : errno;
+        if (error == 0)
+            error = WholeWrite::WriteAll(fd, bytes);
+        if (error == 0 && ::fsync(fd) != 0)
             error = errno;
-        } else {
+        if (error == 0) {
             if (g_afterTemporaryWritten)
                 g_afterTemporaryWritten();
             if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)

@@ -307,23 +307,11 @@ private slots:
         if (QTest::currentDataTag() == QByteArrayLiteral("255 bytes, its memo file missing"))
             QVERIFY(!db.OpenMemo(KestroUtils::RemoveFileExt(source) + QStringLiteral(".dbt")));
         TReportForm form(nullptr, source, db);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        if (!shot.isEmpty())
-            guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
-
-        QByteArray where;
-        QVERIFY2(guitest::WithinItsScreen(form, &where), where.constData());
-        auto *close = form.findChild<QPushButton *>(QStringLiteral("btnClose"));
-        QVERIFY(close && form.rect().contains(close->geometry()));
-        auto *title = form.findChild<TElidedLabel *>(QStringLiteral("labTitle"));
-        QVERIFY(title);
-        const QString whole = QStringLiteral("67 records in file '%1' are recoverable:").arg(name);
-        QCOMPARE(title->text(), whole);
-        QCOMPARE(title->textFormat(), Qt::PlainText);
-        QVERIFY(form.rect().contains(title->geometry()));
-        QCOMPARE(title->DrawnText() != whole, cut);
-        QCOMPARE(title->toolTip(), cut ? ShownText::ToolTip(whole) : QString());
+        guitest::CheckLongTitle(form, QStringLiteral("TReportForm"), shot,
+                                QStringLiteral("67 records in file '%1' are recoverable:").arg(name), cut,
+                                QStringLiteral("67 records in file '"), QStringLiteral(".dbf' are recoverable:"));
+        if (QTest::currentTestFailed())
+            return;
         // The open error names the whole path: its lines break inside it, all of it in sight.
         auto *openError = form.findChild<TWrapAnywhereLabel *>(QStringLiteral("labOpenError"));
         QVERIFY(openError);
@@ -331,11 +319,6 @@ private slots:
             QVERIFY(form.rect().contains(openError->geometry()));
             QVERIFY(openError->height() >= openError->heightForWidth(openError->width()));
             QVERIFY(openError->height() > 2 * openError->fontMetrics().height());
-        }
-        if (cut) {
-            QVERIFY(title->DrawnText().startsWith(QStringLiteral("67 records in file '")));
-            QVERIFY(title->DrawnText().endsWith(QStringLiteral(".dbf' are recoverable:")));
-            QVERIFY(title->DrawnText().contains(QChar(0x2026)));
         }
     }
 

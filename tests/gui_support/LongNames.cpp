@@ -1,7 +1,13 @@
 #include "LongNames.h"
 
+#include "frontend_common/ElidedLabel.h"
+#include "frontend_common/ShownText.h"
+#include "GuiTestSupport.h"
+
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <QtTest>
 
 namespace guitest {
 
@@ -25,6 +31,32 @@ bool WithinItsScreen(const QWidget &window, QByteArray *where)
     };
     *where = QStringLiteral("window %1, screen's room %2").arg(text(frame), text(room)).toUtf8();
     return false;
+}
+
+void CheckLongTitle(QWidget &window, const QString &formClass, const QString &shot, const QString &whole, bool cut,
+                    const QString &head, const QString &tail)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (!shot.isEmpty())
+        SaveShot(&window, formClass, shot);
+
+    QByteArray where;
+    QVERIFY2(WithinItsScreen(window, &where), where.constData());
+    auto *close = window.findChild<QPushButton *>(QStringLiteral("btnClose"));
+    QVERIFY(close && window.rect().contains(close->geometry()));
+    auto *title = window.findChild<TElidedLabel *>(QStringLiteral("labTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), whole);
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QVERIFY(window.rect().contains(title->geometry()));
+    QCOMPARE(title->DrawnText() != whole, cut);
+    QCOMPARE(title->toolTip(), cut ? ShownText::ToolTip(whole) : QString());
+    if (cut) {
+        QVERIFY(title->DrawnText().startsWith(head));
+        QVERIFY(title->DrawnText().endsWith(tail));
+        QVERIFY(title->DrawnText().contains(QChar(0x2026)));
+    }
 }
 
 } // namespace guitest

@@ -32,6 +32,37 @@ QStringList Everything(const QString &folder)
     return entries;
 }
 
+// A private configuration, temporary and runtime folder for one start of the program, in a
+// temporary folder of its own that goes with them.
+struct ProgramFolders {
+    ProgramFolders()
+    {
+        made = root.isValid();
+        for (const QString &folder : {config, temp, runtime})
+            made = made && QDir().mkpath(folder);
+        made = made && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Starts the program offscreen with these folders; its errors go to the test's.
+    void Start(QProcess &program, const QStringList &parameters) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(ProgramPath(), parameters);
+    }
+
+    QTemporaryDir root;
+    QString config = root.filePath(QStringLiteral("config"));
+    QString temp = root.filePath(QStringLiteral("tmp"));
+    QString runtime = root.filePath(QStringLiteral("runtime"));
+    bool made = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QStringList)
@@ -54,14 +85,10 @@ private slots:
         const qint64 endedPid = ended.processId();
         QVERIFY(ended.waitForFinished());
 
-        QTemporaryDir root;
-        QVERIFY(root.isValid());
-        const QString config = root.filePath(QStringLiteral("config"));
-        const QString temp = root.filePath(QStringLiteral("tmp"));
-        const QString runtime = root.filePath(QStringLiteral("runtime"));
-        for (const QString &folder : {config, temp, runtime})
-            QVERIFY(QDir().mkpath(folder));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ProgramFolders folders;
+        QVERIFY(folders.made);
+        const QString &config = folders.config;
+        const QString &temp = folders.temp;
         const QString dead = QStringLiteral("ZPK%1-1-a1B2c3").arg(endedPid);
         const QString live = QString::fromStdString(engine::RunFolderPrefix()) + QStringLiteral("d4E5f6");
         const QString foreign = QStringLiteral("ZPKa1B2c3");
@@ -72,14 +99,7 @@ private slots:
         }
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        environment.insert(QStringLiteral("TMPDIR"), temp);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(ProgramPath(), {});
+        folders.Start(program, {});
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(config + QStringLiteral("/Software/MRV")), 30000);
         QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
@@ -112,24 +132,13 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(QStringList, parameters);
 
-        QTemporaryDir root;
-        QVERIFY(root.isValid());
-        const QString config = root.filePath(QStringLiteral("config"));
-        const QString temp = root.filePath(QStringLiteral("tmp"));
-        const QString runtime = root.filePath(QStringLiteral("runtime"));
-        for (const QString &folder : {config, temp, runtime})
-            QVERIFY(QDir().mkpath(folder));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ProgramFolders folders;
+        QVERIFY(folders.made);
+        const QString &config = folders.config;
+        const QString &temp = folders.temp;
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        environment.insert(QStringLiteral("TMPDIR"), temp);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(ProgramPath(), parameters);
+        folders.Start(program, parameters);
         QVERIFY(program.waitForStarted());
 
         // The program is up once it has read its settings (the key's folder is made then); a

@@ -740,28 +740,9 @@ void ReportFormTest::aLongFileNameKeepsTheWindowOnTheScreen()
     AddTable(tables, QStringLiteral("Customers"), {"Name", "City", kLineBreak, "Ada", "Berne"});
     AddTable(tables, kRelationsTableName, {"Relation Name", kLineBreak, "R"});
     TReportForm form(nullptr, QStringLiteral("/home/user/databases/") + name, tables);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (!shot.isEmpty())
-        guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
-
-    QByteArray where;
-    QVERIFY2(guitest::WithinItsScreen(form, &where), where.constData());
-    auto *close = form.findChild<QPushButton *>(QStringLiteral("btnClose"));
-    QVERIFY(close && form.rect().contains(close->geometry()));
-    auto *title = form.findChild<TElidedLabel *>(QStringLiteral("labTitle"));
-    QVERIFY(title);
-    const QString whole = QStringLiteral("Recovered objects in file '%1':").arg(name);
-    QCOMPARE(title->text(), whole);
-    QCOMPARE(title->textFormat(), Qt::PlainText);
-    QVERIFY(form.rect().contains(title->geometry()));
-    QCOMPARE(title->DrawnText() != whole, cut);
-    QCOMPARE(title->toolTip(), cut ? ShownText::ToolTip(whole) : QString());
-    if (cut) {
-        QVERIFY(title->DrawnText().startsWith(QStringLiteral("Recovered objects in file '")));
-        QVERIFY(title->DrawnText().endsWith(QStringLiteral(".mdb':")));
-        QVERIFY(title->DrawnText().contains(QChar(0x2026)));
-    }
+    guitest::CheckLongTitle(form, QStringLiteral("TReportForm"), shot,
+                            QStringLiteral("Recovered objects in file '%1':").arg(name), cut,
+                            QStringLiteral("Recovered objects in file '"), QStringLiteral(".mdb':"));
 }
 
 void ReportFormTest::recoveredObjectsOfARealDatabase()

@@ -8,6 +8,8 @@
 #include "mdb_repair/SpecConsts.h"
 
 #include "RunFolders.h"
+// Header-only: the limits it sets need nothing of the test support library.
+#include "../support/ResourceLimits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -96,46 +98,6 @@ void ExpectCells(const TMDBTable &table, const Cells &expected, const char *stor
         QCOMPARE(table.Cell(i), QString::fromUtf8(expected[i]));
 }
 
-// Lifts the file size limit of the process for one test and puts it back; SIGXFSZ is ignored,
-// so a write past the limit fails with EFBIG instead of ending the program.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    bool m_set = false;
-};
-
-// Sets the soft limit of open descriptors for one test and puts the old limits back.
-class DescriptorLimit {
-public:
-    explicit DescriptorLimit(rlim_t soft)
-    {
-        ::getrlimit(RLIMIT_NOFILE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = soft;
-        m_set = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    }
-    ~DescriptorLimit() { Restore(); }
-    void Restore() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    bool m_set = false;
-};
-
-// The tables of a run and the cells each was given.
 struct FilledTable {
     QString name;
     Cells cells;
@@ -499,11 +461,11 @@ void ReportStoreTest::failedWriteKeepsEveryCell()
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     FileMakerGuard guard;
-    std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<testsupport::FileSizeLimit> limit;
     if (fault == QStringLiteral("/dev/full")) {
         MDBTblTestSeams::SetFileMaker(OpenFullDisk);
     } else {
-        limit = std::make_unique<FileSizeLimit>(300 * 1000);
+        limit = std::make_unique<testsupport::FileSizeLimit>(300 * 1000);
         QVERIFY(limit->IsSet());
     }
 
@@ -697,7 +659,7 @@ void ReportStoreTest::hundredsOfTablesUnderALowDescriptorLimit()
     QVERIFY2(descriptorsBefore + 20 < kLimit, qPrintable(QString::number(descriptorsBefore)));
     TReportTables tables;
     {
-        DescriptorLimit limit(kLimit);
+        testsupport::ResourceLimit limit(RLIMIT_NOFILE, kLimit);
         QVERIFY(limit.IsSet());
         FillAsTheWindowDoes(tables, run, [](qsizetype) {});
         QCOMPARE(OpenDescriptors(), descriptorsBefore + 1);
@@ -767,22 +729,22 @@ void ReportStoreTest::failedFileKeepsEveryTable()
     run.append(RelationsOf(run));
 
     FileMakerGuard guard;
-    std::unique_ptr<FileSizeLimit> sizeLimit;
-    std::unique_ptr<DescriptorLimit> descriptorLimit;
+    std::unique_ptr<testsupport::FileSizeLimit> sizeLimit;
+    std::unique_ptr<testsupport::ResourceLimit> descriptorLimit;
     QVERIFY(!PrivateTempFolder::Path().isEmpty());
     if (fault == QStringLiteral("full disk")) {
         MDBTblTestSeams::SetFileMaker(OpenFullDisk);
     } else if (fault == QStringLiteral("share")) {
         MDBTblTestSeams::SetFileShare(kBytes);
     } else if (fault == QStringLiteral("file size")) {
-        sizeLimit = std::make_unique<FileSizeLimit>(kBytes);
+        sizeLimit = std::make_unique<testsupport::FileSizeLimit>(kBytes);
         QVERIFY(sizeLimit->IsSet());
     } else {
         // A new descriptor takes the lowest free number: a limit at that number refuses it.
         const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         QVERIFY(lowestFree >= 0);
         ::close(lowestFree);
-        descriptorLimit = std::make_unique<DescriptorLimit>(rlim_t(lowestFree));
+        descriptorLimit = std::make_unique<testsupport::ResourceLimit>(RLIMIT_NOFILE, rlim_t(lowestFree));
         QVERIFY(descriptorLimit->IsSet());
     }
     TReportTables tables;

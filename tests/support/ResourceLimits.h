@@ -40,6 +40,7 @@ private:
 struct FileSizeLimit {
     explicit FileSizeLimit(rlim_t bytes) : previous(::signal(SIGXFSZ, SIG_IGN)), limit(RLIMIT_FSIZE, bytes) {}
     ~FileSizeLimit() { ::signal(SIGXFSZ, previous); }
+    bool IsSet() const { return limit.IsSet(); }
     void (*previous)(int);
     ResourceLimit limit;
 };
