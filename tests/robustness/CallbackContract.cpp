@@ -2,7 +2,9 @@
 
 #include "hvn.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace robustness {
@@ -63,15 +65,29 @@ bool SendsText(EngineKind kind, int32_t code)
     return code == CB_DBF_ERROR || code == CB_MESSAGE_BOX;
 }
 
-// The record count the engine's counting rule gives for B bytes from the first record to the
-// end of the file and a record of 1 + len bytes: a record counts as soon as its flag byte and
-// one byte of data are present.
-uint64_t ExpectedRecordCount(uint64_t size, uint64_t firstRecord, uint64_t len)
+// The record count the engine's counting rule gives for the file at path, of size bytes, with
+// records of 1 + len bytes from firstRecord on: a record counts as soon as its flag byte and one
+// byte of data are present, but a partial last record made only of end padding (0x1A, 0x00:
+// the end mark and block padding some writers leave) is none.
+uint64_t ExpectedRecordCount(const std::string &path, uint64_t size, uint64_t firstRecord, uint64_t len)
 {
     if (len == 0 || firstRecord > size)
         return 0;
     const uint64_t remaining = size - firstRecord;
-    return remaining < 2 ? 0 : (remaining - 2) / (len + 1) + 1;
+    if (remaining < 2)
+        return 0;
+    const uint64_t count = (remaining - 2) / (len + 1) + 1;
+    const uint64_t lastStart = firstRecord + (count - 1) * (len + 1);
+    const uint64_t lastSize = size - lastStart;
+    if (lastSize >= len + 1)
+        return count; // the last record is whole
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(lastStart));
+    std::string last(lastSize, '\0');
+    if (!file.read(last.data(), static_cast<std::streamsize>(lastSize)))
+        return count;
+    const bool padding = std::all_of(last.begin(), last.end(), [](char c) { return c == '\x1A' || c == '\0'; });
+    return padding ? count - 1 : count;
 }
 
 } // namespace
@@ -247,7 +263,7 @@ std::string ContractRecorder::CheckDbf(int32_t result) const
         if (m_source.sizeKnown && m_stopAt == UINT64_MAX) {
             if (firstRecord > m_source.size + 1)
                 return "first record at " + std::to_string(firstRecord) + ", past the end of the file";
-            const uint64_t expected = ExpectedRecordCount(m_source.size, firstRecord, recordLength);
+            const uint64_t expected = ExpectedRecordCount(m_source.path, m_source.size, firstRecord, recordLength);
             if (count != expected)
                 return "record count " + std::to_string(count) + " where the file holds " + std::to_string(expected);
         }

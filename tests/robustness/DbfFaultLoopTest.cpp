@@ -13,6 +13,15 @@
 namespace robustness {
 namespace {
 
+// The table with end padding behind its end mark: zeros and 0x1A that fill a block, shorter
+// than a record, which the count leaves out (the fuzzer's first finding of that rule was a table
+// like this, whose record count the contract still took as the file's length alone).
+DbfFixture WithEndPadding(DbfFixture fixture)
+{
+    fixture.table.insert(fixture.table.end(), {0x00, 0x00, 0x1A, 0x1A});
+    return fixture;
+}
+
 class DbfFaultLoop : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -24,7 +33,8 @@ TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
     const struct {
         const char *name;
         DbfFixture fixture;
-    } cases[] = {{"dbase", MakeDbaseTable(6)}, {"foxpro", MakeFoxProTable(4)}};
+    } cases[] = {{"dbase", MakeDbaseTable(6)}, {"foxpro", MakeFoxProTable(4)},
+                 {"dbase-end-padding", WithEndPadding(MakeDbaseTable(6))}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const SourceFile table = WriteSource(dir, std::string(c.name) + ".dbf", c.fixture.table);
