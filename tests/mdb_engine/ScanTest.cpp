@@ -1,10 +1,14 @@
 // The byte-by-byte page scan: one cancel query, the page tests and one progress report at
-// every offset, and what it records.
+// every offset (the holes of a sparse file left out), and what it records.
+#include "EngineRun.h"
 #include "JetHarness.h"
 #include "JetTableDefWriter.h"
 #include "ReadFaultSeam.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <tuple>
@@ -146,6 +150,40 @@ TEST_P(Scan, CancelKeepsWhatWasFound)
     EXPECT_EQ(harness.Reader().ScanPages(0, 3), 1u);
     EXPECT_EQ(harness.callback.progress.size(), stopAt);
     EXPECT_EQ(FoundPages(harness.Reader()), (Found{{0, CFoundPages::kDataPage, PageSize()}}));
+}
+
+// A sparse file of 1 TiB: a data page at its start, one at 1 TiB behind a hole, and a hole to
+// its end. The offsets inside the holes hold zeros, which begin no page, and are left out: the
+// scan ends at once, finds both pages and still ends its progress where a scan of every offset
+// would.
+TEST_P(Scan, HolesOfASparseFileAreLeftOut)
+{
+    const uint32_t ps = PageSize();
+    constexpr uint64_t kFar = uint64_t{1} << 40;
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("sparse.mdb", DataPage(1));
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::vector<uint8_t> far = DataPage(1);
+        const bool made = ::pwrite(fd, far.data(), far.size(), static_cast<off_t>(kFar)) == static_cast<ssize_t>(far.size()) &&
+                          ::ftruncate(fd, static_cast<off_t>(kFar + 2 * ps)) == 0;
+        const off_t data = made ? ::lseek(fd, off_t{1} << 20, SEEK_DATA) : -1;
+        ::close(fd);
+        if (!made || data < static_cast<off_t>(kFar / 2))
+            GTEST_SKIP() << "this file system makes no sparse file of 1 TiB";
+    }
+    engine::CFile64Ex source(engine::kSourceBufferSize);
+    ASSERT_TRUE(source.Open(path, engine::kSourceOpenFlags));
+    ScanCallback callback;
+    mdb::CMdbEngine run(&ScanCallback::Callback, callback.UserData());
+    const std::unique_ptr<mdb::CPageScanner> reader = MakeReader(Version(), &run, &source);
+
+    EXPECT_EQ(reader->ScanPages(0, 1), 2u);
+    EXPECT_EQ(FoundPages(*reader), (Found{{0, CFoundPages::kDataPage, ps}, {kFar, CFoundPages::kDataPage, ps}}));
+    EXPECT_LT(callback.cancelQueries, 64ull * ps); // the pages' offsets, not the holes'
+    ASSERT_FALSE(callback.progress.empty());
+    EXPECT_EQ(callback.progress.back(), 100);
 }
 
 TEST_P(Scan, PagesAlignedShiftedAndOverlapping)

@@ -90,6 +90,22 @@ private:
     bool m_atEnd = false;
 };
 
+// Both page tests begin with the page type, which no page has as 0: at an offset whose first
+// byte is zero neither test can pass. The holes of a sparse file hold only zeros, so the scan
+// leaves out every offset inside one.
+static_assert(JetFormat::kPageTypeOffset == 0, "the offsets a hole leaves out are those inside it");
+
+// The first offset at or after offset, below length, that may begin a page, and in dataEnd
+// where the data it lies in ends; length when only holes are left.
+uint64_t NextOffsetWithData(const engine::CFile64Ex &source, uint64_t offset, uint64_t length, uint64_t &dataEnd)
+{
+    uint64_t dataStart = 0;
+    if (source.NextDataRegion(offset, length, dataStart, dataEnd))
+        return dataStart;
+    dataEnd = length;
+    return length;
+}
+
 [[gnu::always_inline]] inline void ScanOffsets(const JetFormat &format, CMdbEngine &run, engine::CFile64Ex &source,
                                                CFoundPages &pages, uint8_t start, uint8_t divisor)
 {
@@ -97,9 +113,17 @@ private:
     source.Seek(0, engine::CFile64::begin);
     CScanProgress progress(start, divisor, length);
     CScanWindow window(source, format.pageSize, length);
+    uint64_t dataEnd = 0; // the offsets below it and from the last look on lie in data
     for (uint64_t offset = 0;; ++offset) {
         if (run.QueryCancel() != 0)
             break;
+        if (offset >= dataEnd && offset < length) {
+            const uint64_t next = NextOffsetWithData(source, offset, length, dataEnd);
+            if (next != offset) {
+                offset = next; // over a hole: the progress its last offset would have reported
+                run.ReportProgress(progress.At(offset));
+            }
+        }
         if (!window.Cover(offset))
             break; // the end of the file
         // Both tests begin with the page type: at most offsets neither can pass.
@@ -133,7 +157,8 @@ CPageScanner::~CPageScanner()
 }
 
 // Every byte offset gets one cancel query, the data-page test, the table-definition test when
-// the data-page test failed, and one progress report. The tests run over a window of the file
+// the data-page test failed, and one progress report; the offsets inside a hole of a sparse
+// file are left out (one query and one report stand for all of them). The tests run over a window of the file
 // in memory; they are the same tests IsDataPage and IsTableDefPage run over the file.
 uint32_t CPageScanner::ScanPages(uint8_t start, uint8_t divisor)
 {
