@@ -115,7 +115,9 @@ bool IsStale(int parent, const std::string &name, const ParsedName &parsed)
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
         return false;
     const std::optional<uint64_t> running = ProcessStartTime(parsed.pid);
-    return !running || *running != parsed.startTime;
+    // A start time of 0 is unknown (the run could not read its own, e.g. with no descriptor
+    // left): such a folder is its owner's while a process of that pid runs.
+    return !running || (parsed.startTime != 0 && *running != parsed.startTime);
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 //
 // The sweep removes, in one temporary folder, only what is certainly a dead run's: a folder
 // (never a link to one) that this user owns, whose whole name is of the form above, whose
-// process is gone or has another start time. It never follows a link: every step opens
+// process is gone or has another start time (a start time of 0, which a run that could not
+// read its own writes, matches every process of that id). It never follows a link: every step opens
 // relative to the folder it is in with O_NOFOLLOW and removes with unlinkat.
 #pragma once
 
