@@ -131,14 +131,14 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
 
 int main(int argc, char **argv)
 {
-    InstallEndSignals();
-    engine::RemoveStaleRunFolders(engine::TempFolder());
     const unsigned long defaultOptions = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS |
                                          MDBOPT_MATCH_ORPHAN_PAGES | MDBOPT_RECOVER_INDEXES |
                                          MDBOPT_RECOVER_RELATIONS;
     const report::CommandLine line = report::ReadCommandLine(argc, argv, kUsage, defaultOptions);
     if (line.endStatus)
         return *line.endStatus;
+    InstallEndSignals();
+    engine::RemoveStaleRunFolders(engine::TempFolder());
     ReportState state;
     EngineArgumentBlock block{};
     block.sourcePath = reinterpret_cast<uintptr_t>(line.sourcePath);
