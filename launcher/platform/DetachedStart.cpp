@@ -180,7 +180,15 @@ TDetachedStart::TDetachedStart(int reportFd, qint64 watcherId, std::function<voi
     connect(m_notifier, &QSocketNotifier::activated, this, &TDetachedStart::ReportArrived);
 }
 
-TDetachedStart::~TDetachedStart() { Finish(); }
+// The context went while the watcher still looks: its verdict has no one to tell, so it is
+// ended rather than waited for (it is our child and not yet reaped, so its id is still its own;
+// the program it watches is another process and runs on).
+TDetachedStart::~TDetachedStart()
+{
+    if (m_reportFd >= 0)
+        ::kill(static_cast<pid_t>(m_watcherId), SIGKILL);
+    Finish();
+}
 
 void TDetachedStart::ReportArrived()
 {
