@@ -67,21 +67,12 @@ bool HoldsSecretWord(QStringView text)
     return false;
 }
 
-// A pair's key that names a secret: one of the keys under which connection strings and URLs
-// carry their secrets (sig, the signature of a shared access URL, holds none of the words
-// above), or any key that holds one of the words.
+// A pair's key that names a secret: any key that holds one of the words (pwd, pass, password,
+// accountkey, sharedaccesskey, signature, apikey and access_token among them), or sig, the
+// signature of a shared access URL, which holds none.
 bool IsSecretKey(QStringView key)
 {
-    static const QStringList kKeys{QStringLiteral("pwd"),        QStringLiteral("pass"),
-                                   QStringLiteral("password"),   QStringLiteral("accountkey"),
-                                   QStringLiteral("sharedaccesskey"), QStringLiteral("sig"),
-                                   QStringLiteral("signature"),  QStringLiteral("apikey"),
-                                   QStringLiteral("access_token")};
-    for (const QString &secret : kKeys) {
-        if (key.compare(secret, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return HoldsSecretWord(key);
+    return key.compare(u"sig", Qt::CaseInsensitive) == 0 || HoldsSecretWord(key);
 }
 
 bool IsLineBreak(QChar c)

@@ -49,9 +49,9 @@ inline QString Escaped(const QString &text)
         } else if (unit == u'\t') {
             escaped += QLatin1String("\\t");
         } else if (unit < 0x100) {
-            escaped += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
+            escaped += QStringLiteral("\\x%1").arg(uint{unit}, 2, 16, QLatin1Char('0'));
         } else {
-            escaped += QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0'));
+            escaped += QStringLiteral("\\u%1").arg(uint{unit}, 4, 16, QLatin1Char('0'));
         }
     }
     return escaped;
