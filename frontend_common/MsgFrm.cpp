@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -37,16 +36,7 @@ public:
     using QLabel::QLabel;
 
     // The height the text takes in lines of this width.
-    int TextHeight(int width) const
-    {
-        QTextLayout layout(text(), font());
-        qreal bottom = 0;
-        WrapAnywhereLayout::LayOutLines(layout, width, [&](const QTextLine &line) {
-            bottom = line.y() + line.height();
-            return true;
-        });
-        return static_cast<int>(std::ceil(bottom));
-    }
+    int TextHeight(int width) const { return WrapAnywhereLayout::TextHeight(text(), font(), width); }
 
     // The label's size; a text taller than it shows what fits, ending with "...", and the whole
     // text becomes the tool tip.

@@ -6,26 +6,19 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // The label's smallest width, in average characters.
 constexpr int kSmallestWidthInCharacters = 12;
 
-// Lays text out in lines of the given width (between words, or inside a word wider than the
-// line) and returns the height taken; draws the lines when a painter is given.
-qreal LayOut(const QString &text, const QFont &font, int width, QPainter *painter, const QPointF &at)
+// Draws text at `at` in lines of the given width (between words, or inside a word wider than
+// the line).
+void Draw(const QString &text, const QFont &font, int width, QPainter &painter, const QPointF &at)
 {
     QTextLayout layout(text, font);
-    qreal y = 0;
-    WrapAnywhereLayout::LayOutLines(layout, std::max(width, 1), [&](const QTextLine &line) {
-        y = line.y() + line.height();
-        return true;
-    });
-    if (painter != nullptr)
-        layout.draw(painter, at);
-    return y;
+    WrapAnywhereLayout::LayOutLines(layout, std::max(width, 1), [](const QTextLine &) { return true; });
+    layout.draw(&painter, at);
 }
 
 } // namespace
@@ -42,7 +35,7 @@ int TWrapAnywhereLabel::TextHeight(int width) const
 {
     if (text().isEmpty())
         return 0;
-    return static_cast<int>(std::ceil(LayOut(text(), font(), width, nullptr, QPointF())));
+    return WrapAnywhereLayout::TextHeight(text(), font(), std::max(width, 1));
 }
 
 int TWrapAnywhereLabel::heightForWidth(int width) const
@@ -73,5 +66,5 @@ void TWrapAnywhereLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     const QRect room = contentsRect();
-    LayOut(text(), font(), room.width(), &painter, room.topLeft());
+    Draw(text(), font(), room.width(), painter, room.topLeft());
 }

@@ -5,6 +5,8 @@
 
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace WrapAnywhereLayout {
 
 // Lays the text of `layout` out in lines of the given width, one under the other from the top.
@@ -25,6 +27,18 @@ void LayOutLines(QTextLayout &layout, int width, EachLine each)
             break;
     }
     layout.endLayout();
+}
+
+// The height the text takes, in whole pixels, in lines of the given width.
+inline int TextHeight(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    qreal bottom = 0;
+    LayOutLines(layout, width, [&](const QTextLine &line) {
+        bottom = line.y() + line.height();
+        return true;
+    });
+    return static_cast<int>(std::ceil(bottom));
 }
 
 } // namespace WrapAnywhereLayout
