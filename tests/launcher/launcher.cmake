@@ -14,7 +14,7 @@ add_executable(launcher_standin_bound ${CMAKE_CURRENT_LIST_DIR}/StandInProgram.c
 target_compile_definitions(launcher_standin_bound PRIVATE STANDIN_WITH_ENGINE)
 target_include_directories(launcher_standin_bound PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(launcher_standin_bound PRIVATE launcher_standin_engine)
-set_target_properties(launcher_standin_bound PROPERTIES BUILD_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON
+set_target_properties(launcher_standin_bound PROPERTIES BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH "$ORIGIN")
 
 set(SUITE_INSTALLED_TARGETS Sondrake HVN_program MRV_program HVN MRV)

@@ -14,8 +14,7 @@ namespace robustness {
 namespace {
 
 // The table with end padding behind its end mark: zeros and 0x1A that fill a block, shorter
-// than a record, which the count leaves out (the fuzzer's first finding of that rule was a table
-// like this, whose record count the contract still took as the file's length alone).
+// than a record, which the count leaves out.
 DbfFixture WithEndPadding(DbfFixture fixture)
 {
     fixture.table.insert(fixture.table.end(), {0x00, 0x00, 0x1A, 0x1A});
