@@ -147,8 +147,11 @@ std::optional<uint64_t> ProcessStartTime(pid_t pid)
     if (close == std::string::npos)
         return std::nullopt;
     std::istringstream fields(line.substr(close + 1));
+    std::string state;
+    if (!(fields >> state) || state == "Z" || state == "X")
+        return std::nullopt; // field 3: a zombie has ended, only its parent has not reaped it yet
     std::string field;
-    for (int index = 3; index <= 22; ++index)
+    for (int index = 4; index <= 22; ++index)
         if (!(fields >> field))
             return std::nullopt;
     return Number(field);

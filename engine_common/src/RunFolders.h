@@ -31,7 +31,8 @@ std::string TempFolder();
 std::string RunFolderPrefix();
 
 // The start time of a running process (field 22 of /proc/<pid>/stat); none when no such
-// process runs or /proc cannot tell.
+// process runs (a zombie, which has ended and waits for its parent, runs no more) or /proc
+// cannot tell.
 std::optional<uint64_t> ProcessStartTime(pid_t pid);
 
 // Makes a new run folder in the folder (given with a trailing '/'), 0700 whatever the umask.

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,18 +26,65 @@ struct DeadProcess {
     uint64_t startTime;
 };
 
-// A process that has ended: its id and start time, read while it was still a zombie.
+// A child that runs until Release: its id and start time, read while it runs.
+class ChildProcess {
+public:
+    ChildProcess()
+    {
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ends[1]);
+            char byte = 0;
+            while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        m_release = ends[1];
+        m_startTime = engine::ProcessStartTime(m_pid).value_or(0);
+    }
+    ~ChildProcess()
+    {
+        Release();
+        Reap();
+    }
+
+    pid_t Pid() const { return m_pid; }
+    uint64_t StartTime() const { return m_startTime; }
+    // Lets the child end, and waits until it has (a zombie: not yet reaped).
+    void Release()
+    {
+        if (m_release < 0)
+            return;
+        ::close(m_release);
+        m_release = -1;
+        siginfo_t info {};
+        ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT);
+    }
+    void Reap()
+    {
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    uint64_t m_startTime = 0;
+};
+
+// A process that has ended and was reaped: its id and the start time it had.
 DeadProcess EndedProcess()
 {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    // The zombie keeps its /proc entry until it is reaped.
-    siginfo_t info {};
-    ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
-    const uint64_t startTime = engine::ProcessStartTime(pid).value_or(0);
-    ::waitpid(pid, nullptr, 0);
-    return {pid, startTime};
+    ChildProcess child;
+    const DeadProcess dead{child.Pid(), child.StartTime()};
+    child.Release();
+    child.Reap();
+    return dead;
 }
 
 std::string RunName(pid_t pid, uint64_t startTime, const std::string &random = "a1B2c3")
@@ -125,6 +173,27 @@ TEST(RunFolders, TheSweepRemovesOnlyTheFoldersOfDeadRunsOfThisUser)
     }
     // Nothing a link pointed at was touched.
     EXPECT_EQ(::access(outside.File("kept/ZPK1.MDB").c_str(), F_OK), 0);
+}
+
+// A run killed while its parent does not reap it (a parent that waits for nothing, or a
+// sandbox's init) leaves a zombie, whose /proc entry stays: it runs no more, so its folder goes.
+TEST(RunFolders, TheFolderOfAnEndedRunWhoseProcessIsNotReapedYetIsSwept)
+{
+    if (!engine::ProcessStartTime(::getpid()))
+        GTEST_SKIP() << "no /proc here";
+    ChildProcess child;
+    ASSERT_GT(child.Pid(), 0);
+    ASSERT_NE(child.StartTime(), 0u);
+    const TempDir dir;
+    const std::string path = dir.File(RunName(child.Pid(), child.StartTime()));
+    MakeFolderWithAFile(path);
+    engine::RemoveStaleRunFolders(dir.Path());
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0) << "the folder of a running process went";
+
+    child.Release();
+    EXPECT_FALSE(engine::ProcessStartTime(child.Pid()).has_value());
+    engine::RemoveStaleRunFolders(dir.Path());
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << "a zombie's folder stayed";
 }
 
 TEST(RunFolders, AnotherUsersFolderStays)
