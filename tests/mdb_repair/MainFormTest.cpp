@@ -421,11 +421,18 @@ private slots:
     {
         if (guitest::CorpusDir().isEmpty())
             QSKIP("the corpus (../shared/corpus) is absent");
-        // A large database: northwind's pages, then a long sparse tail the scan must cross.
+        // A large database: northwind's pages, then a long tail of bytes that begin no page,
+        // which the scan must cross offset by offset (a hole of a sparse file it would leave out).
         const QString source = WorkFile(QStringLiteral("large.mdb"));
         QVERIFY(QFile::copy(CorpusFile(QStringLiteral("jet4/northwind.mdb")), source));
         QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(::truncate(QFile::encodeName(source).constData(), qint64(1) << 30) == 0);
+        {
+            QFile tail(source);
+            QVERIFY(tail.open(QIODevice::Append));
+            const QByteArray mebibyte(1 << 20, '\xFF');
+            for (int i = 0; i < 64; ++i)
+                QCOMPARE(tail.write(mebibyte), mebibyte.size());
+        }
 
         auto window = NewWindow(false);
         TMainForm *form = window.get();
