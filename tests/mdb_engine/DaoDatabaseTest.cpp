@@ -186,6 +186,39 @@ TEST_F(DaoDatabaseTest, CreateAndOpenFailuresNameTheirCause)
     EXPECT_EQ(DaoErrorOf([&] { db.Create(Work().NewDatabasePath()); }), daoInvalidOperation);
 }
 
+// A symbolic link among the folders of a path is refused as one in its last part: Open reaches
+// no database through it, and Create leaves no file behind it.
+TEST_F(DaoDatabaseTest, APathThroughALinkedFolderIsRefused)
+{
+    const std::string elsewhere = TempPath() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere + "/sub");
+    CDaoDatabase db;
+    const std::string real = elsewhere + "/sub/ZPK1.MDB";
+    db.Create(real, dbLangGeneral, 0);
+    db.Close();
+    std::filesystem::create_symlink(elsewhere, Work().Path() + "/outer");
+    std::filesystem::create_symlink(elsewhere + "/sub", Work().Path() + "/inner");
+
+    struct Case {
+        const char *what;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"link further up", Work().Path() + "/outer/sub"},
+        {"link as the last folder", Work().Path() + "/inner"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DaoErrorOf([&] { db.Open(c.folder + "/ZPK1.MDB"); }), daoInvalidPath);
+        EXPECT_EQ(DaoErrorOf([&] { db.Open(c.folder + "/ZPK1.MDB", false, true); }), daoInvalidPath);
+        EXPECT_EQ(DaoErrorOf([&] { db.Create(c.folder + "/ZPK2.MDB"); }), daoInvalidPath);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(daotest::FolderEntries(elsewhere + "/sub"), std::vector<std::string>{"ZPK1.MDB"});
+    }
+    db.Open(real);
+    EXPECT_TRUE(db.IsOpen());
+}
+
 TEST_F(DaoDatabaseTest, ExclusiveOpenKeepsOtherConnectionsOut)
 {
     CDaoDatabase maker;

@@ -372,14 +372,28 @@ int VfsAccess(sqlite3_vfs *vfs, const char *name, int flags, int *result)
 }
 
 // Names stay as the DAO layer gives them (SqliteFileName), so that the memory files are found
-// under the names they were held by.
-int VfsFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+// under the names they were held by. A name on disk is still resolved by the default VFS, whose
+// answer is kept: SQLITE_OK_SYMLINK when a folder of the path is a symbolic link (with
+// SQLITE_OPEN_NOFOLLOW SQLite then refuses the open) or the error of a path that cannot be
+// resolved. A memory file and its side files are found by name alone and never resolved (the
+// folder of one held from the start exists nowhere).
+int VfsFullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
 {
     const std::size_t length = std::strlen(name);
     if (size <= 0 || length >= static_cast<std::size_t>(size))
         return SQLITE_CANTOPEN;
+    int rc = SQLITE_OK;
+    if (!FindMemoryFile(name) && !IsSideFileOfMemoryFile(name)) {
+        auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
+        const std::unique_ptr<char[]> resolved(new (std::nothrow) char[static_cast<std::size_t>(size)]);
+        if (!resolved)
+            return SQLITE_NOMEM;
+        rc = fallback->xFullPathname(fallback, name, size, resolved.get());
+        if (rc != SQLITE_OK_SYMLINK && (rc & 0xFF) == SQLITE_OK)
+            rc = SQLITE_OK;
+    }
     std::memcpy(out, name, length + 1);
-    return SQLITE_OK;
+    return rc;
 }
 
 void *VfsDlOpen(sqlite3_vfs *vfs, const char *name)
