@@ -1,6 +1,8 @@
 # Run after a GoogleTest program is built (suite_add_gtest in tests/CMakeLists.txt): asks the
 # program for its cases (--gtest_list_tests) and writes OUTPUT, a CTest script with one test per
 # suite, named after the suite, that runs the program on that suite (--gtest_filter=Suite.*).
+# The program's main (tests/gtest_main) ends with 77 when every case it ran skipped: CTest
+# shows that suite as skipped.
 # One process per suite, not per case: under the sanitizers each process pays their start and
 # the leak check at its end.
 #
@@ -24,7 +26,7 @@ foreach(line IN LISTS lines)
     endif()
     string(APPEND script
       "add_test([=[${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-      "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT ${TIMEOUT})\n")
+      "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT ${TIMEOUT} SKIP_RETURN_CODE 77)\n")
   endif()
 endforeach()
 file(WRITE ${OUTPUT} "${script}")
