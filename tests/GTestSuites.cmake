@@ -7,6 +7,10 @@
 # the leak check at its end.
 #
 #   cmake -DPROGRAM=path -DOUTPUT=file -DTIMEOUT=seconds -P GTestSuites.cmake
+
+# A failed listing leaves no script behind, so CTest shows the program's <name>_NOT_BUILT test
+# rather than the suites of an earlier build.
+file(REMOVE ${OUTPUT})
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -21,7 +25,10 @@ set(script "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite ${CMAKE_MATCH_1})
-    if(suite MATCHES "^DISABLED_")
+    # GoogleTestVerification is the suite GoogleTest adds for a parameterized suite without
+    # values (a corpus suite without its corpus); every program that has one would register
+    # the same CTest name.
+    if(suite MATCHES "^DISABLED_" OR suite STREQUAL "GoogleTestVerification")
       continue()
     endif()
     string(APPEND script
