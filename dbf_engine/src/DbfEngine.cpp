@@ -67,7 +67,7 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
 
     source.Seek(1, engine::CFile64::current); // over the byte that ends the descriptor table
     const uint64_t p = source.GetPosition();
-    const uint32_t gap = FindRecordGap(header, fields, source, p);
+    const uint32_t gap = FindRecordGap(header, fields, source, p, [this] { return QueryCancel() != 0; });
     std::vector<uint8_t> skipped(gap);
     if (gap > 0)
         source.Read(skipped.data(), gap);

@@ -54,7 +54,8 @@ bool Outweighs(const StartJudgement &a, const StartJudgement &b)
 
 // Judges every start in one pass over the file from the first of them, reading it in large
 // chunks.
-void JudgeStarts(engine::CFile64Ex &source, std::vector<StartJudgement> &starts, uint64_t stride, uint64_t fileSize)
+void JudgeStarts(engine::CFile64Ex &source, std::vector<StartJudgement> &starts, uint64_t stride, uint64_t fileSize,
+                 const std::function<bool()> &stopRequested)
 {
     struct Cursor {
         uint64_t next;      // the next whole record's deletion byte
@@ -70,6 +71,8 @@ void JudgeStarts(engine::CFile64Ex &source, std::vector<StartJudgement> &starts,
     const uint32_t chunkSize = engine::CFile64Ex::ReadSizeFor(fileSize - from, 4096, 1u << 20);
     const auto chunk = std::make_unique_for_overwrite<uint8_t[]>(chunkSize);
     for (uint64_t chunkStart = from; chunkStart < fileSize;) {
+        if (stopRequested && stopRequested())
+            break;
         source.Seek(static_cast<int64_t>(chunkStart), engine::CFile64::begin);
         const uint32_t got = source.Read(chunk.get(), chunkSize);
         if (got == 0)
@@ -119,7 +122,8 @@ bool HeaderGivesRecordArea(const DbfHeader &header, engine::CFile64Ex &source, u
 
 } // namespace
 
-uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p)
+uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p,
+                       const std::function<bool()> &stopRequested)
 {
     // p counts the places of lost descriptors that the scan passed, which the number of
     // fields does not.
@@ -163,7 +167,7 @@ uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine:
     // where a header that gives the record area says, else at p.
     uint64_t result = headerTrusted ? gap : 0;
     if (starts.size() > 1 || (starts.size() == 1 && starts[0].start != p + result)) {
-        JudgeStarts(source, starts, stride, fileSize);
+        JudgeStarts(source, starts, stride, fileSize, stopRequested);
         const StartJudgement *best = nullptr;
         for (const StartJudgement &judged : starts) {
             if (judged.score > 0 && (!best || Outweighs(judged, *best)))

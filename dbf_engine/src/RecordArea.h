@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 class CFile64Ex;
@@ -32,8 +33,10 @@ inline constexpr std::size_t kRecordAreaSize = HVN_RECORD_AREA_SIZE;
 // a NUL. A place is judged by the deletion flags at the record stride over the whole area and
 // by whether the file ends at that stride; where none fits, the header's start when it gives
 // the record area, else 0.
-// Leaves the source position as it found it.
-uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p);
+// Leaves the source position as it found it. Judging reads the whole area, so it asks
+// stopRequested (when given) before each chunk; a stop leaves the judgement where it stands.
+uint32_t FindRecordGap(const DbfHeader &header, const FieldList &fields, engine::CFile64Ex &source, uint64_t p,
+                       const std::function<bool()> &stopRequested = {});
 
 // The sum of the fields' lengths, without the deletion byte.
 uint32_t GetRecordLength(const FieldList &fields);

@@ -329,6 +329,35 @@ TEST_F(AnalyzeTableTest, AStopDuringTheMemoFilesZeroTestEndsTheRun)
     EXPECT_FALSE(dbftest::IsOpenInThisProcess(memoPath));
 }
 
+// A header length that does not fit the file makes the engine judge the places the records
+// may start over the whole area, which on a table of 1 TiB (here sparse) takes long: a stop
+// pressed then ends the judging at its next chunk and the run as every stop does.
+TEST_F(AnalyzeTableTest, AStopWhileTheRecordStartsAreJudgedEndsTheRun)
+{
+    DbfWriter table(0x03);
+    table.AddField("NAME", 'C', 20);
+    for (int i = 0; i < 50; ++i)
+        table.AddRecord({"                 abc"});
+    std::vector<uint8_t> bytes = table.Bytes();
+    bytes[8] = 0xD2, bytes[9] = 0x04; // header length 1234
+    const std::string path = dir.Write("long.dbf", bytes);
+    if (::truncate(path.c_str(), static_cast<off_t>(uint64_t{1} << 40)) != 0)
+        GTEST_SKIP() << "the file system holds no sparse file of 1 TiB";
+
+    DbfRecorder recorder;
+    bool stopped = false;
+    recorder.stopAt = [&](uint64_t) {
+        // Once the descriptors are sent, every query is answered stop, as after a press of Stop.
+        for (const auto &event : recorder.events)
+            stopped = stopped || event.code == CB_FIELD_DESCRIPTOR;
+        return stopped ? 1 : 0;
+    };
+    EXPECT_EQ(Analyze(path, 0, &recorder), 1);
+    const auto &events = recorder.events;
+    ASSERT_GE(events.size(), 6u);
+    EXPECT_EQ(Describe({events.end() - 6, events.end()}), "54 51 51 44'Add 0 records.' 55 0:100");
+}
+
 TEST_F(AnalyzeTableTest, NoRunLeavesADescriptorOpen)
 {
     const std::string sound = dir.Write("sound.dbf", SoundTable().Bytes());
