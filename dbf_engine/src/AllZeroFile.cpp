@@ -11,11 +11,6 @@ namespace {
 
 constexpr uint32_t kStepSize = 4u << 20; // 4 MB per read, so large files take few system calls
 
-uint8_t PercentDone(uint64_t position, uint64_t length)
-{
-    return static_cast<uint8_t>(static_cast<double>(position) * 100.0 / static_cast<double>(length));
-}
-
 } // namespace
 
 ZeroFileTest TestAllZeroFile(const std::string &path, engine::CEngineCallbacks &run)
@@ -41,7 +36,10 @@ ZeroFileTest TestAllZeroFile(const std::string &path, engine::CEngineCallbacks &
             if (std::any_of(buffer.get(), buffer.get() + got, [](uint8_t b) { return b != 0; }))
                 return ZeroFileTest::NotAllZero;
             position += got;
-            run.ReportProgress(PercentDone(position, length));
+            // The test lies between the descriptor scan and the record count, whose shares are
+            // of the table: the bar holds at what the scan reached, and each step still calls
+            // back, so a window keeps processing its events.
+            run.ReportHeldProgress();
             if (got < step) // the file became shorter than at open: nothing is left to read
                 return ZeroFileTest::AllZero;
         }

@@ -17,7 +17,8 @@ enum class ZeroFileTest {
 
 // The test of the file opened for reading with writing denied to others. The holes of a sparse
 // file count as zeros without being read; the data is read in steps, and before each step the
-// run's cancel query is asked, after it the share of the file done is reported as progress.
+// run's cancel query is asked, after it progress is reported at the highest percentage the run
+// has sent (the test's share of the run is not known, and progress never goes back).
 // The length at open bounds the test, so a file that grows cannot keep it going.
 ZeroFileTest TestAllZeroFile(const std::string &path, engine::CEngineCallbacks &run);
 

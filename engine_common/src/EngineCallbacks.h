@@ -9,6 +9,7 @@
 
 #include "engine_api.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -27,12 +28,17 @@ public:
 
     bool HasCallback() const { return m_callback != nullptr; }
 
-    // CB_PROGRESS with a pointer to the percentage byte.
+    // CB_PROGRESS with a pointer to the percentage byte, sent as given.
     void ReportProgress(uint8_t percentage)
     {
-        if (m_callback)
-            m_callback(CB_PROGRESS, &percentage, m_userData);
+        m_highestProgress = std::max(m_highestProgress, percentage);
+        SendProgress(percentage);
     }
+
+    // CB_PROGRESS with the highest percentage sent in this run, for a step of work whose share
+    // of the run is not known: the bar holds, never going back, while the caller still gets
+    // the callback at which it processes its events.
+    void ReportHeldProgress() { SendProgress(m_highestProgress); }
 
     // A zero-terminated text with the code (log lines, report cells, table names ...); the
     // callback's answer, 0 without a callback.
@@ -53,10 +59,21 @@ public:
     // CB_QUERY_CANCEL; nonzero asks the loop that asked to stop.
     int QueryCancel() { return m_callback ? m_callback(CB_QUERY_CANCEL, nullptr, m_userData) : 0; }
 
+protected:
+    // A run begins its progress anew from 0.
+    void RestartProgress() { m_highestProgress = 0; }
+
 private:
+    void SendProgress(uint8_t percentage)
+    {
+        if (m_callback)
+            m_callback(CB_PROGRESS, &percentage, m_userData);
+    }
+
     EngineCallbackFn m_callback;
     uintptr_t m_userData;
     int32_t m_errorCode;
+    uint8_t m_highestProgress = 0; // the highest percentage sent in this run
 };
 
 } // namespace engine

@@ -16,6 +16,7 @@ int CEngineRun::Run(const std::string &sourcePath, uintptr_t /*reserved*/, uint3
                     const std::string & /*targetPath*/)
 {
     ApplyOptions(optionWord);
+    RestartProgress();
     ReportProgress(0);
     uint32_t recovered = 0;
     Ending ending = Ending::Finished;

@@ -322,10 +322,12 @@ TEST_F(AnalyzeTableTest, AStopDuringTheMemoFilesZeroTestEndsTheRun)
     };
     EXPECT_EQ(Analyze(path, DBFOPT_READ_MEMO | DBFOPT_IGNORE_ZERO_MEMO, &recorder), 1);
     EXPECT_EQ(queriesInTheTest, 2);
-    // One 4 MB step halfway through the file, the stop, then the count's own query.
+    // One 4 MB step halfway through the file, the stop, then the count's own query. The step's
+    // progress holds at what the descriptor scan reached (64 of the table's 77 bytes): the
+    // memo file's share is not the run's, and progress never goes back.
     const auto &events = recorder.events;
     ASSERT_GE(events.size(), 8u);
-    EXPECT_EQ(Describe({events.end() - 8, events.end()}), "54 51 0:50 51 51 44'Add 0 records.' 55 0:100");
+    EXPECT_EQ(Describe({events.end() - 8, events.end()}), "54 51 0:83 51 51 44'Add 0 records.' 55 0:100");
     EXPECT_FALSE(dbftest::IsOpenInThisProcess(memoPath));
 }
 

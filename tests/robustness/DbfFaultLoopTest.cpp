@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace robustness {
 namespace {
 
@@ -18,6 +20,14 @@ namespace {
 DbfFixture WithEndPadding(DbfFixture fixture)
 {
     fixture.table.insert(fixture.table.end(), {0x00, 0x00, 0x1A, 0x1A});
+    return fixture;
+}
+
+// The table with a memo file of zeros only, as a crash leaves one: the all-zero test reads it
+// between the descriptor scan and the record count, and the run's progress still never goes back.
+DbfFixture WithZeroedMemo(DbfFixture fixture)
+{
+    std::fill(fixture.memo.begin(), fixture.memo.end(), uint8_t{0});
     return fixture;
 }
 
@@ -33,7 +43,8 @@ TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
         const char *name;
         DbfFixture fixture;
     } cases[] = {{"dbase", MakeDbaseTable(6)}, {"foxpro", MakeFoxProTable(4)},
-                 {"dbase-end-padding", WithEndPadding(MakeDbaseTable(6))}};
+                 {"dbase-end-padding", WithEndPadding(MakeDbaseTable(6))},
+                 {"dbase-zeroed-memo", WithZeroedMemo(MakeDbaseTable(6))}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const SourceFile table = WriteSource(dir, std::string(c.name) + ".dbf", c.fixture.table);
