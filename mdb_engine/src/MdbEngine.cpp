@@ -85,6 +85,7 @@ void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovere
     jet4.ScanPages(33, 3);
     CPageScanner &reader = ChooseJetVersion(source, jet3, jet4) == 3 ? static_cast<CPageScanner &>(jet3)
                                                                       : static_cast<CPageScanner &>(jet4);
+    reader.ReadTextCodePage();
     // Owner numbers that name the place of a definition an insertion moved meet it again, so
     // that every later step finds a table's data pages under its definition (PagePlace.h).
     reader.Pages().ResolveShiftedOwners(reader.Format().pageSize);

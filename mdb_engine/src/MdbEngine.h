@@ -3,10 +3,11 @@
 // engine's options, texts and work.
 //
 // A run opens the source read-only, scans it twice (Jet 3 and Jet 4 rules), keeps the reader
-// whose pages fit best, sets aside the pages no table may use, reads the catalog, recovers the
-// tables in four passes and a schema-only step, reports the relations and ends with progress
-// 100 whatever happened. Work databases (the catalog and MSysRelationships rebuilt through
-// DAO) live in a private folder of the run that is removed when the run ends, on every path.
+// whose pages fit best, takes the code page of its texts from the database header, sets aside
+// the pages no table may use, reads the catalog, recovers the tables in four passes and a
+// schema-only step, reports the relations and ends with progress 100 whatever happened. Work
+// databases (the catalog and MSysRelationships rebuilt through DAO) live in a private folder of
+// the run that is removed when the run ends, on every path.
 #pragma once
 
 #include "Catalog.h"
@@ -93,10 +94,10 @@ protected:
     void EndRun() override;
 
 private:
-    // The run on the open source: both page scans, the choice of the Jet version, the pages set
-    // aside, deleted tables dropped, the catalog, the four table passes and the schema-only
-    // step (progress 72 to 96) and the relations. Adds what is recovered to recovered, so that
-    // an exception leaves the count of what came before it.
+    // The run on the open source: both page scans, the choice of the Jet version and the code
+    // page of its texts, the pages set aside, deleted tables dropped, the catalog, the four table
+    // passes and the schema-only step (progress 72 to 96) and the relations. Adds what is
+    // recovered to recovered, so that an exception leaves the count of what came before it.
     void RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered);
     // Deletes the work databases still listed and empties the map.
     void DeleteTempTables();

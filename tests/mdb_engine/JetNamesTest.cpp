@@ -1,7 +1,9 @@
-// Object names of table definitions: Jet 4 UCS-2 and Jet 3 Windows-1252, both to UTF-8, read
-// within the definition's bytes whatever their length fields say.
+// Object names of table definitions: Jet 4 UCS-2 and Jet 3 in the code page of the database
+// header (Windows-1252 without one), both to UTF-8, read within the definition's bytes whatever
+// their length fields say.
 #include "ByteReader.h"
 #include "JetHarness.h"
+#include "JetPageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,11 @@ struct NameCase {
     uint64_t positionAfter;
 };
 
-void ExpectNames(JetVersion version, const std::vector<NameCase> &cases)
+// header: the bytes of the file, whose database header the reader reads first.
+void ExpectNames(JetVersion version, const std::vector<NameCase> &cases, const std::vector<uint8_t> &header = {})
 {
-    ReaderHarness harness(version, {});
+    ReaderHarness harness(version, header);
+    harness.Reader().ReadTextCodePage();
     for (const NameCase &c : cases) {
         CByteReader reader(c.bytes);
         EXPECT_EQ(harness.Reader().ReadName(reader), c.expected) << c.what;
@@ -57,6 +61,28 @@ TEST(JetNames, Jet3Windows1252)
         {"stops at a NUL byte", {3, 'a', 0, 'b'}, "a", 4},
         {"length 255 near the end", {0xFF, 'x', 'y'}, "xy", 3},
     });
+}
+
+TEST(JetNames, Jet3InTheCodePageOfTheHeader)
+{
+    using testsupport::MakeHeaderPage;
+    ExpectNames(JetVersion::kJet3, {
+        {"Cyrillic", {6, 0xD2, 0xE0, 0xE1, 0xEB, 0xE8, 0xF6}, "Таблиц", 7},
+        {"ASCII", {2, 'I', 'd'}, "Id", 3},
+    }, MakeHeaderPage(JetVersion::kJet3, {1251, 0x0419}));
+    ExpectNames(JetVersion::kJet3, {
+        {"Slovenian", {8, 0x8A, 'I', 'F', 'R', 'A', 'N', 'T', 'I'}, "ŠIFRANTI", 9},
+    }, MakeHeaderPage(JetVersion::kJet3, {1250, 0x0424}));
+    ExpectNames(JetVersion::kJet3, {
+        {"Arabic", {4, 0xC7, 0xE1, 0xE3, 0xE6}, "المو", 5},
+    }, MakeHeaderPage(JetVersion::kJet3, {1256, 0x0401}));
+    ExpectNames(JetVersion::kJet3, {
+        {"Japanese, trail byte 0x5C", {4, 0x95, 0x5C, 0x8E, 0xA6}, "表示", 5},
+    }, MakeHeaderPage(JetVersion::kJet3, {932, 0x0411}));
+    // A zeroed header page: Windows-1252.
+    ExpectNames(JetVersion::kJet3, {
+        {"Cyrillic bytes", {2, 0xD2, 0xE0}, "Òà", 3},
+    }, std::vector<uint8_t>(2048, 0));
 }
 
 TEST(JetNames, ReadAtOrPastTheEnd)

@@ -164,8 +164,33 @@ TEST_P(LongValue, MemoAndOleCells)
 TEST(LongValueJet4, MemoAfterFfFeIsOneBytePerCharacter)
 {
     Harness harness(JetVersion::kJet4, {});
+    // The zero switches to two-byte characters, of which 'x' is only half.
     const Bytes reference = LongValueReference(7, kInline, 0, {0xFF, 0xFE, 'm', 0xE9, 'm', 0, 'x'});
     EXPECT_EQ(harness.Reader().ReadLongText(reference), "m\u00e9m");
+}
+
+// A compressed Memo switches between one-byte and two-byte characters at each zero byte, also
+// where the rows of its chain part the value inside a two-byte character.
+TEST(LongValueJet4, CompressedMemoIsReadWhole)
+{
+    const Bytes text = testsupport::CompressedJet4Text(u"Dnevni iztr\u017eek \u0160IFRANTI \u010dokolada");
+    Harness inlineHarness(JetVersion::kJet4, {});
+    const std::string expected = "Dnevni iztr\u017eek \u0160IFRANTI \u010dokolada";
+    EXPECT_EQ(inlineHarness.Reader().ReadLongText(LongValueReference(static_cast<uint32_t>(text.size()), kInline, 0, text)),
+              expected);
+
+    const std::size_t split = 14; // FF FE "Dnevni iztr" 00 7E | 01: inside the two-byte "ž"
+    ASSERT_EQ(text[split], 0x7E);
+    JetDataPageWriter lval(JetVersion::kJet4);
+    lval.LongValueOwner();
+    lval.AddRow(ChainRow(LongValuePointer(1, 1), Bytes(text.begin(), text.begin() + split + 1)));
+    lval.AddRow(ChainRow(0, Bytes(text.begin() + split + 1, text.end())));
+    JetFileImage image(JetVersion::kJet4);
+    image.SetPage(1, lval.Build());
+    Harness harness(JetVersion::kJet4, image.Bytes());
+    EXPECT_EQ(harness.Reader().ReadLongText(
+                  LongValueReference(static_cast<uint32_t>(text.size()), kChain, LongValuePointer(1, 0))),
+              expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, LongValue, kBothVersions, VersionName);

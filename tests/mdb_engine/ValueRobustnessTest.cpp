@@ -1,5 +1,7 @@
-// Any bytes of any length, for every type number and both text forms: the decoders read only
-// their input (checked under AddressSanitizer) and every text they make is UTF-8.
+// Any bytes of any length, for every type number, both text forms and every code page: the
+// decoders read only their input (checked under AddressSanitizer) and every text they make is
+// UTF-8.
+#include "CodePage.h"
 #include "ColumnValue.h"
 #include "TextEncoding.h"
 #include "TestRandom.h"
@@ -36,6 +38,23 @@ TEST(ValueRobustnessTest, AnyBytesAnyTypeGiveUtf8Texts)
         EXPECT_TRUE(mdb::IsValidUtf8(mdb::DecodeJet4Text(bytes, 0)));
         EXPECT_TRUE(mdb::IsValidUtf8(mdb::DecodeJet3Text(bytes, 0)));
         EXPECT_TRUE(mdb::IsValidUtf8(mdb::VariantToText(mdb::COleVariant::FromBytes(bytes), 9, locale)));
+    }
+}
+
+// Jet 3 texts of any bytes in every code page a header may name (a double-byte code page's
+// lead byte at the end of the bytes included).
+TEST(ValueRobustnessTest, AnyBytesInEveryCodePageGiveUtf8Texts)
+{
+    const uint16_t numbers[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+    testsupport::TestRandom random(1256);
+    for (const uint16_t number : numbers) {
+        const std::optional<mdb::CTextCodePage> codePage = mdb::CTextCodePage::FromNumber(number);
+        ASSERT_TRUE(codePage.has_value()) << number;
+        for (std::size_t size = 0; size <= 64; ++size) {
+            const std::vector<uint8_t> bytes = random.Bytes(size);
+            for (const uint32_t length : {0u, 1u, 7u})
+                EXPECT_TRUE(mdb::IsValidUtf8(mdb::DecodeJet3Text(bytes, length, *codePage))) << number << " " << size;
+        }
     }
 }
 

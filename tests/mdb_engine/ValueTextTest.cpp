@@ -1,5 +1,9 @@
-// Text values of both Jet versions, their cuts and forms, and the conversions to UTF-8.
+// Text values of both Jet versions, their cuts and forms (Jet 4's compressed form with its
+// switches, Jet 3's code pages), and the conversions to UTF-8.
 #include "BinaryValue.h"
+#include "CellText.h"
+#include "CodePage.h"
+#include "ColumnValue.h"
 #include "TextEncoding.h"
 #include "TextValue.h"
 #include "VariantPrinter.h"
@@ -40,9 +44,30 @@ std::vector<TextCase> Jet4Cases()
         {"MarkerCutToMaximum", {0xFF, 0xFE, 'a', 'b', 'c'}, 2, "ab"},
         {"MarkerMaximumEqualToCount", {0xFF, 0xFE, 'a', 'b'}, 2, "ab"},
         {"MarkerMaximumAboveCount", {0xFF, 0xFE, 'a', 'b'}, 3, "ab"},
-        {"MarkerEndsAtZeroByte", {0xFF, 0xFE, 'a', 0, 'c'}, 0, "a"},
+        {"MarkerZeroThenHalfACharacter", {0xFF, 0xFE, 'a', 0, 'c'}, 0, "a"},
         {"MarkerBytesAreWindows1252", {0xFF, 0xFE, 0x80, 0x9F, 0xE9}, 0,
          "\xE2\x82\xAC\xC5\xB8\xC3\xA9"},
+        // Compressed texts switch between one-byte and two-byte characters at each zero byte.
+        {"CompressedSwitchAtTheStart", {0xFF, 0xFE, 0, 0x60, 0x01, 0, 'I', 'F', 'R', 'A', 'N', 'T', 'I'}, 0, "ŠIFRANTI"},
+        {"CompressedSwitchInTheMiddle",
+         {0xFF, 0xFE, 'D', 'n', 'e', 'v', 'n', 'i', ' ', 'i', 'z', 't', 'r', 0, 0x7E, 0x01, 0, 'e', 'k'}, 0,
+         "Dnevni iztržek"},
+        {"CompressedSwitchesSeveralTimes", {0xFF, 0xFE, 0, 0x0D, 0x01, 0, 'a', 0, 0x0D, 0x01, 0, 'a'}, 0, "čača"},
+        {"CompressedEndsInATwoByteRun", {0xFF, 0xFE, 'a', 0, 0x7E, 0x01}, 0, "až"},
+        {"CompressedZeroAsTheLastByte", {0xFF, 0xFE, 'a', 'b', 0}, 0, "ab"},
+        {"CompressedZeroAsTheLastByteOfATwoByteRun", {0xFF, 0xFE, 0, 0x7E, 0x01, 0}, 0, "ž"},
+        {"CompressedTwoZerosInARowSwitchTwice", {0xFF, 0xFE, 'a', 0, 0, 'b'}, 0, "ab"},
+        {"CompressedThreeZerosEndInATwoByteRun", {0xFF, 0xFE, 'a', 0, 0, 0, 'b'}, 0, "a"},
+        {"CompressedOddByteAfterATwoByteRunDropped", {0xFF, 0xFE, 'a', 0, 0x7E, 0x01, 'x'}, 0, "až"},
+        {"CompressedTwoByteRunHoldsAnyUnit", {0xFF, 0xFE, 0, 0x7E, 0x01, 'a', 0, 0xAC, 0x20}, 0, "ža€"},
+        {"CompressedSurrogatePairInATwoByteRun", {0xFF, 0xFE, 'x', 0, 0x3D, 0xD8, 0x01, 0xDE}, 0, "x\U0001F601"},
+        {"CompressedOneByteRunAfterATwoByteRunIsWindows1252", {0xFF, 0xFE, 0, 0x0D, 0x01, 0, 0x80, 0xE9}, 0, "č€é"},
+        {"CompressedMaximumCountsCharactersOfBothSizes",
+         {0xFF, 0xFE, 'a', 'b', 0, 0x7E, 0x01, 0x60, 0x01, 0, 'c'}, 3, "abž"},
+        {"CompressedMaximumAtTheEndOfATwoByteRun", {0xFF, 0xFE, 'a', 'b', 0, 0x7E, 0x01, 0x60, 0x01, 0, 'c'}, 4, "abžŠ"},
+        {"CompressedMaximumBeforeASwitch", {0xFF, 0xFE, 'a', 'b', 0, 0x7E, 0x01, 0x60, 0x01, 0, 'c'}, 2, "ab"},
+        {"CompressedMaximumEqualToCount", {0xFF, 0xFE, 'a', 'b', 0, 0x7E, 0x01, 0x60, 0x01, 0, 'c'}, 5, "abžŠc"},
+        {"CompressedMaximumAboveCount", {0xFF, 0xFE, 'a', 'b', 0, 0x7E, 0x01, 0x60, 0x01, 0, 'c'}, 9, "abžŠc"},
         {"Utf16", {'H', 0, 'i', 0}, 0, "Hi"},
         {"Utf16OddLastByteDropped", {'H', 0, 'i', 0, '!'}, 0, "Hi"},
         {"Utf16TwoBytesOneCharacter", {'A', 0}, 0, "A"},
@@ -80,6 +105,49 @@ std::vector<TextCase> Jet3Cases()
     };
 }
 
+// Jet 3 texts in the code page their database header names.
+struct CodePageCase {
+    const char *name;
+    uint16_t codePage;
+    Bytes bytes;
+    uint32_t maxLength;
+    std::string expected; // UTF-8
+};
+
+void PrintTo(const CodePageCase &c, std::ostream *out) { *out << c.name; }
+
+std::vector<CodePageCase> CodePageCases()
+{
+    return {
+        {"Windows1252", 1252, {0x80, 0xE9, 0x8A}, 0, "€éŠ"},
+        {"Windows1250Slovenian", 1250, {'i', 'z', 't', 'r', 0x9E, 'e', 'k', ',', ' ', 0xE8, 'a', 'j'}, 0, "iztržek, čaj"},
+        {"Windows1250Capitals", 1250, {0x8A, 'I', 'F', 'R', 'A', 'N', 'T', 'I', ' ', 0xC8, 'A', 'J'}, 0, "ŠIFRANTI ČAJ"},
+        {"Windows1251Cyrillic", 1251, {0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2, ',', ' ', 0xEC, 0xE8, 0xF0}, 0, "Привет, мир"},
+        {"Windows1251CutToMaximumBytes", 1251, {0xCF, 0xF0, 0xE8}, 2, "Пр"},
+        {"Windows1251EndsAtZeroByte", 1251, {0xCF, 0, 0xF0}, 0, "П"},
+        {"Windows1253Greek", 1253, {0xC1, 0xE8, 0xDE, 0xED, 0xE1}, 0, "Αθήνα"},
+        {"Windows1253UndefinedByteIsItsOwnCharacter", 1253, {'a', 0xAA, 'b'}, 0, "a\u00AAb"},
+        {"Windows1256Arabic", 1256,
+         {0xD5, 0xED, 0xCF, 0xE1, 0xED, 0xF8, 0xC9, ' ', 0xC7, 0xE1, 0xE3, 0xF5, 0xCE, 0xCA, 0xC7, 0xD1}, 0,
+         "صيدليّة المُختار"},
+        {"Windows874Thai", 874, {0xC0, 0xD2, 0xC9, 0xD2, 0xE4, 0xB7, 0xC2}, 0, "ภาษาไทย"},
+        // Marks stay characters of their own, as Windows converts them.
+        {"Windows1255MarksStayApart", 1255, {0xF9, 0xC8, 0xD1, 0xEC, 0xE5, 0xC9, 0xED}, 0,
+         "\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"},
+        {"Windows1258MarksStayApart", 1258, {'V', 'i', 0xEA, 0xF2, 't'}, 0, "Vi\u00EA\u0323t"},
+        // Double-byte code pages: a lead byte and the next byte make one character.
+        {"Windows932Japanese", 932, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA, 0x82, 0xCC, 0x95, 0x5C}, 0, "日本語の表"},
+        {"Windows932AsciiBackslashIsNoTrailByte", 932, {'a', '\\', 'b'}, 0, "a\\b"},
+        {"Windows932HalfWidthKatakana", 932, {0xB1, 0xB2}, 0, "ｱｲ"},
+        {"Windows932LeadByteAtTheEnd", 932, {'a', 0x93}, 0, "a\uFFFD"},
+        {"Windows932CutInsideACharacter", 932, {0x93, 0xFA, 0x96, 0x7B}, 3, "日\uFFFD"},
+        {"Windows932LeadByteBeforeAByteThatCannotFollow", 932, {0x93, ' ', 'x'}, 0, "\uFFFD x"},
+        {"Windows936Chinese", 936, {0xD6, 0xD0, 0xCE, 0xC4, 0x80}, 0, "中文€"},
+        {"Windows949Korean", 949, {0xC7, 0xD1, 0xB1, 0xB9, 0xBE, 0xEE}, 0, "한국어"},
+        {"Windows950Chinese", 950, {0xA4, 0xA4, 0xA4, 0xE5, 0xA6, 0x72}, 0, "中文字"},
+    };
+}
+
 class Jet4TextTest : public ::testing::TestWithParam<TextCase> {};
 class Jet3TextTest : public ::testing::TestWithParam<TextCase> {};
 
@@ -95,9 +163,43 @@ TEST_P(Jet3TextTest, Decodes)
     EXPECT_EQ(DecodeJet3Text(c.bytes, c.maxLength), c.expected);
 }
 
+class Jet3CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
+
+// The same text on both roads: the value a work database receives and the report cell.
+TEST_P(Jet3CodePageTest, Decodes)
+{
+    const CodePageCase &c = GetParam();
+    const std::optional<mdb::CTextCodePage> codePage = mdb::CTextCodePage::FromNumber(c.codePage);
+    ASSERT_TRUE(codePage.has_value());
+    EXPECT_EQ(DecodeJet3Text(c.bytes, c.maxLength, *codePage), c.expected);
+    const mdb::JetTextForm form{false, &*codePage};
+    EXPECT_EQ(mdb::DecodeColumnValue(10, c.bytes, c.maxLength, form), mdb::COleVariant::FromString(c.expected));
+    std::string cell;
+    const mdb::CTextLocale locale = mdb::CTextLocale::Make(".", "%m/%d/%Y", "%H:%M:%S");
+    EXPECT_TRUE(mdb::WriteColumnText(10, c.bytes, c.maxLength, form, 0, locale, cell));
+    EXPECT_EQ(cell, c.expected);
+}
+
 auto CaseName = [](const auto &caseInfo) { return std::string(caseInfo.param.name); };
 INSTANTIATE_TEST_SUITE_P(Forms, Jet4TextTest, ::testing::ValuesIn(Jet4Cases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Forms, Jet3TextTest, ::testing::ValuesIn(Jet3Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(CodePages, Jet3CodePageTest, ::testing::ValuesIn(CodePageCases()), CaseName);
+
+// The Windows ANSI code pages are the ones taken; any other number (a damaged header's) is not.
+TEST(CodePageTest, OnlyTheWindowsAnsiCodePagesAreTaken)
+{
+    const uint16_t taken[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+    const uint16_t refused[] = {0, 1, 437, 850, 1200, 1249, 1259, 20127, 65001, 17019, 0xFFFF};
+    for (const uint16_t number : taken) {
+        const std::optional<mdb::CTextCodePage> codePage = mdb::CTextCodePage::FromNumber(number);
+        ASSERT_TRUE(codePage.has_value()) << number;
+        EXPECT_EQ(codePage->Number(), number);
+        EXPECT_EQ(codePage->IsDoubleByte(), number >= 932 && number <= 950) << number;
+    }
+    for (const uint16_t number : refused)
+        EXPECT_FALSE(mdb::CTextCodePage::FromNumber(number).has_value()) << number;
+    EXPECT_EQ(mdb::CTextCodePage().Number(), 1252);
+}
 
 // Bytes 0x80-0x9F of Windows-1252: 27 characters and five C1 controls of the same value.
 TEST(Windows1252Test, HighControlRange)

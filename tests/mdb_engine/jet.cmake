@@ -2,4 +2,5 @@
 suite_add_gtest(mdb_jet_tests
   SOURCES JetPageTestsTest.cpp FoundPagesTest.cpp ScanTest.cpp JetRecordsTest.cpp TableDefTest.cpp
           JetNamesTest.cpp AccessVersionTest.cpp CorpusScanTest.cpp IndexRecordsTest.cpp
+          DatabaseHeaderTest.cpp
   LIBS mdb_engine_core)

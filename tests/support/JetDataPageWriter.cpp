@@ -201,6 +201,26 @@ Bytes Utf16Le(const std::u16string &text)
     return bytes;
 }
 
+Bytes CompressedJet4Text(const std::u16string &text)
+{
+    // A unit with a zero low byte would read as a switch in a two-byte run.
+    if (std::any_of(text.begin(), text.end(), [](char16_t unit) { return (unit & 0xFF) == 0; }))
+        return Utf16Le(text);
+    const auto oneByte = [](char16_t unit) { return unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF); };
+    Bytes bytes{0xFF, 0xFE};
+    bool inOneByteRun = true;
+    for (const char16_t unit : text) {
+        if (oneByte(unit) != inOneByteRun) {
+            bytes.push_back(0x00);
+            inOneByteRun = !inOneByteRun;
+        }
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        if (!inOneByteRun)
+            bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
 Bytes Ascii(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 Bytes U16Bytes(uint16_t value) { return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}; }

@@ -116,6 +116,11 @@ Bytes ChainRow(uint32_t nextPointer, const Bytes &data);
 
 // Text in the stored forms.
 Bytes Utf16Le(const std::u16string &text);
+// Jet 4's compressed form, as Access writes it: the marker FF FE, then runs of one-byte
+// characters (U+0001-U+007F and U+00A0-U+00FF, whose bytes are the same in Windows-1252 and in
+// Unicode) and of two-byte characters (UTF-16LE), a zero byte before each run but the first.
+// A text with a unit whose low byte is zero cannot be compressed: its plain UTF-16LE.
+Bytes CompressedJet4Text(const std::u16string &text);
 Bytes Ascii(const std::string &text);
 Bytes U16Bytes(uint16_t value);
 Bytes U32Bytes(uint32_t value);

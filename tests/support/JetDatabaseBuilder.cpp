@@ -9,12 +9,14 @@
 namespace testsupport {
 namespace {
 
-constexpr uint8_t kBoolean = 1, kByte = 2, kInteger = 3, kLong = 4, kDouble = 7, kBinary = 9, kText = 10;
+constexpr uint8_t kBoolean = 1, kByte = 2, kInteger = 3, kLong = 4, kDouble = 7, kBinary = 9, kText = 10,
+                  kMemo = 12;
+constexpr uint32_t kInlineLongValue = 0x80000000;
 constexpr uint8_t kFixedFlags = 0x03;    // fixed length, can be null
 constexpr uint8_t kVariableFlags = 0x02; // can be null
 constexpr uint32_t kCatalogIdHighByte = 0x0F000000;
 
-bool IsFixed(uint8_t type) { return type != kText && type != kBinary; }
+bool IsFixed(uint8_t type) { return type != kText && type != kBinary && type != kMemo; }
 
 uint16_t FixedSize(uint8_t type)
 {
@@ -28,9 +30,22 @@ uint16_t FixedSize(uint8_t type)
     }
 }
 
-Bytes EncodeText(JetVersion version, const std::string &text)
+Bytes EncodeText(JetVersion version, const JetTestColumn &column, const std::string &text)
 {
-    return version == JetVersion::kJet4 ? Utf16Le(Utf8ToUtf16(text)) : Ascii(text);
+    if (version == JetVersion::kJet3)
+        return Ascii(text);
+    return column.compressed ? CompressedJet4Text(Utf8ToUtf16(text)) : Utf16Le(Utf8ToUtf16(text));
+}
+
+// The bytes a variable column holds in the row: a Memo's long-value reference with its value inline.
+Bytes EncodeVar(JetVersion version, const JetTestColumn &column, const std::string &cell)
+{
+    if (column.type == kBinary)
+        return Ascii(cell);
+    const Bytes text = EncodeText(version, column, cell);
+    if (column.type == kMemo)
+        return LongValueReference(static_cast<uint32_t>(text.size()), kInlineLongValue, 0, text);
+    return text;
 }
 
 Bytes EncodeFixed(uint8_t type, const std::string &text)
@@ -65,7 +80,8 @@ std::vector<JetColumnDef> ColumnDefs(JetVersion version, const std::vector<JetTe
         } else {
             def.flags = kVariableFlags;
             def.varIndex = varIndex++;
-            def.length = column.type == kText && version == JetVersion::kJet4
+            def.length = column.type == kMemo ? 0
+                         : column.type == kText && version == JetVersion::kJet4
                              ? static_cast<uint16_t>(column.length * 2) : column.length;
         }
         defs.push_back(def);
@@ -73,7 +89,8 @@ std::vector<JetColumnDef> ColumnDefs(JetVersion version, const std::vector<JetTe
     return defs;
 }
 
-Bytes EncodeRow(JetVersion version, const std::vector<JetColumnDef> &defs, const JetTestRow &row)
+Bytes EncodeRow(JetVersion version, const std::vector<JetTestColumn> &columns, const std::vector<JetColumnDef> &defs,
+                const JetTestRow &row)
 {
     JetRowWriter writer(version, static_cast<uint16_t>(defs.size()));
     uint16_t fixedEnd = 0;
@@ -92,7 +109,7 @@ Bytes EncodeRow(JetVersion version, const std::vector<JetColumnDef> &defs, const
             }
         } else {
             hasVar = true;
-            writer.Var(cell ? (def.type == kText ? EncodeText(version, *cell) : Ascii(*cell)) : Bytes{});
+            writer.Var(cell ? EncodeVar(version, columns[i], *cell) : Bytes{});
             if (cell)
                 writer.Bit(def.number);
         }
@@ -130,6 +147,12 @@ JetDatabaseBuilder &JetDatabaseBuilder::WithoutCatalog()
     return *this;
 }
 
+JetDatabaseBuilder &JetDatabaseBuilder::WithHeader(JetHeaderFields fields)
+{
+    m_header = fields;
+    return *this;
+}
+
 JetDatabaseBuilder &JetDatabaseBuilder::AddRelations(std::vector<JetTestRelation> relations)
 {
     JetTestTable table;
@@ -162,7 +185,7 @@ void JetDatabaseBuilder::PlaceTable(JetFileImage &image, const JetTestTable &tab
     std::vector<std::vector<Bytes>> rowsOfPages;
     std::size_t used = 0;
     for (const JetTestRow &row : table.rows) {
-        Bytes bytes = EncodeRow(m_version, writer.columns, row);
+        Bytes bytes = EncodeRow(m_version, table.columns, writer.columns, row);
         if (rowsOfPages.empty() || used + 2 + bytes.size() > layout.pageSize) {
             rowsOfPages.emplace_back();
             used = layout.dataHeaderSize;
@@ -186,10 +209,7 @@ JetFileImage JetDatabaseBuilder::Build()
     m_definitionPages.clear();
     m_dataPages.clear();
 
-    std::vector<uint8_t> header(layout.pageSize, 0);
-    PutBytes(header, 4, Ascii("Standard Jet DB"));
-    PutU8(header, 20, m_version == JetVersion::kJet4 ? 1 : 0);
-    image.SetPage(0, header);
+    image.SetPage(0, MakeHeaderPage(m_version, m_header));
     image.SetPage(1, std::vector<uint8_t>(layout.pageSize, 0));
     if (!m_withCatalog) {
         image.SetPage(2, std::vector<uint8_t>(layout.pageSize, 0));

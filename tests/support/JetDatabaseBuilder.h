@@ -5,7 +5,8 @@
 //
 // Page layout of a built file:
 //   PAGE   CONTENT
-//   0      header: byte 0 = 0, "Standard Jet DB" at 4, byte 20 = 0 (Jet 3) / 1 (Jet 4)
+//   0      header: MakeHeaderPage (JetPageBuilder.h): the marks, the format, the code page and
+//          the sort order (1252 and General unless WithHeader gives others)
 //   1      zeros (the usage page of a real file holds nothing a table owns)
 //   2      catalog definition: Id (Long), ParentId (Long), Name (Text), Type (Integer),
 //          Flags (Long) (chained onto further pages when it is long)
@@ -27,15 +28,18 @@
 namespace testsupport {
 
 // A column of a test table. Fixed types: 1 Boolean, 2 Byte, 3 Integer, 4 Long, 7 Double.
-// Variable types: 10 Text (length in characters), 9 Binary.
+// Variable types: 10 Text (length in characters), 9 Binary, 12 Memo (its value inline in the
+// row). compressed: Jet 4 Text and Memo values in the compressed form (CompressedJet4Text).
 struct JetTestColumn {
     std::string name;
     uint8_t type = 10;
     uint16_t length = 50;
+    bool compressed = false;
 };
 
-// A cell: a decimal number for numeric columns ("1"/"0" for Boolean), the text for Text
-// columns; nullopt is Null.
+// A cell: a decimal number for numeric columns ("1"/"0" for Boolean), the text for Text and
+// Memo columns (Jet 4: UTF-8, written as UTF-16; Jet 3: the bytes as they are, so a test gives
+// them in the code page of its header); nullopt is Null.
 using JetTestRow = std::vector<std::optional<std::string>>;
 
 struct JetTestTable {
@@ -70,6 +74,8 @@ public:
     JetDatabaseBuilder &WithoutCatalog();
     // Adds MSysRelationships (a system table in the catalog) with these rows.
     JetDatabaseBuilder &AddRelations(std::vector<JetTestRelation> relations);
+    // The code page and sort order of the header page.
+    JetDatabaseBuilder &WithHeader(JetHeaderFields fields);
 
     // Lays out the pages; the page numbers below are valid afterwards.
     JetFileImage Build();
@@ -93,6 +99,7 @@ private:
     std::map<std::string, std::vector<uint32_t>> m_dataPages;
     uint32_t m_nextPage = 0;
     bool m_withCatalog = true;
+    JetHeaderFields m_header;
 };
 
 // The MSysRelationships columns of the built table, in order.

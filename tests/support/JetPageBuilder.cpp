@@ -3,6 +3,7 @@
 #include "TestRandom.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace testsupport {
@@ -82,6 +83,45 @@ std::vector<uint8_t> MakeDataPage(JetVersion version, uint32_t ownerPage, const 
     const std::size_t tableEnd = RowEntryOffset(version, rowStarts.size());
     const std::size_t lowest = rowStarts.empty() ? layout.pageSize : (rowStarts.back() & 0x1FFFu);
     PutU16(page, 2, static_cast<uint16_t>(lowest >= tableEnd ? lowest - tableEnd : 0));
+    return page;
+}
+
+std::vector<uint8_t> HeaderKeyStream(std::size_t count)
+{
+    const uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    std::array<uint8_t, 256> state{};
+    for (std::size_t i = 0; i < state.size(); ++i)
+        state[i] = static_cast<uint8_t>(i);
+    for (std::size_t i = 0, j = 0; i < state.size(); ++i) {
+        j = (j + state[i] + key[i % 4]) % 256;
+        std::swap(state[i], state[j]);
+    }
+    std::vector<uint8_t> stream;
+    for (std::size_t i = 0, j = 0; stream.size() < count;) {
+        i = (i + 1) % 256;
+        j = (j + state[i]) % 256;
+        std::swap(state[i], state[j]);
+        stream.push_back(state[(state[i] + state[j]) % 256]);
+    }
+    return stream;
+}
+
+std::vector<uint8_t> MakeHeaderPage(JetVersion version, const JetHeaderFields &fields)
+{
+    const bool jet4 = version == JetVersion::kJet4;
+    std::vector<uint8_t> page(LayoutOf(version).pageSize, 0);
+    PutU8(page, 1, 1);
+    const std::string name = "Standard Jet DB";
+    PutBytes(page, 4, std::vector<uint8_t>(name.begin(), name.end()));
+    PutU8(page, 20, jet4 ? 1 : 0);
+    if (jet4)
+        PutU32(page, 110, fields.sortOrder);
+    else
+        PutU16(page, 58, static_cast<uint16_t>(fields.sortOrder));
+    PutU16(page, 60, fields.codePage);
+    const std::vector<uint8_t> stream = HeaderKeyStream(jet4 ? 128 : 126);
+    for (std::size_t i = 0; i < stream.size(); ++i)
+        page[24 + i] ^= stream[i];
     return page;
 }
 

@@ -60,6 +60,25 @@ std::vector<uint8_t> MakeDataPage(JetVersion version, uint32_t ownerPage, const 
 // Offset of row offset entry i on a data page.
 std::size_t RowEntryOffset(JetVersion version, std::size_t row);
 
+// The database header (page 0) with the fields the engine reads, its masked part masked as Jet
+// masks it: every byte from 24 on, 126 [Jet 3] or 128 [Jet 4] of them, combined by exclusive or
+// with the RC4 key stream of the key C7 DA 39 6B.
+//   OFFSET  SIZE  CONTENT
+//   0       4     00 01 00 00
+//   4       15    "Standard Jet DB"
+//   20      1     file format: 0 Jet 3, 1 Jet 4
+//   58      2     Jet 3: sort order
+//   60      2     code page
+//   110     4     Jet 4: sort order
+struct JetHeaderFields {
+    uint16_t codePage = 1252;
+    uint32_t sortOrder = 0x0409; // General
+};
+std::vector<uint8_t> MakeHeaderPage(JetVersion version, const JetHeaderFields &fields = {});
+// The RC4 key stream of the header's key, count bytes: what a byte of the masked part is
+// combined with, by its distance from byte 24.
+std::vector<uint8_t> HeaderKeyStream(std::size_t count);
+
 // Bytes of a test file: pages at their page numbers, and any bytes anywhere.
 class JetFileImage {
 public:

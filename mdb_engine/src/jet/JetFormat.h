@@ -1,6 +1,7 @@
 // The constants of the two Jet page formats: one table per format, one logic for both.
 //
-// All on-disk numbers are little-endian. Page n starts at n x page size.
+// All on-disk numbers are little-endian. Page n starts at n x page size; page 0 is the database
+// header (DatabaseHeader.h).
 //
 // Data page (Jet 4 offsets; Jet 3 in brackets):
 //   OFFSET      SIZE  DESCRIPTION
@@ -37,6 +38,11 @@ namespace mdb {
 struct JetFormat {
     uint8_t version;                // 3 or 4
     uint32_t pageSize;              // bytes per page
+
+    // The database header, page 0 (DatabaseHeader.h).
+    uint32_t headerMaskedSize;      // bytes from header byte 24 masked with the header's key stream
+    uint32_t headerSortOrderOffset; // sort order of the texts
+    uint32_t headerSortOrderSize;   // its bytes
 
     // Data pages.
     uint32_t dataHeaderSize;        // bytes before the row offset table
@@ -133,6 +139,10 @@ constexpr bool IsAcceptedColumnType(uint32_t type)
 inline constexpr JetFormat kJet4Format{
     .version = 4,
     .pageSize = 4096,
+    // The database header.
+    .headerMaskedSize = 128,
+    .headerSortOrderOffset = 110,
+    .headerSortOrderSize = 4,
     // Data pages.
     .dataHeaderSize = 14,
     .rowCountOffset = 12,
@@ -176,6 +186,10 @@ inline constexpr JetFormat kJet4Format{
 inline constexpr JetFormat kJet3Format{
     .version = 3,
     .pageSize = 2048,
+    // The database header.
+    .headerMaskedSize = 126,
+    .headerSortOrderOffset = 58,
+    .headerSortOrderSize = 2,
     // Data pages.
     .dataHeaderSize = 10,
     .rowCountOffset = 8,

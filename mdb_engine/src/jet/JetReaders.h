@@ -16,8 +16,8 @@ public:
     CJet4Reader(CMdbEngine *engine, engine::CFile64Ex *source) : CPageScanner(engine, source, kJet4Format) {}
 };
 
-// Jet 3: names are a 1-byte length and ANSI (Windows-1252) bytes; texts are single-byte; a row
-// has one-byte variable offsets extended by jump bytes.
+// Jet 3: names are a 1-byte length and bytes in the database's code page; texts are single-byte
+// in that code page; a row has one-byte variable offsets extended by jump bytes.
 class CJet3RowReader final : public CJet3Reader {
 public:
     using CJet3Reader::CJet3Reader;
@@ -30,8 +30,8 @@ public:
     bool GetVarColumnCount(RowBytes row, uint16_t &count) override;
 };
 
-// Jet 4: names are a 2-byte byte length and UCS-2; texts are UTF-16 or, after FF FE, one byte
-// per character; a row has two-byte variable offsets.
+// Jet 4: names are a 2-byte byte length and UCS-2; texts are UTF-16 or, after FF FE, compressed
+// (runs of one-byte and two-byte characters); a row has two-byte variable offsets.
 class CJet4RowReader final : public CJet4Reader {
 public:
     using CJet4Reader::CJet4Reader;

@@ -12,12 +12,14 @@
 // and text encodings is implemented by the two final classes.
 #pragma once
 
+#include "CodePage.h"
 #include "DataPage.h"
 #include "FoundPages.h"
 #include "JetColumn.h"
 #include "JetFormat.h"
 #include "OleVariant.h"
 #include "RowFitColumns.h"
+#include "TextValue.h"
 
 #include <cstdint>
 #include <set>
@@ -99,6 +101,15 @@ public:
     bool RowFitsSchema(const CTableSchema &schema, RowBytes row);
     virtual bool GetVarColumnCount(RowBytes row, uint16_t &count) = 0;
 
+    // --- Texts ---------------------------------------------------------------------------------
+    // Takes the code page of the single-byte texts (Jet 3) from the file's database header
+    // (DatabaseHeader.h): Windows-1252 when the header is missing or damaged, or names a code
+    // page that CTextCodePage does not convert.
+    void ReadTextCodePage();
+    const CTextCodePage &TextCodePage() const { return m_textCodePage; }
+    // How the reader's Text values are decoded (its version and code page).
+    JetTextForm TextForm() const { return {m_format.version != 3, &m_textCodePage}; }
+
     // --- Single rows and values (one routine for both formats) ------------------------------
     bool IsRowOffsetValid(const uint8_t *pageHeader, uint16_t start) const;
     // The end of row rowIndex + 1: the masked start of row rowIndex, and its flag bits.
@@ -143,6 +154,7 @@ protected:
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
     std::string m_cellText;
     uint32_t m_rowsNotStored = 0;
+    CTextCodePage m_textCodePage; // of the single-byte texts
 
     // The columns of each definition the matching tested groups against, parsed once: the
     // matching tests every group against every definition. Definitions with the same columns

@@ -102,7 +102,7 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
     if (!recordset) {
         // The report road: one text per column, each sent as it is made.
         CMdbEngine &engine = *reader.Engine();
-        const JetTextForm form = reader.Format().version == 3 ? JetTextForm::Jet3 : JetTextForm::Jet4;
+        const JetTextForm form = reader.TextForm();
         for (const std::unique_ptr<CJetColumn> &column : schema.m_columns) {
             if (!column)
                 continue;

@@ -48,10 +48,7 @@ bool WriteColumnText(unsigned jetType, std::span<const uint8_t> bytes, uint32_t 
     try {
         // The texts that a value would hold as a string or a byte array are written directly.
         if (jetType == jettype::kText) {
-            if (textForm == JetTextForm::Jet4)
-                WriteJet4Text(bytes, columnLength, out);
-            else
-                WriteJet3Text(bytes, columnLength, out);
+            WriteJetText(textForm, bytes, columnLength, out);
             return true;
         }
         if (jetType == jettype::kBinary) {

@@ -15,10 +15,11 @@ std::optional<COleVariant> DecodeColumnValue(unsigned jetType, std::span<const u
         return std::nullopt;
     if (jetType == jettype::kBinary)
         return DecodeBinaryValue(bytes, columnLength);
-    if (jetType == jettype::kText)
-        return COleVariant::FromString(textForm == JetTextForm::Jet4
-                                           ? DecodeJet4Text(bytes, columnLength)
-                                           : DecodeJet3Text(bytes, columnLength));
+    if (jetType == jettype::kText) {
+        std::string text;
+        WriteJetText(textForm, bytes, columnLength, text);
+        return COleVariant::FromString(std::move(text));
+    }
     return DecodeFixedValue(jetType, bytes, decimalScale);
 }
 

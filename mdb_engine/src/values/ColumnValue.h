@@ -5,7 +5,7 @@
 //   2-8, 15   DecodeFixedValue (FixedValue.h)
 //   16, 19    DecodeFixedValue: Decimal (16 at the column's scale)
 //   9         DecodeBinaryValue, cut to the column's length
-//   10        String: the version's text decoding, cut to the column's length
+//   10        String: the text form's decoding (TextValue.h), cut to the column's length
 //   17, 18, 20-23  Empty
 //   1         (no value here: a Boolean is its null-bitmap bit, COleVariant::FromBool)
 //   11, 12    (no value here: long values, read by the reader from the reference)
@@ -14,14 +14,13 @@
 #pragma once
 
 #include "OleVariant.h"
+#include "TextValue.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace mdb {
-
-enum class JetTextForm { Jet3, Jet4 };
 
 // decimalScale: the column's scale, read only for Decimal columns.
 std::optional<COleVariant> DecodeColumnValue(unsigned jetType, std::span<const uint8_t> bytes,

@@ -7,12 +7,22 @@
 namespace mdb {
 namespace {
 
-// Code points of the bytes 0x80-0x9F in Windows-1252.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+// Code points of the bytes 0x80-0xFF in Windows-1252: 0x80-0x9F its own characters and the five
+// C1 controls it leaves undefined, then Latin-1.
+constexpr HighByteTable MakeWindows1252Table()
+{
+    constexpr char16_t kFirstRow[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    HighByteTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = i < 32 ? kFirstRow[i] : static_cast<char16_t>(0x80 + i);
+    return table;
+}
+
+constexpr HighByteTable kWindows1252 = MakeWindows1252Table();
 
 } // namespace
 
@@ -60,28 +70,38 @@ char *PutUtf8(char *out, char32_t cp)
 
 } // namespace
 
-// Both conversions write into a string sized for the longest form (3 bytes per Windows-1252
-// byte or UTF-16 unit, a surrogate pair of two units 4) and cut it to what was written: every
-// cell of a text column passes through them.
-void Windows1252ToUtf8(std::string_view bytes, std::string &out)
+const HighByteTable &Windows1252HighBytes() { return kWindows1252; }
+
+// The conversions write into a string sized for the longest form (3 bytes per single byte or
+// UTF-16 unit, a surrogate pair of two units 4) and cut it to what was written: every cell of a
+// text column passes through them.
+void AppendSingleByteAsUtf8(std::string_view bytes, const HighByteTable &high, std::string &out)
 {
-    // Most texts are ASCII, which is its own UTF-8: copied as it is.
-    const auto firstHigh = std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    if (firstHigh == bytes.end()) {
-        out.assign(bytes);
-        return;
-    }
-    out.resize(3 * bytes.size());
-    char *at = out.data();
+    const std::size_t start = out.size();
+    out.resize(start + 3 * bytes.size());
+    char *at = out.data() + start;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80)
             *at++ = c;
         else
-            at = PutUtf8(at, b < 0xA0 ? char32_t{kHighControls[b - 0x80]} : char32_t{b});
+            at = PutUtf8(at, high[b - 0x80]);
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
+
+void SingleByteToUtf8(std::string_view bytes, const HighByteTable &high, std::string &out)
+{
+    // Most texts are ASCII, which is its own UTF-8: copied as it is.
+    out.clear();
+    const auto firstHigh = std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (firstHigh == bytes.end())
+        out.assign(bytes);
+    else
+        AppendSingleByteAsUtf8(bytes, high, out);
+}
+
+void Windows1252ToUtf8(std::string_view bytes, std::string &out) { SingleByteToUtf8(bytes, kWindows1252, out); }
 
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
@@ -90,10 +110,11 @@ std::string Windows1252ToUtf8(std::string_view bytes)
     return out;
 }
 
-void Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount, std::string &out)
+void AppendUtf16LeAsUtf8(const uint8_t *data, std::size_t unitCount, std::string &out)
 {
-    out.resize(3 * unitCount);
-    char *at = out.data();
+    const std::size_t start = out.size();
+    out.resize(start + 3 * unitCount);
+    char *at = out.data() + start;
     for (std::size_t i = 0; i < unitCount; ++i) {
         const char32_t unit = engine::ReadU16Le(data + 2 * i);
         if (unit < 0x80) {
@@ -111,6 +132,12 @@ void Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount, std::string &out)
         at = PutUtf8(at, (unit >= 0xD800 && unit <= 0xDFFF) ? char32_t{0xFFFD} : unit);
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount, std::string &out)
+{
+    out.clear();
+    AppendUtf16LeAsUtf8(data, unitCount, out);
 }
 
 std::string Utf16LeToUtf8(const uint8_t *data, std::size_t unitCount)

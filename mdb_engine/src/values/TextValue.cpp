@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 
 namespace mdb {
 namespace {
 
-constexpr uint8_t kOneByteMarker[2] = {0xFF, 0xFE};
+constexpr uint8_t kCompressedMarker[2] = {0xFF, 0xFE};
+constexpr uint8_t kModeSwitch = 0x00; // between one-byte and two-byte characters of a compressed text
+constexpr std::size_t kNoMaximum = std::numeric_limits<std::size_t>::max();
+
+const CTextCodePage kWindows1252;
 
 // count cut to the maximum length when one is given and count reaches it.
 std::size_t CutToMaximum(std::size_t count, uint32_t maxLength)
@@ -39,14 +44,18 @@ std::size_t TextLength(std::span<const uint8_t> bytes, bool &hasHighByte)
     return length;
 }
 
-// Windows-1252 bytes up to the first zero byte, as UTF-8.
-void SingleByteText(std::span<const uint8_t> bytes, std::string &out)
+std::string_view AsChars(std::span<const uint8_t> bytes)
+{
+    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
+}
+
+// Single-byte text of the code page up to the first zero byte, as UTF-8.
+void SingleByteText(std::span<const uint8_t> bytes, const CTextCodePage &codePage, std::string &out)
 {
     bool hasHighByte = false;
-    const std::size_t length = TextLength(bytes, hasHighByte);
-    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), length);
+    const std::string_view text = AsChars(bytes.first(TextLength(bytes, hasHighByte)));
     if (hasHighByte)
-        Windows1252ToUtf8(text, out);
+        codePage.ToUtf8(text, out);
     else
         out.assign(text); // ASCII is its own UTF-8
 }
@@ -60,6 +69,50 @@ void Utf16Text(std::span<const uint8_t> bytes, std::size_t unitCount, std::strin
     Utf16LeToUtf8(bytes.data(), length, out);
 }
 
+// One-byte characters from the start of bytes up to the next switch, at most maximum of them,
+// appended to out; returns how many.
+std::size_t AppendOneByteRun(std::span<const uint8_t> bytes, std::size_t maximum, std::string &out)
+{
+    bool hasHighByte = false;
+    const auto run = bytes.first(TextLength(bytes.first(std::min(bytes.size(), maximum)), hasHighByte));
+    if (hasHighByte)
+        AppendSingleByteAsUtf8(AsChars(run), Windows1252HighBytes(), out);
+    else
+        out.append(AsChars(run)); // ASCII is its own UTF-8
+    return run.size();
+}
+
+// Two-byte characters from the start of bytes up to the next switch (a unit whose first byte is
+// zero), at most maximum of them, appended to out; returns how many. An odd last byte is left.
+std::size_t AppendTwoByteRun(std::span<const uint8_t> bytes, std::size_t maximum, std::string &out)
+{
+    std::size_t units = 0;
+    while (units < maximum && 2 * units + 1 < bytes.size() && bytes[2 * units] != kModeSwitch)
+        ++units;
+    AppendUtf16LeAsUtf8(bytes.data(), units, out);
+    return units;
+}
+
+// The compressed form: the bytes after the marker, runs of each size in turn, starting with
+// one-byte characters; maxCharacters counts the characters of both sizes.
+void CompressedText(std::span<const uint8_t> bytes, std::size_t maxCharacters, std::string &out)
+{
+    out.clear();
+    std::size_t at = 0;
+    std::size_t left = maxCharacters;
+    bool oneByte = true;
+    while (at < bytes.size() && left > 0) {
+        const std::size_t characters = oneByte ? AppendOneByteRun(bytes.subspan(at), left, out)
+                                               : AppendTwoByteRun(bytes.subspan(at), left, out);
+        at += oneByte ? characters : 2 * characters;
+        left -= characters;
+        if (at == bytes.size() || bytes[at] != kModeSwitch)
+            break; // the end, the maximum, or half a character at the end
+        oneByte = !oneByte;
+        ++at;
+    }
+}
+
 void Jet4Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out)
 {
     if (bytes.empty()) {
@@ -67,11 +120,9 @@ void Jet4Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &o
         return;
     }
     if (bytes.size() == 1)
-        return SingleByteText(bytes, out);
-    if (bytes[0] == kOneByteMarker[0] && bytes[1] == kOneByteMarker[1]) {
-        const auto characters = bytes.subspan(2);
-        return SingleByteText(characters.first(CutToMaximum(characters.size(), maxLength)), out);
-    }
+        return SingleByteText(bytes, kWindows1252, out);
+    if (bytes[0] == kCompressedMarker[0] && bytes[1] == kCompressedMarker[1])
+        return CompressedText(bytes.subspan(2), maxLength != 0 ? maxLength : kNoMaximum, out);
     Utf16Text(bytes, CutToMaximum(bytes.size() / 2, maxLength), out);
 }
 
@@ -86,13 +137,27 @@ void WriteJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::stri
     }
 }
 
-void WriteJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept
+void WriteJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength, const CTextCodePage &codePage,
+                   std::string &out) noexcept
 {
     try {
-        SingleByteText(bytes.first(CutToMaximum(bytes.size(), maxLength)), out);
+        SingleByteText(bytes.first(CutToMaximum(bytes.size(), maxLength)), codePage, out);
     } catch (const std::bad_alloc &) {
         out.clear();
     }
+}
+
+void WriteJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept
+{
+    WriteJet3Text(bytes, maxLength, kWindows1252, out);
+}
+
+void WriteJetText(JetTextForm form, std::span<const uint8_t> bytes, uint32_t maxLength, std::string &out) noexcept
+{
+    if (form.jet4)
+        WriteJet4Text(bytes, maxLength, out);
+    else
+        WriteJet3Text(bytes, maxLength, form.codePage ? *form.codePage : kWindows1252, out);
 }
 
 std::string DecodeJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept
@@ -102,11 +167,16 @@ std::string DecodeJet4Text(std::span<const uint8_t> bytes, uint32_t maxLength) n
     return text;
 }
 
-std::string DecodeJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept
+std::string DecodeJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength, const CTextCodePage &codePage) noexcept
 {
     std::string text;
-    WriteJet3Text(bytes, maxLength, text);
+    WriteJet3Text(bytes, maxLength, codePage, text);
     return text;
+}
+
+std::string DecodeJet3Text(std::span<const uint8_t> bytes, uint32_t maxLength) noexcept
+{
+    return DecodeJet3Text(bytes, maxLength, kWindows1252);
 }
 
 } // namespace mdb
