@@ -101,6 +101,8 @@ void RepairFieldDescriptor(DescriptorBytes &descriptor, uint8_t version)
         descriptor[kDecimalCountOffset] = 0;
     }
     descriptor[kFlagOffset] = 0;
+    if (HvnIsLevel7Descriptor(descriptor.data()))
+        std::fill_n(descriptor.begin() + HVN_LEVEL7_MARK_OFFSET, HVN_LEVEL7_MARK_SIZE, uint8_t{0});
 }
 
 DescriptorBytes MakeStandInDescriptor(uint32_t length)
