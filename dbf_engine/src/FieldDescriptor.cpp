@@ -55,12 +55,15 @@ bool IsValidFieldName(const uint8_t *name, std::size_t width)
     return true;
 }
 
+int FieldDescriptorTestsPassed(const DescriptorBytes &descriptor, uint8_t version)
+{
+    return int{IsValidFieldName(descriptor.data(), kNameWidth)} +
+           int{IsValidTypeLetter(descriptor[kTypeOffset], version)} + int{FieldLength(descriptor) != 0};
+}
+
 bool ScoreFieldDescriptor(const DescriptorBytes &descriptor, uint8_t version)
 {
-    const int passed = int{IsValidFieldName(descriptor.data(), kNameWidth)} +
-                       int{IsValidTypeLetter(descriptor[kTypeOffset], version)} +
-                       int{FieldLength(descriptor) != 0};
-    return passed >= 2;
+    return FieldDescriptorTestsPassed(descriptor, version) >= 2;
 }
 
 std::string MakeDefaultFieldName()

@@ -56,7 +56,9 @@ inline uint32_t FieldLength(const DescriptorBytes &descriptor) { return HvnField
 // and every byte from that NUL on is NUL. Letters are ASCII; bytes of 0x80 and above are none.
 bool IsValidFieldName(const uint8_t *name, std::size_t width);
 
-// TRUE when at least two of the name test, the type test and the length test pass.
+// How many of the name test, the type test and the length test pass (0 to 3).
+int FieldDescriptorTestsPassed(const DescriptorBytes &descriptor, uint8_t version = 0);
+// TRUE when at least two of the three tests pass.
 bool ScoreFieldDescriptor(const DescriptorBytes &descriptor, uint8_t version = 0);
 
 // Makes the name area a valid field name in place, keeping its length and shape where the

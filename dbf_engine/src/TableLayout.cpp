@@ -13,12 +13,25 @@ bool IsLevel7TypeLetter(uint8_t type)
     return type != 0 && std::strchr(kLevel7TypeLetters, type) != nullptr;
 }
 
-// Whether the first descriptor of the layout is acceptable.
-bool FirstDescriptorAcceptable(engine::CFile64Ex &source, const TableLayout &layout, uint8_t version)
+// How many of the three tests the stored descriptor passes (0 to 3).
+int TestsPassed(const StoredDescriptor &stored, const TableLayout &layout, uint8_t version)
+{
+    if (!layout.IsLevel7()) {
+        DescriptorBytes descriptor{};
+        std::copy_n(stored.bytes.begin(), kDescriptorSize, descriptor.begin());
+        return FieldDescriptorTestsPassed(descriptor, version);
+    }
+    return int{IsValidFieldName(stored.bytes.data(), kLevel7NameWidth)} +
+           int{IsLevel7TypeLetter(stored.bytes[kLevel7TypeOffset])} + int{stored.bytes[kLevel7LengthOffset] != 0};
+}
+
+// How many of the three tests the first descriptor of the layout passes; 0 when the file holds
+// none of its bytes.
+int FirstDescriptorTestsPassed(engine::CFile64Ex &source, const TableLayout &layout, uint8_t version)
 {
     source.Seek(layout.descriptorsStart, engine::CFile64::begin);
     StoredDescriptor stored;
-    return ReadStoredDescriptor(source, layout, stored) > 0 && ScoreStoredDescriptor(stored, layout, version);
+    return ReadStoredDescriptor(source, layout, stored) > 0 ? TestsPassed(stored, layout, version) : 0;
 }
 
 } // namespace
@@ -29,12 +42,15 @@ TableLayout ChooseTableLayout(engine::CFile64Ex &source, const DbfHeader &header
 {
     const uint8_t version = HeaderVersion(header);
     const uint64_t kept = source.GetPosition();
-    const bool standard = FirstDescriptorAcceptable(source, kStandardLayout, version);
-    const bool level7 = FirstDescriptorAcceptable(source, kLevel7Layout, version);
+    const int standard = FirstDescriptorTestsPassed(source, kStandardLayout, version);
+    const int level7 = FirstDescriptorTestsPassed(source, kLevel7Layout, version);
     source.Seek(static_cast<int64_t>(kept), engine::CFile64::begin);
-    if (standard != level7)
-        return level7 ? kLevel7Layout : kStandardLayout;
-    return IsLevel7Version(version) ? kLevel7Layout : kStandardLayout;
+    // The other layout wins only with a descriptor that passes every test where the named
+    // one's is rejected.
+    const auto outweighs = [](int first, int second) { return first == 3 && second < 2; };
+    if (IsLevel7Version(version))
+        return outweighs(standard, level7) ? kStandardLayout : kLevel7Layout;
+    return outweighs(level7, standard) ? kLevel7Layout : kStandardLayout;
 }
 
 std::optional<uint32_t> ExpectedLevel7DescriptorCount(uint32_t headerLength)
@@ -54,15 +70,7 @@ uint32_t ReadStoredDescriptor(engine::CFile64Ex &source, const TableLayout &layo
 
 bool ScoreStoredDescriptor(const StoredDescriptor &stored, const TableLayout &layout, uint8_t version)
 {
-    if (!layout.IsLevel7()) {
-        DescriptorBytes descriptor{};
-        std::copy_n(stored.bytes.begin(), kDescriptorSize, descriptor.begin());
-        return ScoreFieldDescriptor(descriptor, version);
-    }
-    const int passed = int{IsValidFieldName(stored.bytes.data(), kLevel7NameWidth)} +
-                       int{IsLevel7TypeLetter(stored.bytes[kLevel7TypeOffset])} +
-                       int{stored.bytes[kLevel7LengthOffset] != 0};
-    return passed >= 2;
+    return TestsPassed(stored, layout, version) >= 2;
 }
 
 bool StoredLengthCame(const StoredDescriptor &stored, const TableLayout &layout)

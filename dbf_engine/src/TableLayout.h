@@ -23,10 +23,13 @@
 // bytes of its name, its type, length and decimal count, and the level-7 mark); a name longer
 // than 11 characters is logged whole.
 //
-// Which layout a table has: the one whose first descriptor is acceptable; when both first
-// descriptors are, or neither, the one the version byte names. So a level-7 table whose
-// version byte is damaged is still read as one, and a damaged version byte that happens to
-// name level 7 does not hide 32-byte descriptors.
+// Which layout a table has: the one the version byte names, unless the first descriptor of the
+// other layout passes all three tests (name, type, length) where the named layout's first
+// descriptor is rejected. So a level-7 table whose version byte is damaged is still read as
+// one, and a damaged version byte that happens to name level 7 does not hide 32-byte
+// descriptors; the bytes of a damaged first descriptor of one layout seldom pass every test
+// of the other (a valid 32-byte name area at offset 68 would have to hold NULs where a
+// 32-byte descriptor holds its type and length).
 #pragma once
 
 #include "DbfHeader.h"

@@ -195,6 +195,27 @@ TEST_F(Level7TableTest, TheFirstDescriptorsChooseTheLayoutWhereTheVersionByteLie
     EXPECT_EQ(recorder.Descriptors(), (std::vector<std::vector<uint8_t>>{testsupport::MakeDescriptor("NAME", 'C', 10),
                                                                           testsupport::MakeDescriptor("AGE", 'N', 3)}));
     EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{plain.HeaderLength(), 1}}));
+
+    // A dBASE III table whose first descriptor is damaged: the bytes at offset 68 pass two of
+    // the level-7 tests (type 'N' and a length at bytes 100 and 101, inside the third
+    // descriptor's name), not all three, so the table keeps its 32-byte layout and the damaged
+    // descriptor stands in over its bytes.
+    DbfWriter damaged(0x03);
+    damaged.AddField("NAME", 'C', 10).AddField("AGE", 'N', 3).AddField("ABCDN5", 'C', 4);
+    damaged.AddRecord({"Anna", " 31", "x"}).AddRecord({"Bert", "  4", "y"});
+    bytes = damaged.Bytes();
+    const std::vector<uint8_t> rejected = testsupport::MakeDescriptor("1\x01", '#', 0);
+    std::copy(rejected.begin(), rejected.end(), bytes.begin() + 32);
+    DbfRecorder damagedRecorder;
+    ASSERT_EQ(Analyze(dir.Write("damaged3.dbf", bytes), DBFOPT_DEFAULT, &damagedRecorder), 1);
+    const auto descriptors = damagedRecorder.Descriptors();
+    ASSERT_EQ(descriptors.size(), 3u);
+    EXPECT_EQ(HvnFieldLength(descriptors[0].data()), 10u);
+    EXPECT_EQ(descriptors[1], testsupport::MakeDescriptor("AGE", 'N', 3));
+    EXPECT_EQ(descriptors[2], testsupport::MakeDescriptor("ABCDN5", 'C', 4));
+    for (const auto &d : descriptors)
+        EXPECT_FALSE(HvnIsLevel7Descriptor(d.data()));
+    EXPECT_EQ(damagedRecorder.Areas(), (std::vector<RecordArea>{{damaged.HeaderLength(), 2}}));
 }
 
 TEST_F(Level7TableTest, HarbourTypesKeepTheirLetters)
