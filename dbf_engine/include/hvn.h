@@ -62,8 +62,10 @@ static inline int HvnIsVisualFoxProVersion(uint8_t version)
  *   24     4    HVN_LEVEL7_MARK
  *   other       zero
  *
- * The mark tells the caller and RepairFieldValue the dialect of a field even where the
+ * The mark tells the caller the dialect of a field, how its binary bytes read, even where the
  * table's version byte is damaged; descriptors of the other dialects never carry it.
+ * RepairFieldValue needs no more: level 7 writes its text fields (C, D, F, N, L) as the other
+ * dialects do, and binary fields pass it unchanged.
  */
 #define HVN_LEVEL7_MARK "dB07"
 #define HVN_LEVEL7_MARK_OFFSET 24
