@@ -1,5 +1,6 @@
 #include "dbf_repair/DBase.h"
 
+#include "dbf_repair/Level7Values.h"
 #include "dbf_repair/platform/TextDecoder.h"
 #include "frontend_common/FileNameParts.h"
 #include "frontend_common/KestroTypes.h"
@@ -18,6 +19,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -108,11 +110,17 @@ QString UpToNul(const TDBase &db, const char *bytes, std::size_t count)
     return db.DecodeText(bytes, static_cast<std::size_t>(std::find(bytes, bytes + count, '\0') - bytes));
 }
 
-// --- Visual FoxPro binary values -------------------------------------------------------------
+// --- Binary values of Visual FoxPro and Harbour ------------------------------------------------
 
 QString IntegerText(const char *bytes)
 {
     return QString::number(qFromLittleEndian<int32_t>(bytes));
+}
+
+// Harbour's row version: a signed 64-bit count.
+QString Integer64Text(const char *bytes)
+{
+    return QString::number(qFromLittleEndian<int64_t>(bytes));
 }
 
 // Currency: a 64-bit count of 1/10000 units, written exactly with four decimals.
@@ -125,13 +133,10 @@ QString CurrencyText(const char *bytes)
     return units < 0 ? QLatin1Char('-') + text : text;
 }
 
-// Date and time: the Julian day number, then the milliseconds since midnight.
-QString DateTimeText(const char *bytes)
+// A moment from its Julian day number and its milliseconds since midnight (more than a day's
+// carry into the following days); day 0 is no moment.
+QString JulianMomentText(uint64_t day, uint64_t milliseconds)
 {
-    if (std::all_of(bytes, bytes + 8, [](char c) { return c == ' '; }))
-        return {};
-    const uint64_t day = qFromLittleEndian<uint32_t>(bytes);
-    const uint64_t milliseconds = qFromLittleEndian<uint32_t>(bytes + 4);
     if (day == 0)
         return {};
     constexpr uint64_t kDayMs = 86400000;
@@ -143,14 +148,19 @@ QString DateTimeText(const char *bytes)
     return text;
 }
 
+// Date and time: the Julian day number, then the milliseconds since midnight.
+QString DateTimeText(const char *bytes)
+{
+    if (std::all_of(bytes, bytes + 8, [](char c) { return c == ' '; }))
+        return {};
+    return JulianMomentText(qFromLittleEndian<uint32_t>(bytes), qFromLittleEndian<uint32_t>(bytes + 4));
+}
+
 // A double as the shortest text that reads back as the same number, in Python's repr form:
 // positional from 1e-4 up to below 1e16 (always with a decimal part), else with an exponent of
 // at least two digits. The decimal point is QLocale()'s.
-QString DoubleText(const char *bytes)
+QString DoubleText(double value)
 {
-    const uint64_t bits = qFromLittleEndian<uint64_t>(bytes);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
     if (std::isnan(value))
         return QStringLiteral("nan");
     if (std::isinf(value))
@@ -183,6 +193,73 @@ QString DoubleText(const char *bytes)
         shown = QString::fromLatin1(digits.substr(0, split)) + decimalPoint + QString::fromLatin1(digits.substr(split));
     }
     return negative ? QLatin1Char('-') + shown : shown;
+}
+
+// Visual FoxPro's double: little-endian.
+QString DoubleText(const char *bytes)
+{
+    return DoubleText(std::bit_cast<double>(qFromLittleEndian<uint64_t>(bytes)));
+}
+
+// --- dBASE level 7 binary values (Level7Values.h) ----------------------------------------------
+
+QString Level7IntegerText(const char *bytes)
+{
+    const std::optional<int32_t> value = Level7Integer(bytes);
+    return value ? QString::number(*value) : QString();
+}
+
+QString Level7DoubleText(const char *bytes)
+{
+    const std::optional<double> value = Level7Double(bytes);
+    return value ? DoubleText(*value) : QString();
+}
+
+QString Level7TimestampText(const char *bytes)
+{
+    const std::optional<TJulianMoment> moment = Level7Timestamp(bytes);
+    return moment ? JulianMomentText(static_cast<uint64_t>(moment->julianDay), moment->milliseconds) : QString();
+}
+
+// The text of a binary field (hvn.h lists them by dialect); none for a field that is no binary
+// field of its dialect or has another length.
+std::optional<QString> BinaryText(char type, std::size_t length, bool level7, bool visualFoxPro, const char *field)
+{
+    switch (type) {
+    case 'I':
+    case '+':
+        if (length == 4)
+            return level7 ? Level7IntegerText(field) : IntegerText(field);
+        break;
+    case 'O':
+        if (level7 && length == 8)
+            return Level7DoubleText(field);
+        break;
+    case '@':
+        if (length == 8)
+            return level7 ? Level7TimestampText(field) : DateTimeText(field);
+        break;
+    case '=':
+    case 'T':
+        if (!level7 && length == 8)
+            return DateTimeText(field);
+        break;
+    case '^':
+        if (!level7 && length == 8)
+            return Integer64Text(field);
+        break;
+    case 'Y':
+        if (!level7 && length == 8)
+            return CurrencyText(field);
+        break;
+    case 'B':
+        if (visualFoxPro && !level7 && length == 8)
+            return DoubleText(field);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
 }
 
 // Varbinary: every byte as two hex digits, separated by blanks.
@@ -303,34 +380,14 @@ QString CellText(const TDBase &db, uint32_t recNo, int64_t fieldNo, char *field)
     const auto type = static_cast<char>(descriptor[kTypeOffset]);
     const std::size_t length = HvnFieldLength(descriptor.data());
     const bool visualFoxPro = IsVisualFoxPro(db.Header[kVersionOffset]);
-    switch (type) {
-    case 'I':
-        if (length == 4)
-            return IntegerText(field);
-        break;
-    case 'Y':
-        if (length == 8)
-            return CurrencyText(field);
-        break;
-    case 'T':
-        if (length == 8)
-            return DateTimeText(field);
-        break;
-    case 'B':
-        if (visualFoxPro && length == 8)
-            return DoubleText(field);
-        break;
-    case 'V':
-    case 'Q':
-        if (visualFoxPro) {
-            const std::optional<std::string> value = VariableValue(db, recNo, fieldNo, field, length);
-            if (!value)
-                return {};
-            return type == 'V' ? db.DecodeText(value->data(), value->size()) : HexText(value->data(), value->size());
-        }
-        break;
-    default:
-        break;
+    const bool level7 = HvnIsLevel7Descriptor(descriptor.data()) != 0;
+    if (const std::optional<QString> text = BinaryText(type, length, level7, visualFoxPro, field))
+        return *text;
+    if (visualFoxPro && (type == 'V' || type == 'Q')) {
+        const std::optional<std::string> value = VariableValue(db, recNo, fieldNo, field, length);
+        if (!value)
+            return {};
+        return type == 'V' ? db.DecodeText(value->data(), value->size()) : HexText(value->data(), value->size());
     }
     if (IsMemoField(db, descriptor))
         return MemoText(db, descriptor, field);

@@ -18,12 +18,18 @@
 // of the file's header is not used. Record r, field f starts at
 //   DataOffset + r x (1 + FieldEnd(last)) + 1 + FieldEnd(f - 1)      (64-bit, unsigned).
 //
-// The text of a cell, by the descriptor's type letter (byte 11):
-//   I (length 4)        LE int32, as a decimal number
+// The text of a cell, by the descriptor's type letter (byte 11) and the dialect of the field
+// (a descriptor with the level-7 mark of hvn.h is a dBASE level 7 field):
+//   I, + (length 4)     LE int32, as a decimal number (+: Harbour's autoincrement)
 //   Y (length 8)        LE int64 currency in units of 1/10000, with four decimals
-//   T (length 8)        LE int32 Julian day number, LE int32 milliseconds since midnight, as
+//   T, @, = (length 8)  LE int32 Julian day number, LE int32 milliseconds since midnight, as
 //                       "yyyy-MM-dd hh:mm:ss" (".zzz" added when the milliseconds are not
-//                       whole seconds); day 0 or an all-blank field is empty
+//                       whole seconds); day 0 or an all-blank field is empty (@ and =:
+//                       Harbour's timestamp and modification time)
+//   ^ (length 8)        LE int64, Harbour's row version
+//   level 7: I, + (4)   the big-endian forms of Level7Values.h: the integer, the double (O)
+//            O, @ (8)   written as B below, the timestamp (@) as T; all zero bytes are empty
+//                       (Level7Values.h)
 //   B (length 8)        in tables of the Visual FoxPro family (version 0x30, 0x31, 0x32): LE
 //                       double, written as the shortest text that reads back as the same
 //                       number (as Python's repr writes it: "1.5", "100.0", "1e+16",
@@ -41,8 +47,9 @@
 //                       NUL; empty without an open memo file
 //   any other           RepairFieldValue of libHVN.so repairs the bytes in place (dates,
 //                       numbers, logicals); the text up to the first NUL
-// The binary types never reach RepairFieldValue, which would take them for text. An I, Y or
-// T field of another length takes the path of "any other".
+// The binary types never reach RepairFieldValue, which would take them for text. A binary
+// field of another length, or of a type its dialect does not have, takes the path of "any
+// other".
 //
 // A field cut by the end of the file: a character field shows the bytes that exist (the rest
 // blank); any other is empty, since a cut number, date or logical would be another value. A

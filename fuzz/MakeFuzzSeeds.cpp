@@ -230,7 +230,8 @@ int main(int argc, char **argv)
                           robustness::MakeJetDatabase(version, rows));
     databases.Add("empty", {});
     for (const auto &[name, fixture] : {std::pair{"fixture-dbase", robustness::MakeDbaseTable(4)},
-                                        std::pair{"fixture-foxpro", robustness::MakeFoxProTable(4)}})
+                                        std::pair{"fixture-foxpro", robustness::MakeFoxProTable(4)},
+                                        std::pair{"fixture-level7", robustness::MakeLevel7Table(4)}})
         DbfSeeds(tables, values, memos, name, fixture.table, fixture.memo, fixture.memoExtension == ".fpt");
 
     if (argc > 2 && fs::is_directory(argv[2])) {

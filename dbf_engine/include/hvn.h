@@ -48,6 +48,56 @@ static inline int HvnIsVisualFoxProVersion(uint8_t version)
 }
 
 /*
+ * dBASE level 7 tables (version byte 0x04, or 0x8C with a memo file) store 48-byte field
+ * descriptors with names of up to 31 characters, and their binary numbers in a byte order of
+ * their own (HvnIsLevel7Descriptor). AnalyzeTable sends their descriptors in the 32-byte form
+ * all the same:
+ *
+ *   OFFSET SIZE DESCRIPTION
+ *   0      11   the first 11 bytes of the name (NUL-padded; a longer name is cut, and the
+ *               analysis logs it whole)
+ *   11     1    type letter
+ *   16     1    field length
+ *   17     1    decimal count (0 for a character field: level 7 has no longer ones)
+ *   24     4    HVN_LEVEL7_MARK
+ *   other       zero
+ *
+ * The mark tells the caller the dialect of a field, how its binary bytes read, even where the
+ * table's version byte is damaged; descriptors of the other dialects never carry it.
+ * RepairFieldValue needs no more: level 7 writes its text fields (C, D, F, N, L) as the other
+ * dialects do, and binary fields pass it unchanged.
+ */
+#define HVN_LEVEL7_MARK "dB07"
+#define HVN_LEVEL7_MARK_OFFSET 24
+#define HVN_LEVEL7_MARK_SIZE 4
+
+static inline int HvnIsLevel7Descriptor(const uint8_t *descriptor)
+{
+    return memcmp(descriptor + HVN_LEVEL7_MARK_OFFSET, HVN_LEVEL7_MARK, HVN_LEVEL7_MARK_SIZE) == 0;
+}
+
+/*
+ * The binary fields, by type letter and dialect (numbers little-endian unless said otherwise):
+ *
+ *   letter  length  dBASE, FoxPro, Harbour                  dBASE level 7
+ *   I       4       signed integer                          signed integer, big-endian with
+ *                                                           the sign bit flipped (1 is
+ *                                                           80 00 00 01)
+ *   +       4       autoincrement: signed integer           as I
+ *   O       8       (not a type of these dialects)          IEEE double, big-endian, the sign
+ *                                                           bit flipped when positive, every
+ *                                                           bit flipped when negative
+ *   @       8       timestamp (Harbour): Julian day, then   timestamp: milliseconds stored as
+ *                   milliseconds since midnight, as T       O, day 1 being 1 January 0001
+ *   =       8       modification time (Harbour), as @       (not a type of level 7)
+ *   ^       8       row version (Harbour): signed 64 bits   (not a type of level 7)
+ *   T, Y            Visual FoxPro datetime and currency
+ *
+ * A level-7 field of all zero bytes holds no value. RepairFieldValue leaves every binary
+ * field as it is: its caller turns the bytes into a value.
+ */
+
+/*
  * Memo-type fields: the field holds the number of a block of the memo file, where its value
  * lives. Which type letters (descriptor byte 11) those are depends on the table's family:
  *

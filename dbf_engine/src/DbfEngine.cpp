@@ -51,12 +51,19 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
     source.Seek(0, engine::CFile64::begin);
     m_sourceSize = source.GetLength();
     DbfHeader header{};
-    if (source.Read(header.data(), kHeaderSize) < kHeaderSize)
-        return Ending::Silent;
+    // A table that cannot be read says why: the error line, then the run's end.
+    if (source.Read(header.data(), kHeaderSize) < kHeaderSize) {
+        SendError(FormatHvnString(IDS_NO_HEADER, static_cast<unsigned long>(m_sourceSize)));
+        return Ending::Finished;
+    }
 
     FieldList fields;
-    if (!ScanFieldDescriptors(source, header, fields))
-        return Ending::Silent;
+    if (!ScanFieldDescriptors(source, header, fields)) {
+        if (m_scanStopped)
+            return Ending::Silent;
+        SendError(FormatHvnString(IDS_NO_DESCRIPTORS, static_cast<unsigned long>(m_layout.descriptorsStart)));
+        return Ending::Finished;
+    }
     recovered = 1;
     for (const DescriptorBytes &field : fields)
         SendData(CB_FIELD_DESCRIPTOR, field.data());

@@ -12,6 +12,7 @@
 #include "EngineRun.h"
 #include "FieldDescriptor.h"
 #include "RepairOptions.h"
+#include "TableLayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,8 +56,9 @@ protected:
     void ApplyOptions(uint32_t optionWord) override { m_options.SetOptions(optionWord); }
     // The run on the source: opens it (a failed open is reported), reads the header, scans and
     // sends the field descriptors, opens the memo file as the options ask, skips to the first
-    // record, counts the records and sends the record area. Silent when the header or the
-    // descriptors are missing: the run then ends without its final progress report.
+    // record, counts the records and sends the record area. When the header or the
+    // descriptors are missing, the run sends why as an error and ends; a scan stopped before
+    // its first descriptor ends the run silently, without its final progress report.
     Ending RunOnSource(const std::string &sourcePath, uint32_t &recovered) override;
 
 private:
@@ -66,6 +68,8 @@ private:
 
     CRepairOptions m_options;
     uint64_t m_sourceSize = 0; // source file length once open; the progress reports divide by it
+    TableLayout m_layout;      // of the table, once the scan has chosen it
+    bool m_scanStopped = false; // the descriptor scan ended at a stop request
 };
 
 } // namespace dbf

@@ -1,4 +1,5 @@
-// The descriptor scan: reads the field descriptor table from offset 32, accepts each
+// The descriptor scan: reads the field descriptor table in the table's layout (TableLayout.h:
+// 32-byte descriptors from offset 32, or level 7's 48-byte ones from 68), accepts each
 // descriptor that passes two of the three tests, and stops at the first sign that the table
 // has ended. While the header's record length can be trusted (it agrees with the file), a
 // descriptor lost inside the table (zeroed or unreadable) becomes a character field that
@@ -7,6 +8,8 @@
 #include "DbfEngine.h"
 
 #include "File64Ex.h"
+#include "HvnStrings.h"
+#include "TableLayout.h"
 
 #include <optional>
 
@@ -38,6 +41,7 @@ bool PeekByte(engine::CFile64Ex &source, uint8_t &b)
 
 // What the scan knows when it meets a rejected descriptor.
 struct ScanState {
+    TableLayout layout;                     // where the descriptors stand, and how long they are
     uint8_t version = 0;
     uint32_t slots = 0;                     // descriptor places passed, lost ones included
     std::size_t fields = 0;                 // fields accepted
@@ -66,26 +70,26 @@ std::optional<LostDescriptors> MeasureLostDescriptors(engine::CFile64Ex &source,
     LostDescriptors lost;
     uint32_t laterLength = 0;
     uint32_t laterFields = 0;
-    for (uint64_t at = start;; at += kDescriptorSize) {
+    for (uint64_t at = start;; at += state.layout.descriptorSize) {
         if (state.expected && state.slots + lost.slots + laterFields >= *state.expected)
             break;
-        if (state.fields + 1 + laterFields >= kMaxDescriptors || at + kDescriptorSize > state.tableEnd)
+        if (state.fields + 1 + laterFields >= kMaxDescriptors || at + state.layout.descriptorSize > state.tableEnd)
             break;
         source.Seek(static_cast<int64_t>(at), engine::CFile64::begin);
-        DescriptorBytes descriptor{};
-        const uint32_t got = source.Read(descriptor.data(), kDescriptorSize);
-        if (got == 0 || descriptor[0] == kDescriptorTerminator)
+        StoredDescriptor stored;
+        const uint32_t got = ReadStoredDescriptor(source, state.layout, stored);
+        if (got == 0 || stored.bytes[0] == kDescriptorTerminator)
             break;
-        if (!ScoreFieldDescriptor(descriptor, state.version)) {
+        if (!ScoreStoredDescriptor(stored, state.layout, state.version)) {
             if (laterFields > 0)
                 break; // a second run: the table is measured up to it
             ++lost.slots;
         } else {
-            RepairFieldDescriptor(descriptor, state.version);
-            laterLength += got > kLengthOffset ? FieldLength(descriptor) : 0;
+            const DescriptorBytes descriptor = RepairStoredDescriptor(stored, state.layout, state.version);
+            laterLength += StoredLengthCame(stored, state.layout) ? FieldLength(descriptor) : 0;
             ++laterFields;
         }
-        if (got != kDescriptorSize)
+        if (got != state.layout.descriptorSize)
             break;
     }
     source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
@@ -103,8 +107,10 @@ std::optional<LostDescriptors> MeasureLostDescriptors(engine::CFile64Ex &source,
 bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields)
 {
     ScanState state;
+    state.layout = ChooseTableLayout(source, header);
     state.version = HeaderVersion(header);
-    state.expected = ExpectedDescriptorCount(HeaderLength(header));
+    state.expected = state.layout.IsLevel7() ? ExpectedLevel7DescriptorCount(HeaderLength(header))
+                                             : ExpectedDescriptorCount(HeaderLength(header));
     const uint16_t recordLength = HeaderRecordLength(header);
     const bool lengthStopArmed = recordLength != 0;
     // Lost descriptors are measured only by a record length that agrees with the file; the
@@ -113,7 +119,8 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     state.tableEnd = HeaderLength(header) > kHeaderSize ? HeaderLength(header) - 1u : 0u;
 
     fields.clear();
-    source.Seek(static_cast<int64_t>(kHeaderSize), engine::CFile64::begin);
+    m_layout = state.layout;
+    source.Seek(state.layout.descriptorsStart, engine::CFile64::begin);
     bool cancelled = false;
     for (;;) {
         if (QueryCancel() != 0) {
@@ -131,9 +138,9 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
             break;
 
         const uint64_t start = source.GetPosition();
-        DescriptorBytes descriptor{};
-        const uint32_t got = source.Read(descriptor.data(), kDescriptorSize);
-        if (!ScoreFieldDescriptor(descriptor, state.version)) {
+        StoredDescriptor stored;
+        const uint32_t got = ReadStoredDescriptor(source, state.layout, stored);
+        if (!ScoreStoredDescriptor(stored, state.layout, state.version)) {
             const std::optional<LostDescriptors> lost =
                 recordLengthTrusted ? MeasureLostDescriptors(source, start, state, recordLength) : std::nullopt;
             if (!lost) {
@@ -144,17 +151,20 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
             state.fields = fields.size();
             state.slots += lost->slots;
             state.lengthSum += lost->length;
-            source.Seek(static_cast<int64_t>(start + uint64_t{kDescriptorSize} * lost->slots), engine::CFile64::begin);
+            source.Seek(static_cast<int64_t>(start + uint64_t{state.layout.descriptorSize} * lost->slots),
+                        engine::CFile64::begin);
             ReportPosition(source.GetPosition());
             continue;
         }
-        RepairFieldDescriptor(descriptor, state.version);
-        if (got > kLengthOffset)
+        const DescriptorBytes descriptor = RepairStoredDescriptor(stored, state.layout, state.version);
+        if (StoredLengthCame(stored, state.layout))
             state.lengthSum += FieldLength(descriptor);
         fields.push_back(descriptor);
+        if (const std::optional<std::string> name = NameCutByDescriptor(stored, state.layout))
+            SendResourceMessage(CB_LOG_LINE, IDS_LONG_FIELD_NAME, *name);
         state.fields = fields.size();
         ++state.slots;
-        if (got != kDescriptorSize)
+        if (got != state.layout.descriptorSize)
             break; // a descriptor cut off by the end of the file is the last one
         ReportPosition(source.GetPosition());
     }
@@ -163,6 +173,7 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     // damaged to a smaller value, a descriptor the scan could not measure) become a character
     // field at the end, so that the record count and the reader's record layout keep that
     // stride. The position of the source stays where the scan stopped.
+    m_scanStopped = cancelled;
     if (!cancelled && recordLengthTrusted && !fields.empty() && state.lengthSum < recordLength &&
         recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors)
         fields.push_back(MakeStandInDescriptor(recordLength - state.lengthSum));

@@ -55,12 +55,15 @@ bool IsValidFieldName(const uint8_t *name, std::size_t width)
     return true;
 }
 
+int FieldDescriptorTestsPassed(const DescriptorBytes &descriptor, uint8_t version)
+{
+    return int{IsValidFieldName(descriptor.data(), kNameWidth)} +
+           int{IsValidTypeLetter(descriptor[kTypeOffset], version)} + int{FieldLength(descriptor) != 0};
+}
+
 bool ScoreFieldDescriptor(const DescriptorBytes &descriptor, uint8_t version)
 {
-    const int passed = int{IsValidFieldName(descriptor.data(), kNameWidth)} +
-                       int{IsValidTypeLetter(descriptor[kTypeOffset], version)} +
-                       int{FieldLength(descriptor) != 0};
-    return passed >= 2;
+    return FieldDescriptorTestsPassed(descriptor, version) >= 2;
 }
 
 std::string MakeDefaultFieldName()
@@ -101,6 +104,8 @@ void RepairFieldDescriptor(DescriptorBytes &descriptor, uint8_t version)
         descriptor[kDecimalCountOffset] = 0;
     }
     descriptor[kFlagOffset] = 0;
+    if (HvnIsLevel7Descriptor(descriptor.data()))
+        std::fill_n(descriptor.begin() + HVN_LEVEL7_MARK_OFFSET, HVN_LEVEL7_MARK_SIZE, uint8_t{0});
 }
 
 DescriptorBytes MakeStandInDescriptor(uint32_t length)

@@ -36,10 +36,12 @@ using DescriptorBytes = std::array<uint8_t, kDescriptorSize>;
 // The accepted, repaired descriptors of one table, in table order.
 using FieldList = std::vector<DescriptorBytes>;
 
-// Type letters the system knows (upper case only), and those that only tables of the Visual
-// FoxPro family know (W blob, Q varbinary; V varchar is known to both, as dBASE's variable
-// field elsewhere). Which of them are memo fields in which family: HvnIsMemoType (hvn.h).
-inline constexpr char kValidTypeLetters[] = "BCDFGILMNPTVXY";
+// Type letters the system knows (upper case only, with Harbour's binary types + autoincrement,
+// @ timestamp, = modification time and ^ row version), and those that only tables of the
+// Visual FoxPro family know (W blob, Q varbinary; V varchar is known to both, as dBASE's
+// variable field elsewhere). Which of them are memo fields in which family: HvnIsMemoType
+// (hvn.h). Level-7 tables have a set of their own (TableLayout.h).
+inline constexpr char kValidTypeLetters[] = "BCDFGILMNPTVXY+@=^";
 inline constexpr char kVisualFoxProTypeLetters[] = "WQ";
 
 // version: the table's version byte; 0 judges as a table of the dBASE family.
@@ -54,7 +56,9 @@ inline uint32_t FieldLength(const DescriptorBytes &descriptor) { return HvnField
 // and every byte from that NUL on is NUL. Letters are ASCII; bytes of 0x80 and above are none.
 bool IsValidFieldName(const uint8_t *name, std::size_t width);
 
-// TRUE when at least two of the name test, the type test and the length test pass.
+// How many of the name test, the type test and the length test pass (0 to 3).
+int FieldDescriptorTestsPassed(const DescriptorBytes &descriptor, uint8_t version = 0);
+// TRUE when at least two of the three tests pass.
 bool ScoreFieldDescriptor(const DescriptorBytes &descriptor, uint8_t version = 0);
 
 // Makes the name area a valid field name in place, keeping its length and shape where the
@@ -65,7 +69,8 @@ void RepairFieldName(uint8_t *name, std::size_t width);
 std::string MakeDefaultFieldName();
 
 // Name repair; a type letter the table's family does not know becomes 'C' (with decimal count
-// 0, so that its length stays that of its length byte); the flag byte becomes 0.
+// 0, so that its length stays that of its length byte); the flag byte becomes 0, and bytes that
+// read as the level-7 mark (hvn.h) become 0 too, as only the level-7 form carries it.
 void RepairFieldDescriptor(DescriptorBytes &descriptor, uint8_t version = 0);
 
 // A character field with a generated name that stands for the bytes of a lost descriptor:

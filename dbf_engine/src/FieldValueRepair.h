@@ -10,7 +10,10 @@
 //   L     one flag character                  anything but " ?YyNnTtFf" becomes '?'; the
 //                                             rest of the field becomes blanks
 // For D, F and N a blank value stays blank and NUL bytes become blanks. Other types are not
-// changed. Nothing outside the field's length (HvnFieldLength) is written.
+// changed: among them the binary fields of every dialect (hvn.h: I, +, O, @, =, ^, T, Y), whose
+// bytes the caller turns into values, level 7's big-endian ones as the others. Level 7's text
+// fields (C, D, F, N, L) are written as in the other dialects and repaired alike. Nothing
+// outside the field's length (HvnFieldLength) is written.
 #pragma once
 
 #include "RepairOptions.h"

@@ -71,17 +71,26 @@ TEST_F(AnalyzeTableTest, ASoundTableGivesTheWholeSequence)
     EXPECT_EQ(recorder.Areas(), (std::vector<RecordArea>{{97, 3}}));
 }
 
-TEST_F(AnalyzeTableTest, ASourceShorterThanItsHeaderEndsSilently)
+// The error line that ends a run on a table without an acceptable descriptor at offset 32.
+std::string NoDescriptors()
+{
+    return " 56'Field descriptors not found: none that can be read follows the table header at offset 32.' 0:100";
+}
+
+TEST_F(AnalyzeTableTest, ASourceShorterThanItsHeaderSaysSo)
 {
     for (std::size_t size : {0u, 1u, 31u}) {
         const std::string path = dir.Write("short.dbf", std::vector<uint8_t>(size, 0x03));
         DbfRecorder recorder;
         EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0);
-        EXPECT_EQ(Describe(recorder.events), Opening(path)) << size << " bytes";
+        EXPECT_EQ(Describe(recorder.events),
+                  Opening(path) + " 56'The file holds " + std::to_string(size) +
+                      " bytes, fewer than a table header: no field descriptors can be read.' 0:100")
+            << size << " bytes";
     }
 }
 
-TEST_F(AnalyzeTableTest, NoAcceptableDescriptorEndsSilently)
+TEST_F(AnalyzeTableTest, NoAcceptableDescriptorSaysSo)
 {
     struct Case {
         const char *what;
@@ -101,7 +110,7 @@ TEST_F(AnalyzeTableTest, NoAcceptableDescriptorEndsSilently)
         const std::string path = dir.Write("bad.dbf", bytes);
         DbfRecorder recorder;
         EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0) << c.what;
-        EXPECT_EQ(Describe(recorder.events), Opening(path) + " 51") << c.what;
+        EXPECT_EQ(Describe(recorder.events), Opening(path) + " 51" + NoDescriptors()) << c.what;
     }
     // The terminator at offset 32: an empty table of descriptors.
     std::vector<uint8_t> bytes = SoundTable().Bytes();
@@ -109,7 +118,7 @@ TEST_F(AnalyzeTableTest, NoAcceptableDescriptorEndsSilently)
     const std::string path = dir.Write("empty.dbf", bytes);
     DbfRecorder recorder;
     EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 0);
-    EXPECT_EQ(Describe(recorder.events), Opening(path) + " 51");
+    EXPECT_EQ(Describe(recorder.events), Opening(path) + " 51" + NoDescriptors());
 }
 
 std::string OpenErrorText(const std::string &path)
@@ -399,7 +408,10 @@ TEST(HvnMessages, EveryMessageStandsAtItsNumber)
         {15, "Create a split DBF file %s as the field count in the table reaches the maximum allowable value %lu."},
         {16, "Share violation when opening the source file '%s'. Please close any other applications accessing the "
              "file and try again."},
-        {17, ""},
+        {17, "The field name %s is longer than 11 characters: the report shows its first 11."},
+        {18, "The file holds %lu bytes, fewer than a table header: no field descriptors can be read."},
+        {19, "Field descriptors not found: none that can be read follows the table header at offset %lu."},
+        {20, ""},
     };
     for (const auto &[id, text] : messages)
         EXPECT_STREQ(dbf::LoadHvnString(id), text) << id;

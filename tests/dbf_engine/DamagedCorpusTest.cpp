@@ -369,13 +369,18 @@ TEST_F(DamagedCorpus, ACutEndKeepsWhatIsLeft)
                      EXPECT_EQ(damaged.analysis.descriptors[1], cut);
                      EXPECT_EQ(damaged.analysis.areas, (std::vector<RecordArea>{{64 + 20 + 1, 0}}));
                  });
-    // Cut inside the header: nothing is found, and the run ends without its last report.
+    // Cut inside the header: nothing is found, and the run says why before its last report.
     ForEachTable([](std::vector<uint8_t> &bytes, const CorpusCopy &) { bytes.resize(31); },
                  [](const CorpusCopy &, const std::vector<uint8_t> &, const Outcome &, const Outcome &damaged) {
                      EXPECT_EQ(damaged.analysis.result, 0);
                      EXPECT_TRUE(damaged.analysis.descriptors.empty());
                      EXPECT_TRUE(damaged.analysis.areas.empty());
-                     EXPECT_NE(damaged.analysis.events.back().progress, 100);
+                     const auto &events = damaged.analysis.events;
+                     ASSERT_GE(events.size(), 2u);
+                     EXPECT_EQ(events[events.size() - 2].code, CB_DBF_ERROR);
+                     EXPECT_EQ(events[events.size() - 2].text,
+                               "The file holds 31 bytes, fewer than a table header: no field descriptors can be read.");
+                     EXPECT_EQ(events.back().progress, 100);
                  });
 }
 

@@ -122,7 +122,7 @@ TEST(RepairFieldDescriptor, RepairsNameTypeAndFlagAndKeepsTheRest)
     expected[31] = 0;
     EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.end()), expected);
 
-    for (char type : std::string("BCDFGILMNPTVXY")) {
+    for (char type : std::string("BCDFGILMNPTVXY+@=^")) {
         DescriptorBytes valid = Descriptor("A", type, 1);
         dbf::RepairFieldDescriptor(valid);
         EXPECT_EQ(valid[11], static_cast<uint8_t>(type));

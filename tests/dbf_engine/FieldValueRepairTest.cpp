@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct Case {
@@ -146,9 +148,24 @@ TEST(RepairFieldValue, LogicalValues)
 TEST(RepairFieldValue, OtherTypesAndUnusableDescriptorsChangeNothing)
 {
     const std::string raw = std::string("ab\0 \x01\xFF", 6);
-    for (char type : std::string("CMGIBTYP0c")) {
+    for (char type : std::string("CMGIBTYP0c+@=^O")) {
         EXPECT_EQ(Repair(type, raw, DBFOPT_DEFAULT), raw) << type;
     }
+    // Level 7's binary fields (the mark of hvn.h) stay as they are too, whatever their bytes;
+    // its text fields are repaired as in the other dialects.
+    for (char type : std::string("I+O@")) {
+        auto descriptor = testsupport::MakeDescriptor("F", type, 8);
+        std::memcpy(descriptor.data() + HVN_LEVEL7_MARK_OFFSET, HVN_LEVEL7_MARK, HVN_LEVEL7_MARK_SIZE);
+        std::string bytes("\x80\0\0\x01 \x01\xFF\0", 8);
+        const std::string before = bytes;
+        RepairFieldValue(bytes.data(), descriptor.data(), DBFOPT_DEFAULT);
+        EXPECT_EQ(bytes, before) << type;
+    }
+    auto numeric7 = testsupport::MakeDescriptor("F", 'N', 5);
+    std::memcpy(numeric7.data() + HVN_LEVEL7_MARK_OFFSET, HVN_LEVEL7_MARK, HVN_LEVEL7_MARK_SIZE);
+    std::string number = "12   ";
+    RepairFieldValue(number.data(), numeric7.data(), DBFOPT_DEFAULT);
+    EXPECT_EQ(number, "   12");
     std::string field = "abc";
     auto descriptor = testsupport::MakeDescriptor("F", 'N', 0);
     RepairFieldValue(field.data(), descriptor.data(), DBFOPT_DEFAULT);

@@ -208,10 +208,12 @@ bool Matches(char type, bool visualFoxPro, const OracleValue &truth, const QStri
         return (kind == QLatin1String("int") || kind == QLatin1String("float")) &&
                shown.trimmed().toDouble() == QString::fromStdString(truth.value).toDouble();
     case 'I':
+    case '+':
         return kind == QLatin1String("int") && shown == QString::fromStdString(truth.value);
     case 'Y':
         return kind == QLatin1String("decimal") && shown == WithFourDecimals(truth.value);
     case 'T':
+    case '@':
         return null ? shown.isEmpty() : kind == QLatin1String("datetime") && shown == FromIsoDateTime(truth.value);
     case 'B':
         return kind == QLatin1String("float") && shown == QString::fromStdString(truth.value);
@@ -441,6 +443,118 @@ private slots:
         QTest::newRow("B of a dBASE table") << 0x03 << 'B' << QByteArray("       12") << "";
         QTest::newRow("V of a dBASE table") << 0x03 << 'V' << QByteArray("abc") << "";
         QTest::newRow("I of another length") << 0x30 << 'I' << QByteArray("12") << "12";
+        // Harbour's types, in tables of any version: + autoincrement, @ timestamp and = time of
+        // the last change (both as T), ^ row version.
+        QTest::newRow("+ 0") << 0x03 << '+' << raw(LE(0, 4)) << "0";
+        QTest::newRow("+ 1") << 0x03 << '+' << raw(LE(1, 4)) << "1";
+        QTest::newRow("+ 256 (00 01 00 00, no NUL cut)") << 0x03 << '+' << raw(LE(256, 4)) << "256";
+        QTest::newRow("+ 40000") << 0xF5 << '+' << raw(LE(40000, 4)) << "40000";
+        QTest::newRow("+ -1") << 0x03 << '+' << raw(LE(0xFFFFFFFFu, 4)) << "-1";
+        QTest::newRow("+ minimum") << 0x30 << '+' << raw(LE(0x80000000u, 4)) << "-2147483648";
+        QTest::newRow("@ zero timestamp is empty") << 0x03 << '@' << raw(LE(0, 8)) << "";
+        QTest::newRow("@ blank is empty") << 0x03 << '@' << QByteArray(8, ' ') << "";
+        QTest::newRow("@ 2000-01-01 12:34:56.789")
+            << 0x03 << '@' << raw(LE(2451545, 4) + LE(45296789, 4)) << "2000-01-01 12:34:56.789";
+        QTest::newRow("@ day 256") << 0x03 << '@' << raw(LE(2440844, 4) + LE(0, 4)) << "1970-09-14 00:00:00";
+        QTest::newRow("= zero time is empty") << 0x03 << '=' << raw(LE(0, 8)) << "";
+        QTest::newRow("= 2024-02-29 23:59:59")
+            << 0x03 << '=' << raw(LE(2460370, 4) + LE(86399000, 4)) << "2024-02-29 23:59:59";
+        QTest::newRow("^ 0") << 0x03 << '^' << raw(LE(0, 8)) << "0";
+        QTest::newRow("^ 256") << 0x03 << '^' << raw(LE(256, 8)) << "256";
+        QTest::newRow("^ -1") << 0x03 << '^' << raw(LE(~uint64_t{0}, 8)) << "-1";
+        QTest::newRow("^ maximum") << 0x03 << '^' << raw(LE(~uint64_t{0} >> 1, 8)) << "9223372036854775807";
+        QTest::newRow("+ of another length") << 0x03 << '+' << QByteArray("12") << "12";
+    }
+
+    // dBASE level 7 fields, read through the engine (which sends them in the 32-byte form with
+    // the level-7 mark) from a one-field table of the 48-byte layout.
+    void level7BinaryTypesShowTheirValues_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<char>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        const auto raw = [](const std::string &s) { return QByteArray::fromStdString(s); };
+        QTest::newRow("I 0 is 80 00 00 00") << 0x04 << 'I' << QByteArray("\x80\0\0\0", 4) << "0";
+        QTest::newRow("I 1 is 80 00 00 01") << 0x04 << 'I' << QByteArray("\x80\0\0\x01", 4) << "1";
+        QTest::newRow("I 256") << 0x04 << 'I' << raw(DbfWriter::Level7Integer(256)) << "256";
+        QTest::newRow("I -1 is 7F FF FF FF") << 0x04 << 'I' << QByteArray("\x7f\xff\xff\xff", 4) << "-1";
+        QTest::newRow("I maximum") << 0x8C << 'I' << raw(DbfWriter::Level7Integer(2147483647)) << "2147483647";
+        QTest::newRow("I -2147483647") << 0x04 << 'I' << raw(DbfWriter::Level7Integer(-2147483647)) << "-2147483647";
+        QTest::newRow("I blank (all zero) is empty") << 0x04 << 'I' << QByteArray(4, '\0') << "";
+        QTest::newRow("+ 3") << 0x04 << '+' << raw(DbfWriter::Level7Integer(3)) << "3";
+        QTest::newRow("+ 256") << 0x8C << '+' << raw(DbfWriter::Level7Integer(256)) << "256";
+        QTest::newRow("O 1.5") << 0x04 << 'O' << raw(DbfWriter::Level7Double(1.5)) << "1.5";
+        QTest::newRow("O 1.0 is BF F0 00..") << 0x04 << 'O' << QByteArray("\xbf\xf0\0\0\0\0\0\0", 8) << "1.0";
+        QTest::newRow("O -1.0 is 40 0F FF..") << 0x04 << 'O' << QByteArray("\x40\x0f\xff\xff\xff\xff\xff\xff", 8)
+                                             << "-1.0";
+        QTest::newRow("O 0") << 0x04 << 'O' << raw(DbfWriter::Level7Double(0)) << "0.0";
+        QTest::newRow("O -123456.789") << 0x8C << 'O' << raw(DbfWriter::Level7Double(-123456.789)) << "-123456.789";
+        QTest::newRow("O 1e-05") << 0x04 << 'O' << raw(DbfWriter::Level7Double(0.00001)) << "1e-05";
+        QTest::newRow("O blank is empty") << 0x04 << 'O' << QByteArray(8, '\0') << "";
+        QTest::newRow("@ 2000-01-01 12:34:56.789")
+            << 0x04 << '@' << raw(DbfWriter::Level7Timestamp(2451545, 45296789)) << "2000-01-01 12:34:56.789";
+        QTest::newRow("@ 1 January 0001 is 86 400 000 ms")
+            << 0x04 << '@' << raw(DbfWriter::Level7Double(86400000.0)) << "0001-01-01 00:00:00";
+        QTest::newRow("@ 9999-12-31 23:59:59")
+            << 0x8C << '@' << raw(DbfWriter::Level7Timestamp(5373484, 86399000)) << "9999-12-31 23:59:59";
+        QTest::newRow("@ blank is empty") << 0x04 << '@' << QByteArray(8, '\0') << "";
+        QTest::newRow("@ before day 1 is empty") << 0x04 << '@' << raw(DbfWriter::Level7Double(1000.0)) << "";
+        QTest::newRow("@ negative is empty") << 0x04 << '@' << raw(DbfWriter::Level7Double(-86400000.0 * 5)) << "";
+        QTest::newRow("@ with its sign bit left clear") << 0x04 << '@'
+            << raw(std::string("\x42\xcc\x41\x8b\xa9\x9a\0\0", 8)) << "1970-01-01 00:00:00";
+        QTest::newRow("L as in the other dialects") << 0x04 << 'L' << QByteArray("x") << "?";
+        QTest::newRow("N as in the other dialects") << 0x04 << 'N' << QByteArray("12   ") << "   12";
+        QTest::newRow("D as in the other dialects") << 0x04 << 'D' << QByteArray("20231301") << "20230101";
+    }
+    void level7BinaryTypesShowTheirValues()
+    {
+        QFETCH(int, version);
+        QFETCH(char, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        DbfWriter writer(static_cast<uint8_t>(version));
+        writer.WithLevel7Layout().AddField("VALUE", type, static_cast<uint16_t>(bytes.size()));
+        writer.AddRecord({bytes.toStdString()});
+        const QString path = Write(QStringLiteral("seven.dbf"), writer.Bytes());
+        TDBase db;
+        QCOMPARE(AnalyzeInto(db, path), 1);
+        QCOMPARE(db.Fields.size(), std::size_t{1});
+        QVERIFY(HvnIsLevel7Descriptor(db.Fields[0].data()));
+        QCOMPARE(db.DataOffset, int64_t{writer.HeaderLength()});
+        QVERIFY(db.OpenTable(path));
+        QCOMPARE(GetFieldText(db, 0, 0), shown);
+    }
+
+    void level7TablesAreReadWithTheirMemoFile()
+    {
+        // A level-7 table with a memo (0x8C) keeps its memos in a DBT of dBASE IV blocks, and its
+        // autoincrement IDs count 1, 2, 3 whatever its version byte says.
+        MemoWriter memo(MemoWriter::DBase4, 512);
+        DbfWriter writer(0x8C);
+        writer.WithLevel7Layout().AddField("ID", '+', 4).AddField("CUSTOMER_NAME_IN_FULL", 'C', 12).AddField("NOTE", 'M', 10);
+        for (int32_t id = 1; id <= 3; ++id)
+            writer.AddRecord({DbfWriter::Level7Integer(id), "Customer " + std::to_string(id),
+                              MemoWriter::DecimalField(memo.Add("note " + std::to_string(id)), 10)});
+        for (const uint8_t version : {uint8_t{0x8C}, uint8_t{0x00}}) {
+            std::vector<uint8_t> bytes = writer.Bytes();
+            bytes[0] = version;
+            const QString path = Write(QStringLiteral("memo7.dbf"), bytes);
+            Write(QStringLiteral("memo7.dbt"), memo.Bytes());
+            TDBase db;
+            QCOMPARE(AnalyzeInto(db, path), 1);
+            QVERIFY(db.OpenTable(path));
+            QVERIFY(NeedsMemoFile(db));
+            QVERIFY(db.OpenMemo(GetMemoFileName(path, db.Header)));
+            QCOMPARE(db.RecordCount, 3u);
+            QCOMPARE(QString::fromLatin1(reinterpret_cast<const char *>(db.Fields[1].data()), 11),
+                     QStringLiteral("CUSTOMER_NA"));
+            for (uint32_t r = 0; r < 3; ++r) {
+                QCOMPARE(GetFieldText(db, r, 0), QString::number(r + 1));
+                QCOMPARE(GetFieldText(db, r, 1), QStringLiteral("Customer %1  ").arg(r + 1));
+                QCOMPARE(GetFieldText(db, r, 2), QStringLiteral("note %1").arg(r + 1));
+            }
+        }
     }
     void binaryTypesShowTheirValues()
     {
@@ -898,7 +1012,30 @@ private slots:
         const QString corpus = guitest::CorpusDir();
         if (corpus.isEmpty())
             QSKIP("no corpus");
-        const QString path = corpus + QStringLiteral("/dbf/") + table;
+        ReadsAsDbfreadReadsIt(corpus + QStringLiteral("/dbf/") + table);
+    }
+
+    void harbourBinaryTypesReadAsDbfreadReadsThem()
+    {
+        // dbfread knows Harbour's + (autoincrement) and @ (timestamp); its edge values.
+        DbfWriter writer(0x03);
+        writer.AddField("ID", '+', 4).AddField("STAMP", '@', 8).AddField("NAME", 'C', 6);
+        const std::pair<int32_t, std::string> rows[] = {
+            {0, DbfWriter::JulianTimestamp(0, 0)},
+            {1, DbfWriter::JulianTimestamp(2440588, 0)},
+            {256, DbfWriter::JulianTimestamp(2451545, 45296789)},
+            {-1, DbfWriter::JulianTimestamp(2460370, 86399000)},
+            {2147483647, DbfWriter::JulianTimestamp(1721426, 1)},
+        };
+        for (const auto &[id, stamp] : rows)
+            writer.AddRecord({DbfWriter::LittleEndian32(id), stamp, "row"}, id == 256);
+        ReadsAsDbfreadReadsIt(Write(QStringLiteral("harbour.dbf"), writer.Bytes()));
+    }
+
+private:
+    // Every cell of the table, analysed and read as the program does, against dbfread's value.
+    void ReadsAsDbfreadReadsIt(const QString &path)
+    {
         const OracleTable truth = ReadWithDbfread(path);
         if (!truth.available)
             QSKIP("python3-dbfread could not be run");

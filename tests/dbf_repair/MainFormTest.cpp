@@ -525,6 +525,52 @@ private slots:
             QCOMPARE(Modals().shown.size(), 2);
     }
 
+    void aDbase7TableIsRepaired()
+    {
+        // A healthy level-7 table through the whole road with the real engine: its records in
+        // the report, its autoincrement IDs counting 1, 2, 3, its long field name in the log.
+        testsupport::DbfWriter writer(0x04);
+        writer.WithLevel7Layout().AddField("ID", '+', 4).AddField("CUSTOMER_NAME_IN_FULL", 'C', 10);
+        for (int32_t id = 1; id <= 3; ++id)
+            writer.AddRecord({testsupport::DbfWriter::Level7Integer(id), "Customer " + std::to_string(id)});
+        const QString table = WorkFile(QStringLiteral("customers.dbf"));
+        WriteFile(table, writer.Bytes());
+        QStringList titles, ids;
+        Modals().handler = ThroughReport({}, [&](QDialog &dialog) {
+            if (qobject_cast<TReportForm *>(&dialog) == nullptr)
+                return;
+            auto *list = Child<TReportList>(&dialog, "ReportList");
+            titles = HeaderTexts(list->model());
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                ids << Cell(list, row, 1);
+        });
+        auto window = std::make_unique<TMainForm>(Arguments({QStringLiteral("-E"), table}), FakeHooks(false));
+        QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(0));
+        QCOMPARE(titles, (QStringList{SpecConsts::SRecordNo, QStringLiteral("ID"), QStringLiteral("CUSTOMER_NA")}));
+        QCOMPARE(ids, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QVERIFY(window->LogLines().contains(QStringLiteral(
+            "The field name CUSTOMER_NAME_IN_FULL is longer than 11 characters: the report shows its first 11.")));
+    }
+
+    void anUnreadableTableSaysWhyItFailed()
+    {
+        // No field descriptor anywhere: the engine's reason stands between separators, before
+        // the failure line.
+        const QString table = WorkFile(QStringLiteral("zeros.dbf"));
+        WriteFile(table, std::vector<uint8_t>(200, 0));
+        Dialogs::QueueAnswer(Dialogs::Button::Ok); // "Fail to repair file"
+        auto window = std::make_unique<TMainForm>(Arguments({QStringLiteral("-E"), table}), FakeHooks(false));
+        QCOMPARE(window->CommandLineExitStatus(), std::optional<int>(1));
+        const QStringList log = window->LogLines();
+        const qsizetype at = log.indexOf(QStringLiteral(
+            "Field descriptors not found: none that can be read follows the table header at offset 32."));
+        QVERIFY2(at > 0, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.at(at - 1), Texts::SSeparatorLine);
+        QCOMPARE(log.at(at + 1), Texts::SSeparatorLine);
+        QCOMPARE(log.last(), QStringLiteral("Fail to repair file '%1'!").arg(table));
+        guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("failure-reason"));
+    }
+
     // --- The overwrite prompt ------------------------------------------------------------------
 
     void overwritePrompt_data()

@@ -343,6 +343,41 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
     }
 
+    void theReportOfADbase7Table()
+    {
+        // Level 7: autoincrement IDs, a double, a timestamp and a name longer than 11 characters,
+        // whose column shows its first 11.
+        DbfWriter writer(0x04);
+        writer.WithLevel7Layout()
+            .AddField("ID", '+', 4)
+            .AddField("CUSTOMER_NAME", 'C', 12)
+            .AddField("BALANCE", 'O', 8)
+            .AddField("LAST_VISIT", '@', 8);
+        for (int32_t id = 1; id <= 3; ++id)
+            writer.AddRecord({DbfWriter::Level7Integer(id), "Customer " + std::to_string(id),
+                              DbfWriter::Level7Double(id * -10.5), DbfWriter::Level7Timestamp(2460000 + id, 3600000)});
+        const QString path = Write(QStringLiteral("customers.dbf"), writer.Bytes());
+        TDBase db;
+        const QByteArray source = QFile::encodeName(path);
+        QCOMPARE(Ulvane::RunEngine(&AnalyzeTable, HVN_BLOCK_MASK, source.constData(), 0, db.Options, "", &FeedReader, &db),
+                 1);
+        QVERIFY(db.OpenTable(path));
+        TReportForm form(nullptr, path, db);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QAbstractItemModel *model = ListOf(form)->model();
+        QCOMPARE(Captions(*model), (QStringList{QStringLiteral("Record No."), QStringLiteral("ID"),
+                                                QStringLiteral("CUSTOMER_NA"), QStringLiteral("BALANCE"),
+                                                QStringLiteral("LAST_VISIT")}));
+        QCOMPARE(model->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(model->data(model->index(r, 1)).toString(), QString::number(r + 1));
+            QCOMPARE(model->data(model->index(r, 3)).toString(), QString::number((r + 1) * -10.5, 'f', 1));
+        }
+        QCOMPARE(model->data(model->index(0, 4)).toString(), QStringLiteral("2023-02-25 01:00:00"));
+        guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("dbase7-records"));
+    }
+
     void theReportOfACorpusTable()
     {
         const QString corpus = guitest::CorpusDir();

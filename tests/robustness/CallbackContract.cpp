@@ -15,6 +15,12 @@ const char kDbfAnalyzing[] = "Analyzing the source file ...";
 const char kDbfOpenError[] = "Error 1: Cannot open the file to be repaired. ";
 const char kDbfGeneralError[] = "Error 2: General error. ";
 const char kDbfUnknownError[] = "Error 3: Unknown error.";
+// Why a table cannot be read, sent as an error before any descriptor.
+const char kDbfNoHeader[] = "The file holds ";
+const char kDbfNoDescriptors[] = "Field descriptors not found: ";
+// A level-7 field name longer than the 32-byte descriptor holds, logged during the scan.
+const char kDbfLongNameStart[] = "The field name ";
+const char kDbfLongNameEnd[] = " is longer than 11 characters: the report shows its first 11.";
 const char kDbfShareViolation[] = "Share violation when opening the source file '";
 // Access engine texts.
 const char kMdbAnalyzing[] = "Analyzing the source file...";
@@ -26,7 +32,8 @@ const char kMdbDaoError[] = "Error 4: DAO error. ";
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kRecordAreaSize = 12;
 constexpr std::size_t kMaxDescriptors = 2046;
-const char kValidTypeLetters[] = "BCDFGILMNPTVXYWQ"; // W and Q only in Visual FoxPro tables
+// W and Q only in Visual FoxPro tables, O only in dBASE level 7 ones.
+const char kValidTypeLetters[] = "BCDFGILMNPTVXY+@=^WQO";
 
 bool StartsWith(const std::string &text, const char *prefix)
 {
@@ -226,6 +233,10 @@ std::string ContractRecorder::CheckDbf(int32_t result) const
                 return "more than 2046 descriptors";
             break;
         case CB_LOG_LINE:
+            if (fields == 0 && addLine == 0 && StartsWith(e.text, kDbfLongNameStart) &&
+                e.text.size() > std::strlen(kDbfLongNameEnd) &&
+                e.text.compare(e.text.size() - std::strlen(kDbfLongNameEnd), std::string::npos, kDbfLongNameEnd) == 0)
+                break;
             if (addLine != 0 || fields == 0 || !StartsWith(e.text, "Add ") || e.text.size() < 13 ||
                 e.text.compare(e.text.size() - 9, 9, " records.") != 0)
                 return Describe(i, e) + ": an unexpected log line";
@@ -237,6 +248,10 @@ std::string ContractRecorder::CheckDbf(int32_t result) const
             recordArea = i;
             break;
         case CB_DBF_ERROR:
+            if ((StartsWith(e.text, kDbfNoHeader) || StartsWith(e.text, kDbfNoDescriptors)) && fields == 0) {
+                error = i;
+                break;
+            }
             if (!StartsWith(e.text, kDbfGeneralError) && e.text != kDbfUnknownError)
                 return Describe(i, e) + ": an unexpected error text";
             error = i;

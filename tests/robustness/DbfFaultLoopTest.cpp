@@ -42,7 +42,7 @@ TEST_F(DbfFaultLoop, FixturesEndCleanlyWhateverReadFails)
     const struct {
         const char *name;
         DbfFixture fixture;
-    } cases[] = {{"dbase", MakeDbaseTable(6)}, {"foxpro", MakeFoxProTable(4)},
+    } cases[] = {{"dbase", MakeDbaseTable(6)}, {"foxpro", MakeFoxProTable(4)}, {"level7", MakeLevel7Table(5)},
                  {"dbase-end-padding", WithEndPadding(MakeDbaseTable(6))},
                  {"dbase-zeroed-memo", WithZeroedMemo(MakeDbaseTable(6))}};
     for (const auto &c : cases) {

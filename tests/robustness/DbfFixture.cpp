@@ -64,4 +64,24 @@ DbfFixture MakeFoxProTable(uint32_t recordCount)
     return Finish(table, recordCount, memo, ".fpt");
 }
 
+DbfFixture MakeLevel7Table(uint32_t recordCount)
+{
+    DbfWriter table(0x8C);
+    table.WithLevel7Layout()
+        .AddField("ID", '+', 4)
+        .AddField("CUSTOMER_NAME", 'C', 14)
+        .AddField("RATE", 'O', 8)
+        .AddField("STAMP", '@', 8)
+        .AddField("NOTES", 'M', 10);
+    MemoWriter memo(MemoWriter::DBase4, 512);
+    for (uint32_t r = 0; r < recordCount; ++r) {
+        const uint32_t block = memo.Add(MemoText(r));
+        table.AddRecord({DbfWriter::Level7Integer(static_cast<int32_t>(r + 1)), "Customer" + std::to_string(r),
+                         DbfWriter::Level7Double(r * 1.25 - 2), DbfWriter::Level7Timestamp(2451545 + r, r * 1000),
+                         MemoWriter::DecimalField(block, 10)},
+                        r == 1);
+    }
+    return Finish(table, recordCount, memo, ".dbt");
+}
+
 } // namespace robustness

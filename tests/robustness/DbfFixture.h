@@ -25,5 +25,9 @@ DbfFixture MakeDbaseTable(uint32_t recordCount);
 // A FoxPro table (version 0xF5) with NAME C12, COUNT N5, NOTES M4 and its FPT memo (64-byte
 // blocks, block numbers as 4-byte binary numbers).
 DbfFixture MakeFoxProTable(uint32_t recordCount);
+// A dBASE level 7 table (version 0x8C: 68-byte header, 48-byte descriptors) with ID +4 (1, 2,
+// ...), CUSTOMER_NAME C14 (a name longer than 11 characters), RATE O8, STAMP @8, NOTES M10 and
+// its DBT memo (dBASE IV blocks of 512 bytes, block numbers as decimal text).
+DbfFixture MakeLevel7Table(uint32_t recordCount);
 
 } // namespace robustness

@@ -1,6 +1,7 @@
 #include "DbfWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 namespace testsupport {
@@ -47,10 +48,17 @@ DbfWriter &DbfWriter::WithCodePage(uint8_t mark)
     return *this;
 }
 
+DbfWriter &DbfWriter::WithLevel7Layout(uint16_t propertiesSize)
+{
+    m_level7 = true;
+    m_propertiesSize = propertiesSize;
+    return *this;
+}
+
 uint16_t DbfWriter::HeaderLength() const
 {
-    return static_cast<uint16_t>(32 + 32 * m_fields.size() + 1 + (m_padAfterTerminator ? 1 : 0) +
-                                 (m_foxProBlock ? 263 : 0));
+    return static_cast<uint16_t>(TerminatorOffset() + 1 + (m_padAfterTerminator ? 1 : 0) + (m_foxProBlock ? 263 : 0) +
+                                 m_propertiesSize);
 }
 
 uint16_t DbfWriter::RecordLength() const
@@ -64,6 +72,16 @@ uint16_t DbfWriter::RecordLength() const
 std::vector<uint8_t> DbfWriter::Descriptor(std::size_t i) const
 {
     const Field &f = m_fields.at(i);
+    if (m_level7) {
+        std::vector<uint8_t> d(48, 0);
+        std::copy_n(f.name.begin(), std::min<std::size_t>(f.name.size(), 32), d.begin());
+        d[32] = static_cast<uint8_t>(f.type);
+        d[33] = static_cast<uint8_t>(f.length);
+        d[34] = f.decimals;
+        if (f.type == '+')
+            PutLE32(d, 40, 1);
+        return d;
+    }
     if (f.type == 'C' && f.length > 255)
         return MakeDescriptor(f.name, f.type, static_cast<uint8_t>(f.length & 0xFF), static_cast<uint8_t>(f.length >> 8));
     return MakeDescriptor(f.name, f.type, static_cast<uint8_t>(f.length), f.decimals);
@@ -80,11 +98,17 @@ std::vector<uint8_t> DbfWriter::Bytes() const
     PutLE16(bytes, 8, HeaderLength());
     PutLE16(bytes, 10, RecordLength());
     bytes[29] = m_codePage;
+    if (m_level7) {
+        static constexpr char kLanguageDriver[] = "DBWINUS0";
+        bytes.resize(68, 0);
+        std::copy_n(kLanguageDriver, sizeof kLanguageDriver - 1, bytes.begin() + 32);
+    }
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         const std::vector<uint8_t> d = Descriptor(i);
         bytes.insert(bytes.end(), d.begin(), d.end());
     }
     bytes.push_back(0x0D);
+    bytes.resize(bytes.size() + m_propertiesSize, 0);
     if (m_padAfterTerminator)
         bytes.push_back(0x00);
     if (m_foxProBlock)
@@ -94,6 +118,57 @@ std::vector<uint8_t> DbfWriter::Bytes() const
     if (m_endOfFileMark)
         bytes.push_back(0x1A);
     return bytes;
+}
+
+std::string DbfWriter::LittleEndian32(int32_t value)
+{
+    std::string bytes(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+std::string DbfWriter::LittleEndian64(int64_t value)
+{
+    std::string bytes(8, '\0');
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
+    return bytes;
+}
+
+std::string DbfWriter::JulianTimestamp(uint32_t julianDay, uint32_t milliseconds)
+{
+    return LittleEndian32(static_cast<int32_t>(julianDay)) + LittleEndian32(static_cast<int32_t>(milliseconds));
+}
+
+namespace {
+
+std::string BigEndian(uint64_t value, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(value >> (8 * (size - 1 - i)));
+    return bytes;
+}
+
+} // namespace
+
+std::string DbfWriter::Level7Integer(int32_t value)
+{
+    return BigEndian(static_cast<uint32_t>(value) ^ 0x80000000u, 4);
+}
+
+std::string DbfWriter::Level7Double(double value)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    constexpr uint64_t kSign = uint64_t{1} << 63;
+    return BigEndian((bits & kSign) != 0 ? ~bits : bits | kSign, 8);
+}
+
+std::string DbfWriter::Level7Timestamp(int64_t julianDay, uint32_t milliseconds)
+{
+    constexpr int64_t kJulianDayOfDayZero = 1721425; // 31 December 0000
+    return Level7Double(static_cast<double>((julianDay - kJulianDayOfDayZero) * 86400000 + milliseconds));
 }
 
 std::vector<uint8_t> MakeDescriptor(const std::string &name, char type, uint8_t length, uint8_t decimals)

@@ -20,6 +20,16 @@
 //   (263 zero bytes with the FoxPro block)
 //   H             R     records: ' ' or '*', then the fields
 //   end           1     0x1A end-of-file mark (unless turned off)
+//
+// With the dBASE level 7 layout (WithLevel7Layout; version 0x04, or 0x8C with a memo):
+//   0             32    as above; H = 68 + 48 x fields + 1 (+ the field properties)
+//   32            32    language driver name "DBWINUS0", NUL-padded
+//   64            4     zero
+//   68 + 48 i     48    field descriptor i: name (32, NUL-padded), type, length, decimal count,
+//                       5 zero, next autoincrement value (LE, 1 for a + field), 4 zero
+//   68 + 48 n     1     0x0D terminator
+//   (the field properties: as many bytes as given, zero)
+// Binary values go into AddRecord as the bytes of their field (the encoders below).
 #pragma once
 
 #include <cstddef>
@@ -44,6 +54,9 @@ public:
     DbfWriter &WithPadAfterTerminator(bool on = true);
     // The code-page mark of header byte 29 (0x03 Windows-1252, 0x65 CP866, ...).
     DbfWriter &WithCodePage(uint8_t mark);
+    // The header and the 48-byte descriptors of dBASE level 7, and the field properties
+    // structure behind the terminator (propertiesSize zero bytes, counted in the header length).
+    DbfWriter &WithLevel7Layout(uint16_t propertiesSize = 0);
 
     std::vector<uint8_t> Bytes() const;
 
@@ -51,10 +64,24 @@ public:
     uint16_t RecordLength() const;
     std::size_t FieldCount() const { return m_fields.size(); }
     static std::size_t DescriptorOffset(std::size_t i) { return 32 + 32 * i; }
-    std::size_t TerminatorOffset() const { return DescriptorOffset(m_fields.size()); }
+    // Where descriptor i stands in this table's layout.
+    std::size_t DescriptorAt(std::size_t i) const { return m_level7 ? 68 + 48 * i : DescriptorOffset(i); }
+    std::size_t TerminatorOffset() const { return DescriptorAt(m_fields.size()); }
 
-    // The 32 bytes of descriptor i as written.
+    // The bytes of descriptor i as written (32, or 48 in the level 7 layout).
     std::vector<uint8_t> Descriptor(std::size_t i) const;
+
+    // Field bytes of the binary types. Little-endian: Visual FoxPro's and Harbour's I, +, T,
+    // @, =, ^ (a Julian day number and milliseconds since midnight for the timestamps).
+    static std::string LittleEndian32(int32_t value);
+    static std::string LittleEndian64(int64_t value);
+    static std::string JulianTimestamp(uint32_t julianDay, uint32_t milliseconds);
+    // Level 7: I and + big-endian with the sign bit flipped; O big-endian with the sign bit
+    // flipped when positive and every bit flipped when negative; @ the milliseconds since the
+    // start of 31 December 0000 (day 0 of the count) stored as O.
+    static std::string Level7Integer(int32_t value);
+    static std::string Level7Double(double value);
+    static std::string Level7Timestamp(int64_t julianDay, uint32_t milliseconds);
 
 private:
     struct Field {
@@ -69,6 +96,8 @@ private:
     bool m_padAfterTerminator = false;
     bool m_endOfFileMark = true;
     uint8_t m_codePage = 0;
+    bool m_level7 = false;
+    uint16_t m_propertiesSize = 0;
     std::vector<Field> m_fields;
     std::vector<std::string> m_records; // deletion byte and field bytes
 };
