@@ -23,6 +23,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <unistd.h>
@@ -182,6 +187,62 @@ private slots:
         guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("launcher"));
     }
 
+    // With a dark palette the links are drawn in its link colour, which reads on its window
+    // (the fixed blue they once had stood at 1.1 : 1 there); a palette changed while the
+    // window is open recolours them too.
+    void aboutPageLinksReadOnADarkPalette()
+    {
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+        dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
+        QApplication::setPalette(dark);
+
+        TMainForm form(nullptr, m_suite->launcher());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier); // "&About"
+        // The relative luminance and contrast ratio of WCAG 2.
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const auto drawnColours = [](QLabel *label) {
+            QSet<QRgb> colours;
+            const QImage image = label->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y) & 0xFFFFFFu);
+            return colours;
+        };
+        for (const char *link : {"labHomepage", "labEmail"}) {
+            auto *label = Find<QLabel>(&form, link);
+            QCOMPARE(label->palette().color(label->foregroundRole()), dark.color(QPalette::Link));
+            const QSet<QRgb> colours = drawnColours(label);
+            QVERIFY2(colours.contains(dark.color(QPalette::Link).rgb() & 0xFFFFFFu), link); // the underline
+            QVERIFY2(!colours.contains(0x0000FFu), link);
+            QVERIFY(contrast(dark.color(QPalette::Link), dark.color(QPalette::Window)) >= 4.5);
+        }
+        guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("about page dark palette"));
+
+        // The user changes the palette while the window is open.
+        QPalette other = dark;
+        other.setColor(QPalette::Link, QColor(0xFF, 0xC0, 0x60));
+        QApplication::setPalette(other);
+        auto *homepage = Find<QLabel>(&form, "labHomepage");
+        QTRY_VERIFY(drawnColours(homepage).contains(QColor(0xFF, 0xC0, 0x60).rgb() & 0xFFFFFFu));
+    }
+
     void aboutPage()
     {
         TMainForm form(nullptr, m_suite->launcher());
@@ -201,7 +262,7 @@ private slots:
         for (const char *link : {"labHomepage", "labEmail"}) {
             auto *label = Find<QLabel>(&form, link);
             QVERIFY(label->font().underline());
-            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+            QCOMPARE(label->foregroundRole(), QPalette::Link);
             QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
