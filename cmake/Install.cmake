@@ -6,7 +6,8 @@
 #   MRV/MRV             Access repair       MRV/libMRV.so     its engine   MRV/MRV.hlp
 #   HVN/hvn-report, MRV/mrv-report          the engines' command-line front ends, for scripts
 #
-# and the launcher's desktop entry and icon under share/ of DIR. The programs keep the RPATH
+# and the launcher's desktop entry and icon under share/ of DIR, and uninstall.sh, which removes
+# what the install laid out (cmake/InstallDesktop.cmake). The programs keep the RPATH
 # $ORIGIN and their immediate binding from suite_add_program (cmake/Programs.cmake), the tools
 # theirs from tools/CMakeLists.txt, so the installed tree runs from wherever it lies, with no other file.
 install(TARGETS Sondrake RUNTIME DESTINATION .)
@@ -28,23 +29,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/launcher/resources/icon-128.png
         DESTINATION share/icons/hicolor/128x128/apps RENAME sondrake.png)
 
 # The desktop entry names the installed launcher, so it is written at install time, when the
-# prefix is known. The Exec key is a quoted command line (freedesktop.org desktop entries): inside
-# the quotes '\', '"', '`' and '$' take a backslash, '%' is doubled, and then the key's own
-# string escapes double every backslash.
-set(SUITE_DESKTOP_TEMPLATE ${PROJECT_SOURCE_DIR}/launcher/sondrake.desktop.in)
-install(CODE "set(SUITE_DESKTOP_TEMPLATE \"${SUITE_DESKTOP_TEMPLATE}\")")
-install(CODE [[
-  set(launcher "${CMAKE_INSTALL_PREFIX}/Sondrake")
-  string(REPLACE "\\" "\\\\" quoted "${launcher}")
-  string(REPLACE "\"" "\\\"" quoted "${quoted}")
-  string(REPLACE "`" "\\`" quoted "${quoted}")
-  string(REPLACE "$" "\\$" quoted "${quoted}")
-  string(REPLACE "%" "%%" quoted "${quoted}")
-  string(REPLACE "\\" "\\\\" quoted "${quoted}")
-  string(REPLACE "\n" "\\n" quoted "${quoted}")
-  set(SONDRAKE_EXEC "\"${quoted}\"")
-  set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/sondrake.desktop")
-  message(STATUS "Installing: ${entry}")
-  configure_file("${SUITE_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
-]])
+# prefix is known; so is the uninstaller, which lists what the install laid out. An install
+# without DESTDIR into a prefix inside the user's home (the README's) also puts the entry and
+# the icons where the desktop looks, under $XDG_DATA_HOME (~/.local/share when unset), and links
+# Sondrake, HVN and MRV into ~/.local/bin; cmake/InstallDesktop.cmake says how.
+option(SUITE_USER_DESKTOP_INTEGRATION
+       "An install into a prefix inside $HOME (no DESTDIR) also adds the desktop entry and icons under XDG_DATA_HOME and links in ~/.local/bin"
+       ON)
+install(CODE "
+  set(SUITE_DESKTOP_TEMPLATE [[${PROJECT_SOURCE_DIR}/launcher/sondrake.desktop.in]])
+  set(SUITE_USER_DESKTOP_INTEGRATION ${SUITE_USER_DESKTOP_INTEGRATION})
+")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallDesktop.cmake)

@@ -10,6 +10,7 @@
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -53,6 +54,12 @@ const QTime kPickerTime(10, 21, 3);
 
 // Rows found during a search reach the list at most this often, in one insertion each.
 constexpr int kRowFlushIntervalMs = 50;
+
+// The window's sizes as designed, where the screen has the room (FitToScreen), and the room
+// left for its frame, which is not known before it is shown.
+constexpr QSize kDesignedMinimumSize(640, 480);
+constexpr QSize kDesignedSize(640, 520);
+constexpr QSize kFrameRoom(16, 48);
 
 // The items of AttrBox, in order, and the attribute each stands for.
 struct AttributeItem {
@@ -102,8 +109,6 @@ TSearchForm::TSearchForm(QWidget *parent)
     Q_INIT_RESOURCE(frontend_common);
     setObjectName(QStringLiteral("SearchForm"));
     setSizeGripEnabled(true);
-    setMinimumSize(640, 480);
-    resize(640, 520);
 
     auto *windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(6, 6, 6, 0);
@@ -186,21 +191,30 @@ TSearchForm::TSearchForm(QWidget *parent)
 
     FormCreate();
 
+    FitToScreen();
+}
+
+void TSearchForm::FitToScreen()
+{
+    // The room the window may take: the available area of the screen it comes up on, less what
+    // its frame takes (not known before it is shown). At a large scale (QT_SCALE_FACTOR=2 on a
+    // 1280 x 1024 screen leaves 640 x 512) the designed sizes do not fit, and the window takes
+    // the room there is, down to its status line.
+    const QScreen *screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), kDesignedSize);
+    const QSize room = (available.size() - kFrameRoom).expandedTo(QSize(1, 1));
+    setMinimumSize(kDesignedMinimumSize.boundedTo(room));
+
     // Wide enough that the list shows all its columns without scrolling: the columns, the
-    // list's frame and vertical scroll bar, the window's margins; never wider than the screen.
+    // list's frame and vertical scroll bar, the window's margins.
     int columnsWidth = 0;
     for (int column = 0; column < TFoundFilesModel::ColumnCount; ++column)
         columnsWidth += fl->columnWidth(column);
-    const QMargins margins = windowLayout->contentsMargins();
-    int wantedWidth = columnsWidth + 2 * fl->frameWidth() + fl->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
-                      + margins.left() + margins.right();
-    const QScreen *screen = QApplication::primaryScreen();
-    if (screen != nullptr)
-        wantedWidth = std::min(wantedWidth, screen->availableGeometry().width());
-    resize(std::max(width(), wantedWidth), height());
-
-    if (screen != nullptr)
-        move(screen->availableGeometry().center() - rect().center());
+    const QMargins margins = layout()->contentsMargins();
+    const int wantedWidth = columnsWidth + 2 * fl->frameWidth() + fl->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                            + margins.left() + margins.right();
+    resize(QSize(std::max(kDesignedSize.width(), wantedWidth), kDesignedSize.height()).boundedTo(room));
+    move(available.center() - rect().center());
 }
 
 TSearchForm::~TSearchForm() = default;

@@ -120,6 +120,9 @@ private:
     std::variant<TSearchCriteria, QString> ReadCriteria() const;
 
     void FormCreate();
+    // The first size and the minimum size: 640 x 520 (wide enough for every column) and
+    // 640 x 480, within the available area of the screen, also at a large scale.
+    void FitToScreen();
     QWidget *BuildGeneralPage();
     QWidget *BuildDateTimePage();
     QWidget *BuildSizeAttributesPage();

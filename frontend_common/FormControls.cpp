@@ -72,9 +72,9 @@ void MakeLink(QLabel *label, std::function<void()> onClick)
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(palette);
+    // The palette's own link colour, whatever the palette: a fixed blue is unreadable on a dark
+    // window, and a role (not a colour copied now) follows a palette the user changes later.
+    label->setForegroundRole(QPalette::Link);
     label->setCursor(Qt::PointingHandCursor);
 }
 

@@ -26,8 +26,9 @@ QPushButton *NewButton(const QString &name, const QString &caption, QWidget *par
 
 QCheckBox *NewCheckBox(const QString &name, const QString &caption, QWidget *parent);
 
-// The link labels of the About page: blue, underlined, the hand cursor; a click with the left
-// button calls onClick (the window opens the address through its own hook).
+// The link labels of the About page: in the palette's link colour (QPalette::Link, so a dark
+// palette gives a light link), underlined, the hand cursor; a click with the left button calls
+// onClick (the window opens the address through its own hook).
 void MakeLink(QLabel *label, std::function<void()> onClick);
 
 // The About page's title: bold, half as large again as the page's own font.

@@ -6,29 +6,26 @@
 // "rtlfbd.jpg", and markup that Qt would take for rich text (a tool tip that looks like HTML
 // is rendered as HTML, and an <img> in it makes Qt read the file it names). So:
 //
-//  - Escaped writes every control character visibly: C0 controls, DEL, C1 controls, the line
-//    and paragraph separators and the bidirectional controls become "\n", "\r", "\t" or "\xHH"
-//    (below U+0100) and "\uHHHH" (above). Everything else stays as it is.
+//  - Escaped writes every control character visibly, by the rule the report tools follow too
+//    (ControlCharacters.h): C0 controls, DEL, C1 controls, the line and paragraph separators
+//    and the bidirectional controls become "\n", "\r", "\t" or "\xHH" (below U+0100) and
+//    "\uHHHH" (above). Everything else stays as it is.
 //  - ToolTip is the tool tip of such a text: escaped, then HTML-escaped inside a fixed
 //    rich-text wrapper, so Qt never has to guess whether it is markup and shows it as text.
 //
 // Header only, Qt Core only: the DBF record reader, which has no window, uses it too.
 #pragma once
 
+#include "frontend_common/ControlCharacters.h"
+
 #include <QString>
+
+#include <string>
 
 namespace ShownText {
 
 // True for the characters Escaped writes as an escape.
-inline bool IsControl(char16_t unit)
-{
-    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) // C0, DEL, C1
-        || unit == 0x2028 || unit == 0x2029               // line and paragraph separators
-        || unit == 0x061C                                 // Arabic letter mark
-        || unit == 0x200E || unit == 0x200F               // left-to-right and right-to-left marks
-        || (unit >= 0x202A && unit <= 0x202E)             // embeddings and overrides
-        || (unit >= 0x2066 && unit <= 0x2069);            // isolates
-}
+inline bool IsControl(char16_t unit) { return ControlCharacters::IsControl(unit); }
 
 inline QString Escaped(const QString &text)
 {
@@ -38,21 +35,16 @@ inline QString Escaped(const QString &text)
     if (at == text.size())
         return text;
     QString escaped = text.left(at);
+    std::string escape;
     for (; at < text.size(); ++at) {
         const char16_t unit = text[at].unicode();
         if (!IsControl(unit)) {
             escaped += text[at];
-        } else if (unit == u'\n') {
-            escaped += QLatin1String("\\n");
-        } else if (unit == u'\r') {
-            escaped += QLatin1String("\\r");
-        } else if (unit == u'\t') {
-            escaped += QLatin1String("\\t");
-        } else if (unit < 0x100) {
-            escaped += QStringLiteral("\\x%1").arg(uint{unit}, 2, 16, QLatin1Char('0'));
-        } else {
-            escaped += QStringLiteral("\\u%1").arg(uint{unit}, 4, 16, QLatin1Char('0'));
+            continue;
         }
+        escape.clear();
+        ControlCharacters::AppendEscape(escape, unit);
+        escaped += QLatin1String(escape.data(), static_cast<qsizetype>(escape.size()));
     }
     return escaped;
 }

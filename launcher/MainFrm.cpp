@@ -227,18 +227,26 @@ void TMainForm::FormCreate(const QString &launcherFile)
 
 bool TMainForm::RunApp(const QString &relPath)
 {
+    const QString program = m_programFolder + relPath;
     const QString message = KestroUtils::Format(SpecConsts::SCannotRunFile, {KestroUtils::ExtractFileName(relPath)});
-    const auto cannotRun = [this, message] {
-        Dialogs::Message(this, message, KestroTypes::SCaptionError, Dialogs::Icon::Error);
+    // The text, and on a second line why: the loader's own line, or the system's reason for
+    // the program's path.
+    const auto cannotRun = [this, message](const QString &reason) {
+        Dialogs::Message(this, reason.isEmpty() ? message : message + QLatin1Char('\n') + reason,
+                         KestroTypes::SCaptionError, Dialogs::Icon::Error);
+    };
+    const auto failedAtOnce = [cannotRun](const QString &written) {
+        cannotRun(written.isEmpty() ? SpecConsts::SEndedAtOnce : written);
     };
     // Started directly (no shell reads the path), detached, with no arguments, in the
-    // launcher's current folder; a start the system fails at once says so later (cannotRun).
-    const qint64 processId = TDetachedStart::Start(m_programFolder + relPath, this, cannotRun);
+    // launcher's current folder; a start the system fails at once says so later (failedAtOnce).
+    QString error;
+    const qint64 processId = TDetachedStart::Start(program, this, failedAtOnce, &error);
     if (processId != 0) {
         m_lastStartedProcess = processId;
         return true;
     }
-    cannotRun();
+    cannotRun(KestroUtils::DisplayPath(program) + QStringLiteral(": ") + error);
     return false;
 }
 

@@ -10,7 +10,9 @@
 // for a program the system cannot execute (missing, not executable, no program) and for one
 // the system cannot start: its engine library is missing or unreadable, so the dynamic loader
 // ends it at once with status 127 (launcher/platform/DetachedStart.h); that box comes a
-// moment after the press, through the event loop.
+// moment after the press, through the event loop. The box gives the reason on a second line:
+// the system's text after the program's path when it could not be executed, the loader's line
+// (what the program wrote last on its standard error) when it ended at once.
 //
 // The window has a fixed size (a dialog border) and no settings.
 #pragma once

@@ -1,12 +1,12 @@
 # Shared by fuzz-smoke.sh and fuzz-long.sh (sourced, not run).
 
 # fuzz_build DIR JOBS: configures DIR with clang-14 and the fuzz build, and builds the engines and
-# the fuzz targets (so that every engine source is known to compile warning-free with clang too;
-# the desktop programs are built by the GCC builds only).
+# the fuzz targets with warnings as errors (so that every engine source is known to compile
+# warning-free with clang too; the desktop programs are built by the GCC builds only).
 fuzz_build() {
   local dir=$1 jobs=$2
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSUITE_BUILD_FUZZ=ON -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCH=OFF -DSUITE_BUILD_PROGRAMS=OFF >/dev/null
+    -DSUITE_BUILD_FUZZ=ON -DSUITE_WERROR=ON -DBUILD_TESTING=OFF -DSUITE_BUILD_BENCH=OFF -DSUITE_BUILD_PROGRAMS=OFF >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 

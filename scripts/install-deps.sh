@@ -9,6 +9,7 @@ packages=(
   mdbtools python3 python3-dbfread   # independent readers the corpus tests compare with
   qt6-base-dev libgl-dev             # the desktop programs (Qt 6 Widgets, Qt Test)
   fonts-dejavu-core                  # a font for the offscreen windows of the GUI tests
+  desktop-file-utils                 # desktop-file-validate: the install test checks the entry
   locales                            # the locales the tests pin (below)
 )
 missing=()

@@ -1,5 +1,7 @@
 #include "ReportStreams.h"
 
+#include "frontend_common/ControlCharacters.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,14 +28,31 @@ void WriteLogLine(std::string_view line)
     std::fflush(stderr);
 }
 
-std::string_view EngineLogText(const char *text)
+std::string Shown(std::string_view text) { return ControlCharacters::EscapedUtf8(text); }
+
+std::string ShownCell(std::string_view text)
 {
-    return std::strcmp(text, "-") == 0 ? kSeparatorLine : std::string_view(text);
+    return ControlCharacters::EscapedUtf8(text, ControlCharacters::Backslashes::Doubled);
+}
+
+std::string Joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string joined;
+    for (const std::string_view piece : pieces)
+        joined += piece;
+    return joined;
+}
+
+std::string EngineLogText(const char *text)
+{
+    return std::strcmp(text, "-") == 0 ? std::string(kSeparatorLine) : Shown(text);
 }
 
 void WriteFailureLine(const char *sourcePath)
 {
-    WriteLogLine(std::string("Fail to repair file '") + sourcePath + "'!");
+    WriteLogLine(Joined({"Fail to repair file '", Shown(sourcePath), "'!"}));
 }
+
+void WriteStoppedLine() { WriteLogLine("User aborts the repair process"); }
 
 } // namespace report

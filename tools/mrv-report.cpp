@@ -2,16 +2,21 @@
 //
 //   mrv-report [-o OPTIONS] FILE.mdb
 //   mrv-report -h | --help
+//   mrv-report --version
 //
 // Log lines and errors go to standard error, each stream in whole lines (ReportStreams.h);
 // each recovered table goes to standard output as a block: "== name", then one tab-separated
 // line of column titles, then one line per row.
-// Tabs, line breaks and backslashes inside cells are written as \t, \n, \r and \\.
-// OPTIONS is the Access option word (default 0x1F: every recovery on, format automatic).
+// Control characters inside names and cells are written as escapes (tab \t, line breaks \n and
+// \r, ESC \x1b, U+202E \u202e, ...) and backslashes as \\; in log lines the same escapes stand
+// for control characters, and backslashes stay (ReportStreams.h).
+// OPTIONS is the Access option word (default 0x1F: every recovery on, format automatic;
+// ReportCommandLine.h).
 // The exit status is 0 when something was recovered, 1 when nothing was (a last line on
 // standard error then says that the repair failed), 2 for bad usage.
 // SIGINT, SIGTERM and SIGHUP stop the repair through the engine's cancel query, so that it
-// removes its work folders; the status is then 128 + the signal's number. At start the work
+// removes its work folders; the last log line is then "User aborts the repair process" (the
+// report holds what came before the stop) and the status is 128 + the signal's number. At start the work
 // folders that dead runs of this user left in the temporary folder are removed.
 #include "ReportCommandLine.h"
 #include "ReportStreams.h"
@@ -25,11 +30,23 @@
 
 namespace {
 
+// The Access option word of mrv.h.
+const report::OptionBit kOptionBits[] = {
+    REPORT_OPTION_BIT(MDBOPT_RECOVER_DELETED_TABLES, MDBOPT_RECOVER_DELETED_TABLES, "recover deleted tables"),
+    REPORT_OPTION_BIT(MDBOPT_RECOVER_DELETED_RECORDS, MDBOPT_RECOVER_DELETED_RECORDS, "recover deleted records"),
+    REPORT_OPTION_BIT(MDBOPT_MATCH_ORPHAN_PAGES, MDBOPT_MATCH_ORPHAN_PAGES, "match orphan data pages to tables"),
+    REPORT_OPTION_BIT(MDBOPT_RECOVER_INDEXES, MDBOPT_RECOVER_INDEXES, "recover indexes"),
+    REPORT_OPTION_BIT(MDBOPT_RECOVER_RELATIONS, MDBOPT_RECOVER_RELATIONS, "recover relations"),
+    REPORT_OPTION_BIT(0xFFFFul << MDBFMT_SHIFT, MDBFMT_SHIFT,
+                      "output format: 0 MDBFMT_AUTO, 1 MDBFMT_ACCESS97, 2 MDBFMT_ACCESS2000"),
+};
+
 const report::ToolUsage kUsage = {
     "FILE.mdb",
     "Repairs one Access database and prints every recovered table, row by row.",
     "the Access option word (default 0x1F: every recovery on, format automatic)",
-    "Exit status: 0 when something was recovered, 1 when nothing was, 2 for bad usage.",
+    kOptionBits,
+    "Exit status: 0 when something was recovered, 1 when nothing was, 2 for bad usage, 128 + N when signal N stopped the run.",
 };
 
 volatile sig_atomic_t g_endSignal = 0;
@@ -65,19 +82,6 @@ struct ReportState {
     int lastProgress = -1;
 };
 
-void AppendCell(std::string &line, const char *text)
-{
-    for (const char *p = text; *p; ++p) {
-        switch (*p) {
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        case '\\': line += "\\\\"; break;
-        default: line += *p; break;
-        }
-    }
-}
-
 void EndLine(ReportState &state)
 {
     report::WriteReportLine(state.line);
@@ -99,11 +103,11 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
         break;
     }
     case CB_LOG_LINE: report::WriteLogLine(report::EngineLogText(text)); break;
-    case CB_MDB_ERROR: report::WriteLogLine(std::string("ERROR: ") + text); break;
+    case CB_MDB_ERROR: report::WriteLogLine(report::Joined({"ERROR: ", report::Shown(text)})); break;
     case CB_TABLE_BEGIN:
         if (state->cellInRow > 0)
             EndLine(*state);
-        report::WriteReportLine(std::string("== ") + text);
+        report::WriteReportLine(report::Joined({"== ", report::ShownCell(text)}));
         state->columns = 0;
         state->inTitles = true;
         break;
@@ -115,7 +119,7 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
         }
         if (state->cellInRow > 0)
             state->line += '\t';
-        AppendCell(state->line, text);
+        state->line += report::ShownCell(text);
         ++state->cellInRow;
         if (state->inTitles)
             ++state->columns;
@@ -150,8 +154,10 @@ int main(int argc, char **argv)
     const int32_t recovered = RepairDatabase(&block);
     if (state.cellInRow > 0)
         EndLine(state);
-    if (g_endSignal != 0)
+    if (g_endSignal != 0) {
+        report::WriteStoppedLine();
         return 128 + g_endSignal;
+    }
     if (recovered)
         return 0;
     report::WriteFailureLine(line.sourcePath);

@@ -30,10 +30,15 @@ bool IsBlank(const std::string &text) { return Trim(text).empty(); }
 // then up to the first NUL.
 std::string ShownMemo(const std::string &memo)
 {
+    // Cut in place: GCC 12 at -O2 warns falsely of a copy out of bounds in substr() + a literal.
     std::string cut = memo;
-    if (cut.size() > 255)
-        cut = cut.substr(0, 241) + "(Truncated...)";
-    return cut.substr(0, cut.find('\0'));
+    if (cut.size() > 255) {
+        cut.resize(241);
+        cut += "(Truncated...)";
+    }
+    if (const std::size_t nul = cut.find('\0'); nul != std::string::npos)
+        cut.resize(nul);
+    return cut;
 }
 
 // dbfread 2.0.7 reads a dBASE IV memo block (any DBT beside a table whose version is not

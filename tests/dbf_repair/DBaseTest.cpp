@@ -150,9 +150,14 @@ QString FromIsoDateTime(const std::string &iso)
 // The text of a memo as the program's 255-byte buffer holds it, up to the first NUL.
 std::string ShownMemo(std::string memo)
 {
-    if (memo.size() > 255)
-        memo = memo.substr(0, 241) + "(Truncated...)";
-    return memo.substr(0, memo.find('\0'));
+    // Cut in place: GCC 12 at -O2 warns falsely of a copy out of bounds in substr() + a literal.
+    if (memo.size() > 255) {
+        memo.resize(241);
+        memo += "(Truncated...)";
+    }
+    if (const std::size_t nul = memo.find('\0'); nul != std::string::npos)
+        memo.resize(nul);
+    return memo;
 }
 
 // dbfread 2.0.7 reads a dBASE IV memo block (a DBT beside a table whose version is not 0x83)
@@ -572,8 +577,14 @@ private slots:
         // FoxPro's NOTE C 44/1: 300 bytes, the high byte of the length in the decimal count.
         DbfWriter writer(0xF5);
         writer.AddField("ID", 'C', 2).AddField("NOTE", 'C', 300).AddField("AMOUNT", 'N', 6, 2);
-        for (int i = 0; i < 5; ++i)
-            writer.AddRecord({std::string{'r', static_cast<char>('0' + i)}, std::string(299, static_cast<char>('a' + i)) + "!", "  2.50"});
+        for (int i = 0; i < 5; ++i) {
+            std::vector<std::string> record(3);
+            record[0] = {'r', static_cast<char>('0' + i)};
+            record[1].assign(299, static_cast<char>('a' + i));
+            record[1] += '!';
+            record[2] = "  2.50";
+            writer.AddRecord(record);
+        }
         const QString path = Write(QStringLiteral("wide.dbf"), writer.Bytes());
         TDBase db;
         QCOMPARE(AnalyzeInto(db, path), 1);
@@ -900,7 +911,8 @@ private slots:
     {
         MemoWriter memo(MemoWriter::DBase3, 512);
         const std::string longText(300, 'x');
-        const std::string fullText = std::string(254, 'y') + "\x80";
+        std::string fullText(254, 'y');
+        fullText += '\x80';
         const uint32_t shortBlock = memo.Add("Hello\r\nworld");
         const uint32_t longBlock = memo.Add(longText);
         const uint32_t fullBlock = memo.Add(fullText);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -192,6 +193,31 @@ private slots:
         QCOMPARE(Modals().shown.size(), run == QLatin1String("success") ? 1 : 0);
         VerifyNoUnexpectedBoxes();
         QFile::remove(target);
+    }
+
+    // The command-line road as the program runs it, many times in a row: the real engine, the
+    // real modal result window (no hooks), each start in a window of its own. The result window
+    // comes up every time; a watch that runs inside every event loop of the road closes it.
+    void resultWindowComesUpEveryTime()
+    {
+        for (int run = 0; run < 25; ++run) {
+            int shown = 0;
+            QTimer watch;
+            watch.setInterval(1);
+            connect(&watch, &QTimer::timeout, this, [&shown] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *result = qobject_cast<TMsgForm *>(top); result != nullptr && result->isVisible()) {
+                        ++shown;
+                        result->reject();
+                    }
+            });
+            watch.start();
+            TMainForm window(Arguments({QStringLiteral("-E"), m_table}));
+            QCOMPARE(window.LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
+            QCOMPARE(window.CommandLineExitStatus(), std::optional<int>(0));
+            QVERIFY2(shown == 1, qPrintable(QStringLiteral("run %1: the result window came up %2 times").arg(run).arg(shown)));
+        }
+        VerifyNoUnexpectedBoxes();
     }
 
     // A table named in Latin-1 bytes, given on the command line as the shell hands it over:

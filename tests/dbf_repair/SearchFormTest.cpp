@@ -30,6 +30,10 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeView>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -192,6 +196,60 @@ private slots:
         // Nothing may have asked without a queued answer.
         for (const Asked &asked : Dialogs::TakeAsked())
             QVERIFY2(asked.expected, qPrintable(asked.text));
+    }
+
+    // At any scale the window's first size and its minimum fit the available area of the
+    // screen (1280 x 1024 here), its status line on the screen; where the screen has the room,
+    // they are the designed 640 x 520 and 640 x 480. Each scale runs in a program of its own
+    // (QT_SCALE_FACTOR is read when the application starts): this class's
+    // firstSizeAndMinimumFitTheScreen.
+    void fitsTheScreenAtAnyScale_data()
+    {
+        QTest::addColumn<QString>("scale");
+        for (const char *scale : {"1", "1.5", "2", "2.5"})
+            QTest::newRow(scale) << QString::fromLatin1(scale);
+    }
+    void fitsTheScreenAtAnyScale()
+    {
+        QFETCH(QString, scale);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("SearchFormTest"), QStringLiteral("firstSizeAndMinimumFitTheScreen")});
+        QVERIFY(child.waitForFinished(120'000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : SearchFormTest::firstSizeAndMinimumFitTheScreen()")),
+                 qPrintable(output));
+    }
+    void firstSizeAndMinimumFitTheScreen()
+    {
+        TSearchForm form;
+        const QRect available = form.screen()->availableGeometry();
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        QVERIFY2(form.minimumSize().width() <= available.width() && form.minimumSize().height() <= available.height(),
+                 qPrintable(QStringLiteral("minimum %1 x %2 on %3 x %4")
+                                .arg(form.minimumSize().width()).arg(form.minimumSize().height())
+                                .arg(available.width()).arg(available.height())));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect frame = form.frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3 x %4 on %5 x %6")
+                                                            .arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                                            .arg(frame.height()).arg(available.width())
+                                                            .arg(available.height())));
+        auto *status = form.findChild<QStatusBar *>(QStringLiteral("StatusBar"));
+        QVERIFY(status != nullptr && status->isVisible() && status->height() > 0);
+        QVERIFY(available.contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size())));
+        if (available.width() >= 640 + 16 && available.height() >= 520 + 48) {
+            QCOMPARE(form.minimumSize(), QSize(640, 480));
+            QCOMPARE(form.height(), 520);
+            QVERIFY(form.width() >= 640);
+        }
+        guitest::SaveShot(&form, QStringLiteral("TSearchForm"), QStringLiteral("first size at scale ") + scale);
     }
 
     void startsAsDesigned()

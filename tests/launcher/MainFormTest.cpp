@@ -23,6 +23,13 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -182,6 +189,62 @@ private slots:
         guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("launcher"));
     }
 
+    // With a dark palette the links are drawn in its link colour, which reads on its window
+    // (the fixed blue they once had stood at 1.1 : 1 there); a palette changed while the
+    // window is open recolours them too.
+    void aboutPageLinksReadOnADarkPalette()
+    {
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+        dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
+        dark.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
+        QApplication::setPalette(dark);
+
+        TMainForm form(nullptr, m_suite->launcher());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier); // "&About"
+        // The relative luminance and contrast ratio of WCAG 2.
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const auto drawnColours = [](QLabel *label) {
+            QSet<QRgb> colours;
+            const QImage image = label->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y) & 0xFFFFFFu);
+            return colours;
+        };
+        for (const char *link : {"labHomepage", "labEmail"}) {
+            auto *label = Find<QLabel>(&form, link);
+            QCOMPARE(label->palette().color(label->foregroundRole()), dark.color(QPalette::Link));
+            const QSet<QRgb> colours = drawnColours(label);
+            QVERIFY2(colours.contains(dark.color(QPalette::Link).rgb() & 0xFFFFFFu), link); // the underline
+            QVERIFY2(!colours.contains(0x0000FFu), link);
+            QVERIFY(contrast(dark.color(QPalette::Link), dark.color(QPalette::Window)) >= 4.5);
+        }
+        guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("about page dark palette"));
+
+        // The user changes the palette while the window is open.
+        QPalette other = dark;
+        other.setColor(QPalette::Link, QColor(0xFF, 0xC0, 0x60));
+        QApplication::setPalette(other);
+        auto *homepage = Find<QLabel>(&form, "labHomepage");
+        QTRY_VERIFY(drawnColours(homepage).contains(QColor(0xFF, 0xC0, 0x60).rgb() & 0xFFFFFFu));
+    }
+
     void aboutPage()
     {
         TMainForm form(nullptr, m_suite->launcher());
@@ -201,7 +264,7 @@ private slots:
         for (const char *link : {"labHomepage", "labEmail"}) {
             auto *label = Find<QLabel>(&form, link);
             QVERIFY(label->font().underline());
-            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+            QCOMPARE(label->foregroundRole(), QPalette::Link);
             QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
@@ -317,15 +380,17 @@ private slots:
     void programThatCannotStart_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("not executable") << "not executable";
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("script without interpreter line") << "script";
-        QTest::newRow("not a program") << "garbage";
+        QTest::addColumn<int>("error"); // the reason on the box's second line
+        QTest::newRow("missing") << "missing" << ENOENT;
+        QTest::newRow("not executable") << "not executable" << EACCES;
+        QTest::newRow("a folder") << "folder" << EACCES;
+        QTest::newRow("script without interpreter line") << "script" << ENOEXEC;
+        QTest::newRow("not a program") << "garbage" << ENOEXEC;
     }
     void programThatCannotStart()
     {
         QFETCH(QString, damage);
+        QFETCH(int, error);
         std::unique_ptr<SuiteCopy> suite = MakeSuiteCopy();
         QVERIFY(suite);
         const QString program = suite->program(QStringLiteral("MRV/MRV"));
@@ -357,7 +422,8 @@ private slots:
         QCOMPARE(asked[0].kind, Dialogs::Asked::MessageBox);
         QCOMPARE(asked[0].caption, kErrorCaption);
         QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
-        QCOMPARE(asked[0].text, CannotRun(QStringLiteral("MRV")));
+        QCOMPARE(asked[0].text, CannotRun(QStringLiteral("MRV")) + QLatin1Char('\n') + program + QStringLiteral(": ") +
+                                    QString::fromLocal8Bit(std::strerror(error)));
         QCOMPARE(asked[0].buttons, QList<Dialogs::Button>{Dialogs::Button::Ok});
         QVERIFY(asked[0].expected);
         QVERIFY(form.isVisible());
@@ -377,21 +443,34 @@ private slots:
     // that status by itself. The launcher says so with the same box, a moment after the press;
     // a program bound to its library that is there starts, and one that ends at once with
     // another status is no failure to start.
+    // The box gives the reason on its second line: the loader's line, what the program wrote
+    // last on its standard error (the library named, its control characters escaped), or that
+    // it ended at once.
     void programThatTheSystemCannotStart_data()
     {
+        const QString library = QFileInfo(QStringLiteral(LAUNCHER_STANDIN_ENGINE)).fileName();
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("box");
-        QTest::newRow("engine library missing") << "library missing" << true;
-        QTest::newRow("engine library is a folder") << "library folder" << true;
-        QTest::newRow("engine library unreadable") << "library unreadable" << true;
-        QTest::newRow("ends at once with 127") << "exit 127" << true;
-        QTest::newRow("engine library there") << "" << false;
-        QTest::newRow("ends at once with 1") << "exit 1" << false;
+        QTest::addColumn<QString>("reason"); // a regular expression of the box's second line
+        const QString loader = QStringLiteral("^.*/MRV/MRV: error while loading shared libraries: (.*/)?") +
+                               QRegularExpression::escape(library) + QStringLiteral(": ");
+        QTest::newRow("engine library missing") << "library missing" << true
+                                                << loader + QStringLiteral("cannot open shared object file: No such file or directory$");
+        QTest::newRow("engine library is a folder") << "library folder" << true << loader + QStringLiteral(".+$");
+        QTest::newRow("engine library unreadable") << "library unreadable" << true << loader + QStringLiteral(".+$");
+        QTest::newRow("ends at once with 127") << "exit 127" << true
+                                               << QStringLiteral("^The program ended at once with exit status 127\\.$");
+        QTest::newRow("ends at once with 127 and a word with escapes")
+            << "printf 'first\\nnot found: \\033]2;OWNED\\007\\n' >&2; exit 127" << true
+            << QStringLiteral("^not found: \\\\x1b\\]2;OWNED\\\\x07$");
+        QTest::newRow("engine library there") << "" << false << QString();
+        QTest::newRow("ends at once with 1") << "exit 1" << false << QString();
     }
     void programThatTheSystemCannotStart()
     {
         QFETCH(QString, damage);
         QFETCH(bool, box);
+        QFETCH(QString, reason);
         if (damage == QLatin1String("library unreadable") && ::geteuid() == 0)
             QSKIP("root reads a file of mode 000");
         std::unique_ptr<SuiteCopy> suite = MakeSuiteCopy();
@@ -402,7 +481,7 @@ private slots:
         QVERIFY(Copy(QStringLiteral(LAUNCHER_STANDIN_BOUND), program));
         if (damage == QLatin1String("library folder")) {
             QVERIFY(QDir().mkdir(library));
-        } else if (damage.startsWith(QLatin1String("exit "))) {
+        } else if (damage.contains(QLatin1String("exit "))) {
             QFile script(program);
             QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
             script.write("#!/bin/sh\n" + damage.toLatin1() + "\n");
@@ -428,7 +507,10 @@ private slots:
         if (box) {
             QCOMPARE(asked[0].caption, kErrorCaption);
             QCOMPARE(asked[0].icon, Dialogs::Icon::Error);
-            QCOMPARE(asked[0].text, CannotRun(QStringLiteral("MRV")));
+            const QStringList lines = asked[0].text.split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], CannotRun(QStringLiteral("MRV")));
+            QVERIFY2(QRegularExpression(reason).match(lines[1]).hasMatch(), qPrintable(lines[1]));
             QVERIFY(asked[0].expected);
             QCOMPARE(asked[0].parent.data(), static_cast<QWidget *>(&form));
             QVERIFY(Markers(*suite, QStringLiteral("MRV")).isEmpty());

@@ -140,8 +140,10 @@ using Texts = std::vector<std::string>;
 // One-byte form of Jet 4 text: the FF FE marker, then one Windows-1252 byte per character.
 Bytes OneByteForm(const std::string &windows1252)
 {
-    Bytes bytes{0xFF, 0xFE};
-    bytes.insert(bytes.end(), windows1252.begin(), windows1252.end());
+    Bytes bytes(2 + windows1252.size());
+    bytes[0] = 0xFF;
+    bytes[1] = 0xFE;
+    std::copy(windows1252.begin(), windows1252.end(), bytes.begin() + 2);
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 // What mrv-report leaves in the temporary folder: nothing. Ended by SIGINT, SIGTERM or SIGHUP
 // in the middle of a repair, the signal stops the run through the engine's cancel query, the
-// engine removes its work folder, and the tool ends with 128 + the signal's number; at start it
+// engine removes its work folder, the last log line says the run was stopped ("User aborts the
+// repair process", the programs' text), and the tool ends with 128 + the signal's number; at start it
 // removes the work folders that dead runs left. The tool runs with a temporary folder of its
 // own. For the signal its standard output is a pipe that the test leaves unread until the
 // signal is sent, so the run is held in the middle (its work folder made, a report cell
@@ -46,13 +47,14 @@ TEST_P(ReportToolEndSignal, StopsTheRunAndLeavesNoWorkFolder)
     const TempDir tmp;
     const std::string tool = robustness::BuiltTool("MRV/mrv-report");
     const std::string tmpdir = "TMPDIR=" + tmp.Path();
+    const std::string log = dir.Path() + "/log.txt";
 
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const int err = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::dup2(out[1], 1) < 0 || err < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
         ::signal(SIGALRM, SIG_DFL);
@@ -82,6 +84,11 @@ TEST_P(ReportToolEndSignal, StopsTheRunAndLeavesNoWorkFolder)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
     EXPECT_EQ(testsupport::FolderEntries(tmp.Path()), std::vector<std::string>{});
+    std::ifstream logFile(log);
+    std::string lastLine;
+    for (std::string line; std::getline(logFile, line);)
+        lastLine = line;
+    EXPECT_EQ(lastLine, "User aborts the repair process");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReportToolEndSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),

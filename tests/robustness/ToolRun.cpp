@@ -13,7 +13,10 @@ namespace robustness {
 
 std::string BuiltTool(const std::string &relativePath)
 {
-    return std::string(SUITE_OUTPUT_DIR) + "/" + relativePath;
+    std::string path = SUITE_OUTPUT_DIR;
+    path += '/';
+    path += relativePath;
+    return path;
 }
 
 ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds, Capture capture)
