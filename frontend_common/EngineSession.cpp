@@ -76,8 +76,6 @@ int32_t TEngineSession::CallEngine(const QString &source, uint32_t options, cons
     TEngineListener *listener = this;
     m_shownPercent = m_gauge->value();
     FastPath().quietPercent.store(-1, std::memory_order_relaxed);
-    // Brings a progress call to the window every few milliseconds, so its messages run in time.
-    const TProgressTicker ticker(FastPath().quietPercent);
     // The log lines of the callbacks are held while the engine runs and shown when it returns,
     // also when a callback's exception comes out of the call.
     ++m_engineCallDepth;
@@ -85,6 +83,12 @@ int32_t TEngineSession::CallEngine(const QString &source, uint32_t options, cons
         if (--m_engineCallDepth == 0)
             ShowHeldLogLines();
     });
+    // Once the ticker has stopped, the fast path answers the stop queries as Busy says again
+    // (a last wake may have left them to OnMessage).
+    const ScopeExit stopAnswer([this] { SetBusy(m_busy); });
+    // Brings a progress call and a stop query to the window every few milliseconds, so its
+    // messages run in time.
+    const TProgressTicker ticker(FastPath());
     return Ulvane::RunEngine(m_engine, m_engineMask, sourceBytes.constData(), 0, options,
                              targetBytes.constData(), &Ulvane::EngineCallback, &listener);
 }
@@ -93,8 +97,13 @@ bool TEngineSession::OnMessage(int32_t code, const void *data) { return m_handle
 
 bool TEngineSession::HandleBaseMessage(int32_t code, const void *payload)
 {
-    if (code == CB_QUERY_CANCEL)
+    if (code == CB_QUERY_CANCEL) {
+        // A stop query the ticker let through. A pass that reports no progress lets the
+        // window's messages run here, once none ran for a while; a stop taken now is this
+        // query's answer.
+        RunMessagesWhenDue(TMessagePump::kQuietIntervalMs);
         return !m_busy;
+    }
     if (code == CB_PROGRESS) {
         if (payload != nullptr)
             ShowProgress(*static_cast<const unsigned char *>(payload));
@@ -128,12 +137,12 @@ void TEngineSession::ShowProgress(unsigned char progress)
         m_gauge->setValue(percent);
         m_gauge->setUpdatesEnabled(true);
     }
-    PumpMessages(percent == 100);
+    RunMessagesWhenDue(percent == 100 ? 0 : TMessagePump::kIntervalMs);
 }
 
-void TEngineSession::PumpMessages(bool force)
+void TEngineSession::RunMessagesWhenDue(qint64 intervalMs)
 {
-    if (!force && !m_pump.Due())
+    if (!m_pump.Due(intervalMs))
         return;
     ShowHeldLogLines();
     m_pump.Pump(true);

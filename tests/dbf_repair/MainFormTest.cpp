@@ -1,7 +1,8 @@
 // HVN's main window driven as a user drives it: the single repair road on the corpus tables with
 // the real engine (log, result window, record report), and with a fake engine the overwrite
 // prompt, the option word, the callback codes, the report's open failures, the saved log, the
-// file fields, the dialogs and links, the number edits and the pages. (The stop requests are the
+// file fields, the dialogs and links, the number edits and the pages; a stop while the real
+// engine judges where the records of a huge table start. (The other stop requests are the
 // shared base's: frontend_common/RepairRoadTest.)
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
@@ -36,12 +37,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +108,40 @@ QStringList FileLines(const QString &path, bool *hasCarriageReturn = nullptr)
 
 QStringList CorpusTables() { return guitest::CorpusFiles(QStringLiteral("dbf"), QStringLiteral("*.dbf")); }
 
+// The real AnalyzeTable between the window and libHVN.so, counting the engine's stop queries
+// and noting whether the field descriptors were sent; the window's callback and its fast path
+// answer everything as they do without it.
+struct CountedCall {
+    EngineCallbackFn callback = nullptr;
+    uintptr_t userData = 0;
+    qint64 stopQueries = 0;
+    bool descriptorsSent = false;
+};
+
+CountedCall &Counted()
+{
+    static CountedCall counted;
+    return counted;
+}
+
+int32_t CountingCallback(int32_t code, const void *data, uintptr_t)
+{
+    CountedCall &counted = Counted();
+    counted.stopQueries += code == CB_QUERY_CANCEL ? 1 : 0;
+    counted.descriptorsSent = counted.descriptorsSent || code == CB_FIELD_DESCRIPTOR;
+    return counted.callback(code, data, counted.userData);
+}
+
+int32_t CountingAnalyzeTable(const EngineArgumentBlock *maskedBlock)
+{
+    EngineArgumentBlock block = *maskedBlock;
+    EngineMaskBlock(&block, HVN_BLOCK_MASK);
+    Counted() = CountedCall{reinterpret_cast<EngineCallbackFn>(block.callback), block.userData};
+    block.callback = reinterpret_cast<uintptr_t>(&CountingCallback);
+    EngineMaskBlock(&block, HVN_BLOCK_MASK);
+    return AnalyzeTable(&block);
+}
+
 } // namespace
 
 class MainFormTest : public QObject {
@@ -152,6 +189,56 @@ private slots:
     void cleanup() { VerifyNoUnexpectedBoxes(); }
 
     // --- The real engine on the corpus ---------------------------------------------------------
+
+    // A header length that does not fit the table makes the engine judge the places the records
+    // may start over the whole record area, here a sparse table of 64 GiB: a pass that reports
+    // no progress and asks the stop query before each of its 65,536 chunks. The user presses
+    // "&Stop Repair" once the descriptors are in; the window takes it at one of those queries,
+    // the judging ends a small part of the way in, and the run says it was aborted.
+    void stopWhileTheRecordStartsOfAHugeTableAreJudged()
+    {
+        testsupport::DbfWriter writer(0x03);
+        writer.AddField("NAME", 'C', 20);
+        for (int i = 0; i < 50; ++i)
+            writer.AddRecord({"                 abc"});
+        std::vector<uint8_t> bytes = writer.Bytes();
+        bytes[8] = 0xD2, bytes[9] = 0x04; // header length 1234
+        const QString path = WorkFile(QStringLiteral("huge.dbf"));
+        WriteFile(path, bytes);
+        constexpr qint64 kSize = qint64{64} << 30;
+        if (::truncate(QFile::encodeName(path).constData(), kSize) != 0)
+            QSKIP("the file system holds no sparse file of 64 GiB");
+        constexpr qint64 kChunks = kSize >> 20; // the judging reads 1 MiB at a time
+
+        TRepairMainFormHooks hooks = FakeHooks(false);
+        hooks.engine = &CountingAnalyzeTable;
+        auto window = std::make_unique<TMainForm>(Arguments({}), hooks);
+        window->show();
+        TMainForm *form = window.get();
+        qint64 queriesAtClick = -1;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, form, [&] {
+            if (form->Busy() && Counted().descriptorsSent && queriesAtClick < 0) {
+                queriesAtClick = Counted().stopQueries;
+                QTest::mouseClick(form->btnRepair, Qt::LeftButton);
+            }
+        });
+        user.start();
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, path);
+        user.stop();
+
+        QVERIFY(queriesAtClick >= 0);
+        QVERIFY2(Counted().stopQueries < kChunks / 10, qPrintable(QString::number(Counted().stopQueries)));
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
+        QCOMPARE(window->LogLines().last(), Texts::SUserAbortsRepair);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
+        QVERIFY(Modals().shown.isEmpty());
+        QVERIFY(QFile::remove(path));
+    }
 
     void singleRoadOnCorpusTables_data()
     {
