@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include <new>
+
 TEngineSession::TEngineSession(TEngineMessageHandler &handler, Ulvane::EngineEntry engine,
                                unsigned char engineMask, QPlainTextEdit *logBox, QProgressBar *gauge)
     : m_handler(handler), m_engine(engine), m_engineMask(engineMask), m_logBox(logBox), m_gauge(gauge)
@@ -57,12 +59,18 @@ void TEngineSession::ClearLog()
     m_logBox->clear();
 }
 
-void TEngineSession::ShowHeldLogLines()
+void TEngineSession::ShowHeldLogLines() noexcept
 {
     if (m_heldLogLines.isEmpty())
         return;
-    // One paragraph per line, laid out and scrolled once.
-    m_logBox->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
+    try {
+        // One paragraph per line, laid out and scrolled once.
+        m_logBox->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
+    } catch (const std::bad_alloc &) {
+        // No memory for the block: the box misses these lines, the kept log (and so a saved
+        // log) has them. This runs also while a failure of the run is on its way out, where a
+        // second exception would end the program.
+    }
     m_heldLogLines.clear();
 }
 

@@ -77,8 +77,9 @@ public:
     void AddErrorBlock(const QString &text);
     void ClearLog();
     const QStringList &LogLines() const { return m_logLines; }
-    // Shows the held lines now (before a box that waits for the user).
-    void ShowHeldLogLines();
+    // Shows the held lines now (before a box that waits for the user). Never throws: without
+    // memory for them the box misses them, the kept lines have them.
+    void ShowHeldLogLines() noexcept;
 
     // --- The engine -----------------------------------------------------------------------
     void SetEngineEntry(Ulvane::EngineEntry engine) { m_engine = engine; }

@@ -1,7 +1,10 @@
 #include "mdb_repair/FileCells.h"
 
+#include "mdb_repair/CellBudget.h"
 #include "mdb_repair/MemoryCells.h"
 #include "mdb_repair/ReportFile.h"
+
+#include <algorithm>
 
 using namespace CellRecords;
 
@@ -35,10 +38,14 @@ bool TFileCells::Add(std::string_view bytes, TMemoryCells &overflow, QString &re
     if (record > kBlockBytes)
         return AddLarge(bytes, overflow, reason);
     if (newBlock) {
+        // The buffer first: an allocation that fails leaves the table as it was.
+        if (m_pending.capacity() < kWriteBytes) {
+            CellBudget::Take(kWriteBytes);
+            m_pending.reserve(kWriteBytes);
+        }
         m_blocks.push_back({m_count, m_pending.size()});
         m_lastBlockCells = 0;
         m_lastBlockBytes = 0;
-        m_pending.reserve(kWriteBytes);
     }
     const std::size_t at = m_pending.size();
     m_pending.resize(at + record);

@@ -1,5 +1,7 @@
 #include "mdb_repair/MemoryCells.h"
 
+#include "mdb_repair/CellBudget.h"
+
 #include <algorithm>
 
 using namespace CellRecords;
@@ -49,6 +51,7 @@ void TMemoryCells::NewChunk(std::size_t record)
     // Block positions keep a chunk offset in 32 bits: a record that would start past 4 GiB in a
     // chunk is impossible, since a chunk larger than kMaxChunkBytes holds one record.
     const std::size_t size = std::max(m_nextChunkBytes, record);
+    CellBudget::Take(size);
     m_chunks.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
     m_nextChunkBytes = std::min(m_nextChunkBytes * 2, kMaxChunkBytes);
 }
