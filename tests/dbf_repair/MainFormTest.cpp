@@ -17,6 +17,7 @@
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/logdlg.h"
 #include "frontend_common/MsgFrm.h"
+#include "frontend_common/ShownCell.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QCheckBox>
@@ -265,12 +266,15 @@ private slots:
         uint32_t recoveredCount = 0;
         int longestMemo = -1;
         int filledMemos = 0;
+        int cellsNotAsRead = 0; // memo cells that do not show the reader's text as ShownCell writes it
+        const TDBase *reader = nullptr;
         auto lookAtResult = [&](TMsgForm &result) {
             resultMessage = Child<QLabel>(&result, "labMsg")->text();
             if (pictures)
                 guitest::SaveShot(&result, QStringLiteral("TMsgForm"), QStringLiteral("hvn-result"));
             auto *main = qobject_cast<TMainForm *>(result.parentWidget());
-            recoveredCount = main != nullptr && main->SourceTable() ? main->SourceTable()->RecordCount : 0;
+            reader = main != nullptr ? main->SourceTable() : nullptr;
+            recoveredCount = reader != nullptr ? reader->RecordCount : 0;
         };
         Modals().handler = ThroughReport(lookAtResult, [&](QDialog &dialog) {
             if (qobject_cast<TReportForm *>(&dialog) != nullptr) {
@@ -280,10 +284,11 @@ private slots:
                 for (int field = 0; field < layout.types.size(); ++field) {
                     if (layout.types.at(field) != 'M')
                         continue;
-                    for (int row = 0; row < rows && row < 200; ++row) {
-                        const QString text = Cell(list, row, field + 1);
+                    for (int row = 0; row < rows && row < 200 && reader != nullptr; ++row) {
+                        const QString text = GetFieldText(*reader, static_cast<uint32_t>(row), field);
                         longestMemo = std::max(longestMemo, static_cast<int>(text.size()));
                         filledMemos += text.trimmed().isEmpty() ? 0 : 1;
+                        cellsNotAsRead += Cell(list, row, field + 1) == ShownCell::FromText(text) ? 0 : 1;
                     }
                 }
                 if (pictures)
@@ -324,6 +329,7 @@ private slots:
         QCOMPARE(recoveredCount, layout.recordCount);
         if (longestMemo >= 0) {
             QVERIFY2(longestMemo <= 255, "memo cells are cut to 255 bytes");
+            QCOMPARE(cellsNotAsRead, 0);
             if (QFileInfo(table).fileName() == QLatin1String("dbase_83.dbf"))
                 QVERIFY(filledMemos > 0);
         }
