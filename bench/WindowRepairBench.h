@@ -5,7 +5,8 @@
 // closes it at once. What the window does after that (closing files, freeing what the run
 // collected) follows the user's own click and is timed apart. The window's engine call is timed
 // as well, through TimedEngine<export>, so the wait splits into the engine with the window's
-// callbacks and the road around it.
+// callbacks and the road around it. StopLatency times a press of "&Stop Repair" during a run
+// until the engine has returned.
 #pragma once
 
 #include "BenchSupport.h"
@@ -16,8 +17,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace bench {
 
@@ -41,6 +45,7 @@ struct WindowRun {
 
 struct WindowClock {
     Clock::time_point resultShown{};
+    Clock::time_point engineReturned{};
     double engineSeconds = 0;
 };
 
@@ -56,6 +61,7 @@ int32_t TimedEngine(const EngineArgumentBlock *maskedBlock)
 {
     const auto start = Clock::now();
     const int32_t result = Export(maskedBlock);
+    TheWindowClock().engineReturned = Clock::now();
     TheWindowClock().engineSeconds = Seconds(start);
     return result;
 }
@@ -94,6 +100,29 @@ inline WindowRun ThroughWindow(TRepairMainForm &window)
     run.inEngine = clock.engineSeconds;
     run.afterResult = std::chrono::duration<double>(end - clock.resultShown).count();
     return run;
+}
+
+// How long a stop takes: a press of "&Stop Repair" queued `after` into a run by another thread,
+// as the window system queues a user's click whatever the window is doing, until the engine
+// has returned. The window takes the press when it next runs its messages, and the engine stops
+// at its next stop query. Returns -1 when the run was not stopped (it ended before the press,
+// or the press did not stop it).
+inline double StopLatency(TRepairMainForm &window, std::chrono::milliseconds after)
+{
+    WindowClock &clock = TheWindowClock();
+    clock.engineReturned = {};
+    std::atomic<Clock::time_point> pressed{Clock::time_point{}};
+    QPushButton *button = window.btnRepair;
+    std::jthread user([&pressed, button, after] {
+        std::this_thread::sleep_for(after);
+        pressed = Clock::now();
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+    });
+    window.btnRepair->click(); // the whole run; the press comes during it
+    user.join();
+    if (window.LastOutcome() != TRepairMainForm::RepairOutcome::Stopped || clock.engineReturned < pressed.load())
+        return -1;
+    return std::chrono::duration<double>(clock.engineReturned - pressed.load()).count();
 }
 
 } // namespace bench

@@ -15,6 +15,7 @@
 // bench::kWindowRuns runs after one run that brings the file into the page cache.
 //
 // Usage: hvn_window_repair [size in MiB, default 1024]
+//        hvn_window_repair --stop-latency [size in GiB, default 200]   (StopLatencyRuns below)
 #include "dbf_repair/MainFrm.h"
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/platform/Dialogs.h"
@@ -26,10 +27,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,10 +66,65 @@ double EngineAlone(const std::string &path, uint64_t &callbacks)
     return seconds;
 }
 
+// --stop-latency: a table whose header gives a length that does not fit, so the engine judges
+// the places its records may start over the whole record area, here a sparse file of `gibibytes`:
+// a pass that reports no progress and asks the stop query before each chunk of 1 MiB. A press
+// of "&Stop Repair" comes a second into the run; the time until the engine has returned is
+// printed for a few runs (the judging of the whole area takes a minute and more).
+int StopLatencyRuns(const bench::ScratchFolder &folder, uint64_t gibibytes, int argc, char **argv)
+{
+    const std::string path = folder.Path() + "/judged.dbf";
+    bench::DbfBenchTable table;
+    if (!bench::WriteDbfBenchTable(path, 64 << 10, table)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    // The header length 1234 instead of 225, and the file extended to its size with a hole.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const uint8_t headerLength[2] = {0xD2, 0x04};
+    const bool written = fd >= 0 && ::pwrite(fd, headerLength, 2, 8) == 2
+                         && ::ftruncate(fd, static_cast<off_t>(gibibytes << 30)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written) {
+        std::fprintf(stderr, "cannot make the sparse table %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("table: %llu GiB, sparse, its header length wrong: the record starts are judged\n",
+                static_cast<unsigned long long>(gibibytes));
+
+    QApplication application(argc, argv);
+    Dialogs::SetTestMode(true); // the "User aborts" box must not stop the measurement
+    TMainForm window({}, bench::TimedWindowHooks<&AnalyzeTable>());
+    window.show();
+    window.txtSrcFile->setText(QString::fromStdString(path));
+    double worst = 0;
+    for (int i = 0; i < bench::kWindowRuns; ++i) {
+        const double latency = bench::StopLatency(window, std::chrono::milliseconds(1000));
+        if (latency < 0) {
+            std::fprintf(stderr, "run %d was not stopped\n", i + 1);
+            return 1;
+        }
+        worst = std::max(worst, latency);
+        std::printf("run %d: stop taken %.1f ms after the press\n", i + 1, latency * 1000.0);
+    }
+    Dialogs::TakeAsked();
+    std::printf("stop latency: at most %.1f ms (goal under 500 ms)\n", worst * 1000.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--stop-latency") {
+        bench::ScratchFolder folder;
+        if (folder.Path().empty() || !bench::PrepareWindowEnvironment(folder, false)) {
+            std::fprintf(stderr, "cannot create a temporary folder\n");
+            return 1;
+        }
+        return StopLatencyRuns(folder, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 200, argc, argv);
+    }
     const uint64_t mebibytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
     bench::ScratchFolder folder;
     if (folder.Path().empty() || !bench::PrepareWindowEnvironment(folder, false)) {

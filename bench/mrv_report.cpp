@@ -2,6 +2,7 @@
 //
 //   mrv_report [--rows N] [--store memory|file|both]
 //   mrv_report --tables N
+//   mrv_report --huge-cells N [--cell-mib M] [--store memory|file|both]
 //
 // Fills one TMDBTable with N rows (default 10 million) of four short cells, the way the main
 // window does from the engine's callbacks, then opens TReportForm on it and jumps to the last
@@ -20,6 +21,11 @@
 // the window answers; the longest turn of its event loop is printed), to bring the last tab
 // into view, and to choose a tab (a hundred across the bar).
 // Goal: a report of 5,000 tables opens in under 0.5 s.
+//
+// --huge-cells N: one table of N memo cells of M MiB each (default 73), in each store: the time
+// to open the window over them and the mean time of a resize, and the bytes of cell text the
+// window read. A cell reads, measures and draws only what it can show (ShownCell), so both stay
+// the times of a small table. Goal: opening and a resize each under 0.1 s.
 #include "BenchSupport.h"
 #include "frontend_common/ReportList.h"
 #include "mdb_repair/MDBTbl.h"
@@ -225,6 +231,53 @@ int RunManyTables(int tableCount)
     return 0;
 }
 
+// A report of one table of memo cells of many megabytes (a crafted database sends them), in
+// one store: the window opening over them (made, shown, first drawn) and a resize, each drawing
+// every cell in view, against what the store holds.
+int RunHugeCells(bool useTempFile, int cellCount, qint64 cellMiB)
+{
+    TReportTables tables;
+    TMDBTable &table = tables.Add(QStringLiteral("Notes"), useTempFile);
+    for (const char *cell : {"Id", "Memo", "\r\n"})
+        table.AddCell(cell);
+    const QByteArray memo(static_cast<qsizetype>(cellMiB << 20), 'm');
+    for (int i = 0; i < cellCount; ++i) {
+        table.AddCell(QByteArray::number(i + 1));
+        table.AddCell(memo);
+    }
+    table.FlushToFile();
+
+    QElapsedTimer clock;
+    clock.start();
+    TReportForm form(nullptr, QStringLiteral("/data/memos.mdb"), tables);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QCoreApplication::processEvents();
+    const double openSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const qint64 bytesAtOpen = table.BytesRead();
+
+    constexpr int kResizes = 10;
+    clock.restart();
+    for (int i = 0; i < kResizes; ++i) {
+        form.resize(i % 2 ? QSize(538, 425) : QSize(1100, 700));
+        QCoreApplication::processEvents();
+        form.repaint();
+    }
+    const double resizeSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9 / kResizes;
+
+    std::printf("%s store, %d memo cells of %lld MiB (%.0f MiB kept)\n", useTempFile ? "file" : "memory", cellCount,
+                static_cast<long long>(cellMiB), static_cast<double>(cellCount) * static_cast<double>(cellMiB));
+    std::printf("  open window     %.3f s   (%.1f KiB of cell text read)\n", openSeconds,
+                static_cast<double>(bytesAtOpen) / 1024.0);
+    std::printf("  resize          %.1f ms  (the mean of %d, every cell in view drawn again)\n",
+                resizeSeconds * 1000.0, kResizes);
+    std::fflush(stdout);
+    form.close();
+    tables.Clear();
+    PrivateTempFolder::Remove();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,22 +286,38 @@ int main(int argc, char **argv)
     qint64 rows = 10'000'000;
     QString store = QStringLiteral("both");
     int tableCount = 0;
+    int hugeCells = 0;
+    qint64 cellMiB = 73;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--rows" && i + 1 < argc) {
+        if (arg == "--huge-cells" && i + 1 < argc) {
+            hugeCells = QByteArray(argv[++i]).toInt();
+        } else if (arg == "--cell-mib" && i + 1 < argc) {
+            cellMiB = QByteArray(argv[++i]).toLongLong();
+        } else if (arg == "--rows" && i + 1 < argc) {
             rows = QByteArray(argv[++i]).toLongLong();
         } else if (arg == "--tables" && i + 1 < argc) {
             tableCount = QByteArray(argv[++i]).toInt();
         } else if (arg == "--store" && i + 1 < argc) {
             store = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--store memory|file|both] | --tables N\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--rows N] [--store memory|file|both] | --tables N | --huge-cells N [--cell-mib M] "
+                         "[--store memory|file|both]\n",
+                         argv[0]);
             return 2;
         }
     }
     QApplication app(argc, argv);
     if (tableCount > 0)
         return RunManyTables(tableCount);
+    if (hugeCells > 0) {
+        int status = 0;
+        for (const bool inFile : {false, true})
+            if (store == QStringLiteral("both") || store == QLatin1String(inFile ? "file" : "memory"))
+                status |= RunHugeCells(inFile, hugeCells, cellMiB);
+        return status;
+    }
     if (store == QStringLiteral("memory") || store == QStringLiteral("file"))
         return RunStore(store == QStringLiteral("file"), rows);
 

@@ -19,7 +19,10 @@
 // report files inside it. Every time is the best of bench::kWindowRuns runs after one run that
 // brings the file into the page cache.
 //
-// Usage: mrv_window_repair [size in MiB, default 64] [--source FILE]
+// Usage: mrv_window_repair [size in MiB, default 64] [--source FILE] [--stop-latency]
+//
+// --stop-latency times, in place of the comparison, presses of "&Stop Repair" at moments into
+// the repair until the engine has returned (StopLatencyRuns below).
 #include "frontend_common/DragEdit.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "mdb_repair/MainFrm.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,16 +85,39 @@ double EngineAlone(const std::string &path, Counts &counts)
 
 } // namespace
 
+// --stop-latency: presses "&Stop Repair" at each of a few moments into a repair of the database
+// through the window (whatever pass the engine is in then) and prints the time until the
+// engine has returned.
+int StopLatencyRuns(TMainForm &window)
+{
+    double worst = 0;
+    for (const int after : {250, 500, 1000, 2000, 4000}) {
+        const double latency = bench::StopLatency(window, std::chrono::milliseconds(after));
+        if (latency < 0) {
+            std::printf("press at %d ms: the repair had ended (or was not stopped)\n", after);
+            continue;
+        }
+        worst = std::max(worst, latency);
+        std::printf("press at %d ms: stop taken %.1f ms after the press\n", after, latency * 1000.0);
+    }
+    Dialogs::TakeAsked();
+    std::printf("stop latency: at most %.1f ms (goal under 500 ms)\n", worst * 1000.0);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     uint64_t mebibytes = 64;
+    bool stopLatency = false;
     std::string sourcePath = bench::NorthwindPath();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--source" && i + 1 < argc) {
             sourcePath = argv[++i];
+        } else if (arg == "--stop-latency") {
+            stopLatency = true;
         } else if (arg == "--help") {
-            std::printf("mrv_window_repair [size in MiB, default 64] [--source FILE]\n");
+            std::printf("mrv_window_repair [size in MiB, default 64] [--source FILE] [--stop-latency]\n");
             return 0;
         } else {
             mebibytes = std::strtoull(arg.c_str(), nullptr, 10);
@@ -134,6 +161,8 @@ int main(int argc, char **argv)
     window.txtSrcFile->setText(QString::fromStdString(path));
     if (window.GetRepairOptions() != kOptions)
         std::fprintf(stderr, "the window's option word differs: 0x%08X\n", window.GetRepairOptions());
+    if (stopLatency)
+        return StopLatencyRuns(window);
 
     Counts warm;
     EngineAlone(path, warm); // brings the file into the page cache

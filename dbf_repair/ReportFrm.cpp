@@ -4,6 +4,7 @@
 #include "dbf_repair/SpecConsts.h"
 #include "frontend_common/ElidedLabel.h"
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownCell.h"
 #include "frontend_common/ShownText.h"
 #include "frontend_common/WrapAnywhereLabel.h"
 
@@ -42,7 +43,7 @@ QVariant TReportModel::data(const QModelIndex &index, int role) const
     const auto record = static_cast<uint32_t>(index.row());
     if (index.column() == 0)
         return QString::number(record + 1ULL);
-    return TReportList::OneLineText(GetFieldText(m_db, record, index.column() - 1));
+    return ShownCell::FromText(GetFieldText(m_db, record, index.column() - 1));
 }
 
 QVariant TReportModel::headerData(int section, Qt::Orientation orientation, int role) const

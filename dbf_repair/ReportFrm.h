@@ -32,9 +32,10 @@ class TElidedLabel;
 class TWrapAnywhereLabel;
 
 // The records of a TDBase as rows: column 0 the record number from 1, column i + 1 the text of
-// field i. Read-only; cells are plain text, with line breaks and other control characters of
-// memo texts shown as blanks so every row keeps one line (TReportList::OneLineText). A table of more records than a view
-// can count (2^31 - 1) lists that many. Column titles are the field names of the descriptors,
+// field i. Read-only; cells are plain text as ShownCell::FromText makes them: control
+// characters (the line breaks of memo texts, bidirectional controls) written visibly so every
+// row keeps one line and shows as it is spelled, and cut to what a cell can show. A table of
+// more records than a view can count (2^31 - 1) lists that many. Column titles are the field names of the descriptors,
 // their control characters written visibly (ShownText::Escaped).
 class TReportModel : public QAbstractTableModel {
     Q_OBJECT

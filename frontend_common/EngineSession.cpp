@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include <new>
+
 TEngineSession::TEngineSession(TEngineMessageHandler &handler, Ulvane::EngineEntry engine,
                                unsigned char engineMask, QPlainTextEdit *logBox, QProgressBar *gauge)
     : m_handler(handler), m_engine(engine), m_engineMask(engineMask), m_logBox(logBox), m_gauge(gauge)
@@ -57,12 +59,18 @@ void TEngineSession::ClearLog()
     m_logBox->clear();
 }
 
-void TEngineSession::ShowHeldLogLines()
+void TEngineSession::ShowHeldLogLines() noexcept
 {
     if (m_heldLogLines.isEmpty())
         return;
-    // One paragraph per line, laid out and scrolled once.
-    m_logBox->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
+    try {
+        // One paragraph per line, laid out and scrolled once.
+        m_logBox->appendPlainText(m_heldLogLines.join(QLatin1Char('\n')));
+    } catch (const std::bad_alloc &) {
+        // No memory for the block: the box misses these lines, the kept log (and so a saved
+        // log) has them. This runs also while a failure of the run is on its way out, where a
+        // second exception would end the program.
+    }
     m_heldLogLines.clear();
 }
 
@@ -76,8 +84,6 @@ int32_t TEngineSession::CallEngine(const QString &source, uint32_t options, cons
     TEngineListener *listener = this;
     m_shownPercent = m_gauge->value();
     FastPath().quietPercent.store(-1, std::memory_order_relaxed);
-    // Brings a progress call to the window every few milliseconds, so its messages run in time.
-    const TProgressTicker ticker(FastPath().quietPercent);
     // The log lines of the callbacks are held while the engine runs and shown when it returns,
     // also when a callback's exception comes out of the call.
     ++m_engineCallDepth;
@@ -85,6 +91,12 @@ int32_t TEngineSession::CallEngine(const QString &source, uint32_t options, cons
         if (--m_engineCallDepth == 0)
             ShowHeldLogLines();
     });
+    // Once the ticker has stopped, the fast path answers the stop queries as Busy says again
+    // (a last wake may have left them to OnMessage).
+    const ScopeExit stopAnswer([this] { SetBusy(m_busy); });
+    // Brings a progress call and a stop query to the window every few milliseconds, so its
+    // messages run in time.
+    const TProgressTicker ticker(FastPath());
     return Ulvane::RunEngine(m_engine, m_engineMask, sourceBytes.constData(), 0, options,
                              targetBytes.constData(), &Ulvane::EngineCallback, &listener);
 }
@@ -93,8 +105,13 @@ bool TEngineSession::OnMessage(int32_t code, const void *data) { return m_handle
 
 bool TEngineSession::HandleBaseMessage(int32_t code, const void *payload)
 {
-    if (code == CB_QUERY_CANCEL)
+    if (code == CB_QUERY_CANCEL) {
+        // A stop query the ticker let through. A pass that reports no progress lets the
+        // window's messages run here, once none ran for a while; a stop taken now is this
+        // query's answer.
+        RunMessagesWhenDue(TMessagePump::kQuietIntervalMs);
         return !m_busy;
+    }
     if (code == CB_PROGRESS) {
         if (payload != nullptr)
             ShowProgress(*static_cast<const unsigned char *>(payload));
@@ -128,12 +145,12 @@ void TEngineSession::ShowProgress(unsigned char progress)
         m_gauge->setValue(percent);
         m_gauge->setUpdatesEnabled(true);
     }
-    PumpMessages(percent == 100);
+    RunMessagesWhenDue(percent == 100 ? 0 : TMessagePump::kIntervalMs);
 }
 
-void TEngineSession::PumpMessages(bool force)
+void TEngineSession::RunMessagesWhenDue(qint64 intervalMs)
 {
-    if (!force && !m_pump.Due())
+    if (!m_pump.Due(intervalMs))
         return;
     ShowHeldLogLines();
     m_pump.Pump(true);

@@ -16,10 +16,11 @@
 // false.
 //
 // One thread. The engine runs on the window thread, inside the handler that started it; every
-// progress callback lets pending window messages run (at most every 30 ms, TMessagePump), so
-// the controls stay live. Busy is the only guard: a stop request clears it, and the engine
-// learns of it at its next stop query. Calls nest (a window may call an engine from inside a
-// callback).
+// progress callback lets pending window messages run (at most every 30 ms, TMessagePump), and
+// so does a stop query once none ran for 50 ms (a pass that reports no progress), so the
+// controls stay live whatever the engine is doing. Busy is the only guard: a stop request
+// clears it, and the engine learns of it at its next stop query, or at the one during which
+// the window took it. Calls nest (a window may call an engine from inside a callback).
 //
 // The session writes to the window's log box and gauge themselves, not through a view
 // interface: what it does to them belongs to those two controls (held lines go in as one block,
@@ -76,8 +77,9 @@ public:
     void AddErrorBlock(const QString &text);
     void ClearLog();
     const QStringList &LogLines() const { return m_logLines; }
-    // Shows the held lines now (before a box that waits for the user).
-    void ShowHeldLogLines();
+    // Shows the held lines now (before a box that waits for the user). Never throws: without
+    // memory for them the box misses them, the kept lines have them.
+    void ShowHeldLogLines() noexcept;
 
     // --- The engine -----------------------------------------------------------------------
     void SetEngineEntry(Ulvane::EngineEntry engine) { m_engine = engine; }
@@ -94,7 +96,9 @@ private:
     // CB_PROGRESS: the gauge shows the percentage, and pending window messages run, at most
     // every 30 ms.
     void ShowProgress(unsigned char progress);
-    void PumpMessages(bool force);
+    // Lets pending window messages run (the held log lines shown first) when intervalMs have
+    // passed since the last round; 0: now.
+    void RunMessagesWhenDue(qint64 intervalMs);
 
     TEngineMessageHandler &m_handler;
     Ulvane::EngineEntry m_engine;

@@ -32,6 +32,8 @@ inline const QString SConsumedTimeFormat = QStringLiteral(
     "\"Consumed time:\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\"");
 inline const QString SFailToRepairFile = QStringLiteral("Fail to repair file '%s'!");
 inline const QString SUserAbortsRepair = QStringLiteral("User aborts the repair process");
+// A run whose callbacks found no memory for what the engine reported (the engine's own text).
+inline const QString SOutOfMemory = QStringLiteral("Out of memory.");
 inline const QString SCannotOpenFile = QStringLiteral("Cannot open file %s");
 // A saved log that could not be written: the file and the system's reason.
 inline const QString SCannotSaveLog = QStringLiteral("Cannot save the log file '%s': %s");

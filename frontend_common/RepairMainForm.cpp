@@ -35,6 +35,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <new>
 
 using KestroUtils::Format;
 namespace Texts = KestroTypes;
@@ -220,7 +221,16 @@ QString TRepairMainForm::PayloadText(const void *payload)
 int32_t TRepairMainForm::CallEngine(const QString &source, uint32_t options, const QString &target)
 {
     BeforeEngineCall();
-    return m_session->CallEngine(source, options, target);
+    try {
+        return m_session->CallEngine(source, options, target);
+    } catch (const std::bad_alloc &) {
+        // A callback ran out of memory (the engine stopped at its next stop query): the run
+        // failed. What its callbacks collected goes first, so the lines that say so, and the
+        // rest of the road, find memory again.
+        AfterEngineOutOfMemory();
+        AddErrorBlock(Texts::SOutOfMemory);
+        return 0;
+    }
 }
 
 bool TRepairMainForm::OnMessage(int32_t code, const void *payload)

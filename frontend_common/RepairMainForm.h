@@ -140,8 +140,10 @@ public:
     // --- The engine -----------------------------------------------------------------------
     // One engine call, its callbacks to OnMessage; the arguments are taken as they are.
     // BeforeEngineCall runs first. Returns the engine's result (nonzero: something was
-    // recovered). An exception that a callback raised is rethrown here, after the engine has
-    // returned.
+    // recovered). A callback that ran out of memory (std::bad_alloc) fails the run: the program
+    // drops what the callbacks collected (AfterEngineOutOfMemory), "Out of memory." is logged
+    // between separator lines and the result is 0. Any other exception that a callback raised
+    // is rethrown here, after the engine has returned.
     int32_t CallEngine(const QString &source, uint32_t options, const QString &target);
     // The program's option word from the controls, read anew for every engine call.
     virtual uint32_t GetRepairOptions() const = 0;
@@ -284,6 +286,9 @@ protected:
     // At the start of every engine call, single or batch, before the first callback (MRV
     // forgets what the callbacks of an earlier call left).
     virtual void BeforeEngineCall() {}
+    // An engine call whose callback ran out of memory, once the engine has returned: the
+    // program frees what the callbacks collected (MRV: its report tables and their file).
+    virtual void AfterEngineOutOfMemory() {}
     // A successful single repair: open the recovered material and show the result window
     // (through ExecModal). successText is the logged success line.
     virtual void ShowRepairResult(const QString &successText, const QString &sourceFile) = 0;

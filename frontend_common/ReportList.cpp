@@ -90,15 +90,6 @@ void TReportList::setAlternatingRowColors(bool enable)
     viewport()->update();
 }
 
-QString TReportList::OneLineText(QString text)
-{
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 QString TReportList::WithoutTrailingBlanks(QString text)
 {
     qsizetype end = text.size();

@@ -11,11 +11,13 @@
 // The column titles are a horizontal QHeaderView over the same model (the user can resize the
 // columns; nothing is measured unless the owner asks the header). One row is current: a click
 // selects it, and Up, Down, Page Up, Page Down, Home and End move it; Left and Right scroll
-// sideways. Cells are drawn as plain text on one line, without their trailing blanks (values of
-// fixed-width fields come padded with them, and a run of blanks is no reason to cut a value),
-// cut with an ellipsis only where the text itself is wider than its column, in the colour of
-// the model's Qt::ForegroundRole (a QBrush or a QColor) when it gives one; the current row is
-// drawn in the highlight colours. The model's values are never changed.
+// sideways. The models give each cell's text as ShownCell makes it (one line, its control
+// characters written visibly, cut to what a cell can show: a list measures and draws every
+// character it is given). Cells are drawn as plain text on one line, without their trailing
+// blanks (values of fixed-width fields come padded with them, and a run of blanks is no reason
+// to cut a value), cut with an ellipsis only where the text itself is wider than its column, in
+// the colour of the model's Qt::ForegroundRole (a QBrush or a QColor) when it gives one; the
+// current row is drawn in the highlight colours. The model's values are never changed.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -67,11 +69,6 @@ public:
 
     // A text without its trailing blanks (every white space at its end).
     static QString WithoutTrailingBlanks(QString text);
-
-    // A text as one line of a cell: every control character (tabs, line breaks, C1 controls)
-    // and every line or paragraph separator turned into a blank, so no row grows taller and a
-    // memo's lines stay apart.
-    static QString OneLineText(QString text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -72,9 +72,17 @@ public:
                 listener.SetCallFailed(true);
             }
         }
-        // After a failure the run is stopped at the engine's next stop query.
-        if (code == CB_QUERY_CANCEL && listener.m_callFailed)
-            answer = true;
+        if (code == CB_QUERY_CANCEL) {
+            // A stop query that a wake let through: the stop answer as it stands now rules, so
+            // a stop the window took while it ran its messages stops the engine at this very
+            // query. The fast path answers the next ones again.
+            if (listener.m_stopAnswer != TEngineListener::StopAnswer::Ask)
+                answer = listener.m_stopAnswer == TEngineListener::StopAnswer::Stop;
+            // After a failure the run is stopped at the engine's next stop query.
+            if (listener.m_callFailed)
+                answer = true;
+            listener.UpdateStopReply();
+        }
         return answer ? kTrue : kFalse;
     }
 
@@ -121,8 +129,8 @@ int32_t RunEngine(EngineEntry entry, unsigned char mask, const char *source, uin
     // The two callbacks that come at every record or byte offset: answered from the listener's
     // fast-path state, without a virtual call and without a write, when nothing has to happen.
     if (code == CB_QUERY_CANCEL) {
-        const int32_t reply = listener->m_stopReply;
-        if (reply != TEngineListener::kAskReply) [[likely]]
+        const int32_t reply = listener->m_fastPath.stopReply.load(std::memory_order_relaxed);
+        if (reply != TEngineFastPath::kAskReply) [[likely]]
             return reply;
     } else if (code == CB_PROGRESS && data != nullptr) {
         const int32_t quiet = listener->m_fastPath.quietPercent.load(std::memory_order_relaxed);

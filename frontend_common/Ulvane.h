@@ -12,10 +12,14 @@
 // run. A listener therefore keeps a small fast-path state (TEngineFastPath) that EngineCallback
 // reads before any virtual dispatch: the answer to the stop query, and a percentage whose
 // repeats need nothing. Only a callback that must do something reaches OnMessage. Neither check
-// writes memory or reads a clock; a window that must hear from the engine now and then (to let
-// its messages run) clears the percentage from another thread (TProgressTicker). While the
-// listener's stop answer is GoOn or Stop, CB_QUERY_CANCEL never reaches OnMessage, so no
-// OnMessage can give that code a meaning of its own.
+// writes memory or reads a clock. A window must still hear from the engine now and then, to let
+// its messages run (a press of the stop button among them), also during a pass that reports no
+// progress for a long time and only asks whether to stop: another thread (TProgressTicker)
+// wakes the fast path every few milliseconds, which lets the next progress and the next stop
+// query through to OnMessage. While the listener's stop answer is GoOn or Stop, a stop query
+// that reaches OnMessage that way is answered by the stop answer as it stands once OnMessage
+// has returned (a stop the window took while OnMessage ran its messages stops the engine at
+// this very query), and no OnMessage can give that code a meaning of its own.
 //
 // No exception unwinds through the engine: EngineCallback catches whatever OnMessage throws,
 // keeps the first one and answers "stop" to every later stop query of that call; RunEngine
@@ -34,13 +38,25 @@ int32_t EngineCallback(int32_t code, const void *data, uintptr_t userData);
 class EngineCallScope;
 } // namespace Ulvane
 
-// What EngineCallback may answer without calling OnMessage. The listener keeps it up to date.
+// What EngineCallback may answer without calling OnMessage. The listener keeps it up to date;
+// another thread may wake it (Wake) at any moment, so that the next progress and the next stop
+// query reach the window. Hence atomic (relaxed: each value alone matters, it orders nothing;
+// on the usual processors a relaxed load is the plain load it was).
 struct TEngineFastPath {
+    // The answer to a stop query: 0 (go on), -1 (stop), or kAskReply (OnMessage answers).
+    static constexpr int32_t kAskReply = 1;
+    std::atomic<int32_t> stopReply{kAskReply};
     // CB_PROGRESS with exactly this percentage is answered at once; any other percentage calls
-    // OnMessage, and -1 lets every progress through. Another thread may set it to -1 at any
-    // moment, so that the next progress reaches the window; hence atomic (relaxed: the value
-    // alone matters, it orders nothing).
+    // OnMessage, and -1 lets every progress through.
     std::atomic<int32_t> quietPercent{-1};
+
+    // The next progress and the next stop query go to OnMessage. A wake that races with the
+    // listener's own update may be lost; the next one comes a few milliseconds later.
+    void Wake()
+    {
+        quietPercent.store(-1, std::memory_order_relaxed);
+        stopReply.store(kAskReply, std::memory_order_relaxed);
+    }
 };
 
 class TEngineListener {
@@ -66,22 +82,21 @@ private:
     friend int32_t Ulvane::EngineCallback(int32_t, const void *, uintptr_t);
     friend class Ulvane::EngineCallScope;
 
-    // The reply of the fast path to a stop query: 0 (go on), -1 (stop), or kAskReply.
-    static constexpr int32_t kAskReply = 1;
     void SetCallFailed(bool failed)
     {
         m_callFailed = failed;
         UpdateStopReply();
     }
+    // The fast path's reply from the stop answer and the failure state (also after a wake).
     void UpdateStopReply()
     {
-        m_stopReply = m_callFailed || m_stopAnswer == StopAnswer::Stop ? -1
-                      : m_stopAnswer == StopAnswer::GoOn             ? 0
-                                                                     : kAskReply;
+        const int32_t reply = m_callFailed || m_stopAnswer == StopAnswer::Stop ? -1
+                              : m_stopAnswer == StopAnswer::GoOn             ? 0
+                                                                             : TEngineFastPath::kAskReply;
+        m_fastPath.stopReply.store(reply, std::memory_order_relaxed);
     }
 
     TEngineFastPath m_fastPath;
-    int32_t m_stopReply = kAskReply;
     StopAnswer m_stopAnswer = StopAnswer::Ask;
     // A callback of the running call threw: its stop queries answer "stop". RunEngine keeps it
     // per call (an inner call starts clean, the outer call's state comes back after it).

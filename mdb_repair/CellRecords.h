@@ -24,6 +24,10 @@ constexpr std::size_t kBlockCells = 256;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 // Longest length prefix: ten 7-bit groups hold 64 bits.
 constexpr std::size_t kMaxPrefixBytes = 10;
+// A read of a cell's bytes takes at most this many of them unless told fewer: a report cell
+// shows only the first few thousand characters of a value, and a value may be hundreds of
+// megabytes long.
+constexpr std::uint64_t kWholeCell = UINT64_MAX;
 
 // Bytes of the length prefix of a cell of length bytes.
 inline std::size_t PrefixSize(std::uint64_t length)

@@ -1,7 +1,10 @@
 #include "mdb_repair/FileCells.h"
 
+#include "mdb_repair/CellBudget.h"
 #include "mdb_repair/MemoryCells.h"
 #include "mdb_repair/ReportFile.h"
+
+#include <algorithm>
 
 using namespace CellRecords;
 
@@ -35,10 +38,14 @@ bool TFileCells::Add(std::string_view bytes, TMemoryCells &overflow, QString &re
     if (record > kBlockBytes)
         return AddLarge(bytes, overflow, reason);
     if (newBlock) {
+        // The buffer first: an allocation that fails leaves the table as it was.
+        if (m_pending.capacity() < kWriteBytes) {
+            CellBudget::Take(kWriteBytes);
+            m_pending.reserve(kWriteBytes);
+        }
         m_blocks.push_back({m_count, m_pending.size()});
         m_lastBlockCells = 0;
         m_lastBlockBytes = 0;
-        m_pending.reserve(kWriteBytes);
     }
     const std::size_t at = m_pending.size();
     m_pending.resize(at + record);
@@ -60,12 +67,16 @@ bool TFileCells::Flush(TMemoryCells &overflow, QString &reason)
     return true;
 }
 
-bool TFileCells::Read(std::uint64_t cell, QByteArray &out, std::optional<TCellRef> *ref, QString &reason) const
+bool TFileCells::Read(std::uint64_t cell, QByteArray &out, std::optional<TCellRef> *ref, QString &reason,
+                      std::uint64_t maxBytes, std::uint64_t *length) const
 {
     const std::size_t b = FindBlock(m_blocks, cell);
     const bool pending = b >= m_firstPending;
     const char *begin = nullptr;
     const char *end = nullptr;
+    const char *text = nullptr;
+    std::uint64_t whole = 0;
+    qint64 textPosition = 0;
     if (pending) {
         begin = m_pending.data() + m_blocks[b].position;
         end = m_pending.data() + (b + 1 < m_blocks.size() ? m_blocks[b + 1].position : m_pending.size());
@@ -74,23 +85,54 @@ bool TFileCells::Read(std::uint64_t cell, QByteArray &out, std::optional<TCellRe
         // the write's end.
         const auto start = static_cast<qint64>(m_blocks[b].position);
         const auto stop = static_cast<qint64>(m_blocks[b + 1].position);
+        const bool oneCell = m_blocks[b + 1].firstCell == m_blocks[b].firstCell + 1;
+        if (oneCell && maxBytes < static_cast<std::uint64_t>(stop - start)) {
+            if (!ReadHead(b, maxBytes, out, whole, textPosition, reason))
+                return false;
+            if (length)
+                *length = whole;
+            if (ref)
+                *ref = TCellRef{textPosition, static_cast<qint64>(whole)};
+            return true;
+        }
         begin = m_file->Load(start, stop, reason);
         if (!begin)
             return false;
         end = begin + (stop - start);
     }
-    const char *text = nullptr;
-    std::uint64_t length = 0;
-    if (!WalkBlock(begin, end, cell - m_blocks[b].firstCell, text, length)) {
+    if (!WalkBlock(begin, end, cell - m_blocks[b].firstCell, text, whole)) {
         reason = kDamagedRecord;
         return false;
     }
-    out = QByteArray(text, static_cast<qsizetype>(length));
+    out = QByteArray(text, static_cast<qsizetype>(std::min(whole, maxBytes)));
+    if (length)
+        *length = whole;
     if (!pending) {
         if (ref)
-            *ref = TCellRef{static_cast<qint64>(m_blocks[b].position) + (text - begin), static_cast<qint64>(length)};
+            *ref = TCellRef{static_cast<qint64>(m_blocks[b].position) + (text - begin), static_cast<qint64>(whole)};
         m_file->ReleaseLargeRange();
     }
+    return true;
+}
+
+bool TFileCells::ReadHead(std::size_t block, std::uint64_t maxBytes, QByteArray &out, std::uint64_t &length,
+                          qint64 &textPosition, QString &reason) const
+{
+    // The record is the block: its prefix, then its bytes up to the block's end.
+    const auto start = static_cast<qint64>(m_blocks[block].position);
+    const auto stop = static_cast<qint64>(m_blocks[block + 1].position);
+    const auto headEnd = static_cast<qint64>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(stop - start), kMaxPrefixBytes + maxBytes));
+    const char *begin = m_file->Load(start, start + headEnd, reason);
+    if (!begin)
+        return false;
+    const char *p = begin;
+    if (!GetPrefix(p, begin + headEnd, length) || length != static_cast<std::uint64_t>(stop - start - (p - begin))) {
+        reason = kDamagedRecord;
+        return false;
+    }
+    out = QByteArray(p, static_cast<qsizetype>(std::min(length, maxBytes)));
+    textPosition = start + (p - begin);
     return true;
 }
 

@@ -61,14 +61,20 @@ public:
     // been added to overflow, in order, and reason says why.
     bool Flush(TMemoryCells &overflow, QString &reason);
 
-    // The bytes of a cell below Count(), and where they lie in the file (nothing for a cell
-    // still in the pending buffer). False with the reason when they cannot be read.
-    bool Read(std::uint64_t cell, QByteArray &out, std::optional<TCellRef> *ref, QString &reason) const;
+    // The bytes of a cell below Count(), at most maxBytes of them, and where the cell lies in
+    // the file (nothing for a cell still in the pending buffer); length (when given) gets the
+    // cell's whole length. A cell of a block of its own (one larger than a block) is read from
+    // the file no further than maxBytes. False with the reason when they cannot be read.
+    bool Read(std::uint64_t cell, QByteArray &out, std::optional<TCellRef> *ref, QString &reason,
+              std::uint64_t maxBytes = CellRecords::kWholeCell, std::uint64_t *length = nullptr) const;
 
     // Heap bytes held: block index and pending buffer (the file's read buffer is the file's).
     std::size_t MemoryBytes() const;
 
 private:
+    // The first bytes of a written block that holds one cell, read no further than maxBytes.
+    bool ReadHead(std::size_t block, std::uint64_t maxBytes, QByteArray &out, std::uint64_t &length,
+                  qint64 &textPosition, QString &reason) const;
     bool WritePending(QString &reason);
     bool AddLarge(std::string_view bytes, TMemoryCells &overflow, QString &reason);
     void Fail(TMemoryCells &overflow);

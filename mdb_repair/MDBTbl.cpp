@@ -1,6 +1,7 @@
 #include "mdb_repair/MDBTbl.h"
 
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownCell.h"
 #include "mdb_repair/MemoryCells.h"
 #include "mdb_repair/SpecConsts.h"
 
@@ -102,25 +103,26 @@ void TMDBTable::CheckIndex(qint64 index) const
         throw std::out_of_range(kListIndexError.arg(index).toStdString());
 }
 
-bool TMDBTable::ReadAny(qint64 index, QByteArray &utf8, std::optional<TCellRef> *ref) const
+bool TMDBTable::ReadAny(qint64 index, QByteArray &utf8, std::optional<TCellRef> *ref, std::uint64_t maxBytes,
+                       std::uint64_t *length) const
 {
     CheckIndex(index);
     ++m_cellsRead;
     const qint64 inFile = FileCellCount();
-    if (index >= inFile) {
-        if (m_memory->Read(static_cast<std::uint64_t>(index - inFile), utf8))
-            return true;
-        utf8.clear();
-        return false; // records the store wrote itself always add up
-    }
+    bool read = false;
     QString reason;
-    if (!m_file->Read(static_cast<std::uint64_t>(index), utf8, ref, reason)) {
+    if (index >= inFile)
+        read = m_memory->Read(static_cast<std::uint64_t>(index - inFile), utf8, maxBytes, length); // records the store wrote itself always add up
+    else
+        read = m_file->Read(static_cast<std::uint64_t>(index), utf8, ref, reason, maxBytes, length);
+    if (!read) {
         utf8.clear();
-        if (m_readError.isEmpty())
+        if (index < inFile && m_readError.isEmpty())
             m_readError = KestroUtils::Format(SpecConsts::SReportFileReadFailed,
                                               {ShownName(), reason, SpecConsts::SCellUnreadable});
         return false;
     }
+    m_bytesRead += utf8.size();
     return true;
 }
 
@@ -162,7 +164,11 @@ qint64 TMDBTable::ValueIndex(qint64 row, qint64 column) const
     return columns * row + columns + 1 + column;
 }
 
-QString TMDBTable::Value(qint64 row, qint64 column, bool *ok) const
+QString TMDBTable::Value(qint64 row, qint64 column, bool *ok) const { return ReadValue(row, column, ok, false); }
+
+QString TMDBTable::ShownValue(qint64 row, qint64 column, bool *ok) const { return ReadValue(row, column, ok, true); }
+
+QString TMDBTable::ReadValue(qint64 row, qint64 column, bool *ok, bool shown) const
 {
     if (ok)
         *ok = true;
@@ -172,8 +178,10 @@ QString TMDBTable::Value(qint64 row, qint64 column, bool *ok) const
     if (index >= m_count)
         return {};
     QByteArray bytes;
-    if (ReadCell(index, bytes))
-        return QString::fromUtf8(bytes);
+    std::uint64_t length = 0;
+    if (ReadAny(index, bytes, nullptr, shown ? ShownCell::kHeadBytes : CellRecords::kWholeCell, &length))
+        return shown ? ShownCell::FromUtf8Head(bytes, length > static_cast<std::uint64_t>(bytes.size()))
+                     : QString::fromUtf8(bytes);
     if (ok)
         *ok = false;
     return SpecConsts::SCellUnreadable;

@@ -119,6 +119,11 @@ public:
     // The value as text: "" when the cell lies past the last one, SCellUnreadable when it could
     // not be read. ok (when given) is false only for a cell that could not be read.
     QString Value(qint64 row, qint64 column, bool *ok = nullptr) const;
+    // The value as a cell of the report shows it (ShownCell::FromUtf8Head: escaped, cut to what
+    // a cell can show, marked when cut), read no further than its first ShownCell::kHeadBytes:
+    // a value of hundreds of megabytes costs no more than a short one. "" and SCellUnreadable
+    // (not escaped) and ok as for Value.
+    QString ShownValue(qint64 row, qint64 column, bool *ok = nullptr) const;
 
     // Empty while all is well; otherwise what went wrong with the store, one sentence per
     // failure (file not made, write failed, read failed), separated by '\n'. The sentences name
@@ -134,13 +139,18 @@ public:
     // Heap bytes the table holds for its cells (chunks, block index, buffers), for the bench
     // and the memory tests.
     std::size_t MemoryBytes() const;
-    // Number of cell reads so far (ReadCell, Cell, Value, CellRef), for tests that check that a
-    // window reads only the cells it shows.
+    // Number of cell reads so far (ReadCell, Cell, Value, ShownValue, CellRef), and the bytes of
+    // cell text they gave, for tests that check that a window reads only what it shows.
     qint64 CellsRead() const { return m_cellsRead; }
+    qint64 BytesRead() const { return m_bytesRead; }
 
 private:
     void CheckIndex(qint64 index) const;
-    bool ReadAny(qint64 index, QByteArray &utf8, std::optional<TCellRef> *ref) const;
+    // Value (the whole cell) or ShownValue (shown: its first bytes as a cell shows them).
+    QString ReadValue(qint64 row, qint64 column, bool *ok, bool shown) const;
+    // At most maxBytes of the cell's bytes; length (when given) gets its whole length.
+    bool ReadAny(qint64 index, QByteArray &utf8, std::optional<TCellRef> *ref,
+                 std::uint64_t maxBytes = CellRecords::kWholeCell, std::uint64_t *length = nullptr) const;
     void AttachFile(std::shared_ptr<TReportFile> file, const QString &fileReason);
     void MoveToMemory(const QString &reason);
     void NoteStoreError(const QString &text, const QString &reason);
@@ -158,6 +168,7 @@ private:
     QString m_storeFailure;                 // the reason of the first of them
     mutable QString m_readError;            // first read failure
     mutable qint64 m_cellsRead = 0;
+    mutable qint64 m_bytesRead = 0;
 };
 
 // The names the engine gives its work tables (the catalog and the relations it rebuilds), which

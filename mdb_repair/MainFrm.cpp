@@ -248,6 +248,13 @@ void TMainForm::AfterEngineCall(int32_t result)
         AddLogLine(failure);
 }
 
+void TMainForm::AfterEngineOutOfMemory()
+{
+    // Nothing of the run is shown, and its memory is what the road needs now.
+    m_collectTables = false;
+    FreeReportTables();
+}
+
 void TMainForm::EndSingleRepair()
 {
     m_collectTables = false;

@@ -23,6 +23,11 @@
 // What the callbacks collect belongs to one engine call: the list of tables and the state of
 // the CB_LOG_LINE rule start afresh at every call, so the databases of a batch never mix.
 //
+// A run whose callbacks run out of memory storing the cells (std::bad_alloc, in memory or in
+// the report file's buffers) fails as a whole: the engine stops at its next stop query, every
+// table of the run is freed with the report file and its private folder before the road logs
+// "Out of memory.", and no table, complete or half, is shown.
+//
 // The batch page is the shared batch road (TBatchRepair) with a list of one selected row at a
 // time. A single repair drops the two work tables once the engine has returned; the report tables
 // live until the result window closes, then they are freed with their report file and the
@@ -85,6 +90,7 @@ protected:
     void BeforeSingleRepair(uint32_t options) override;
     void BeforeEngineCall() override;
     void AfterEngineCall(int32_t result) override;
+    void AfterEngineOutOfMemory() override;
     void EndSingleRepair() override;
     void ShowRepairResult(const QString &successText, const QString &sourceFile) override;
 

@@ -1,5 +1,7 @@
 #include "mdb_repair/MemoryCells.h"
 
+#include "mdb_repair/CellBudget.h"
+
 #include <algorithm>
 
 using namespace CellRecords;
@@ -23,16 +25,18 @@ void TMemoryCells::Add(std::string_view bytes)
     m_count += 1;
 }
 
-bool TMemoryCells::Read(std::uint64_t cell, QByteArray &out) const
+bool TMemoryCells::Read(std::uint64_t cell, QByteArray &out, std::uint64_t maxBytes, std::uint64_t *length) const
 {
     const TBlock &block = m_blocks[FindBlock(m_blocks, cell)];
     const Chunk &chunk = m_chunks[static_cast<std::size_t>(block.position >> 32)];
     const char *begin = chunk.data.get() + (block.position & 0xFFFFFFFFu);
     const char *text = nullptr;
-    std::uint64_t length = 0;
-    if (!WalkBlock(begin, chunk.data.get() + chunk.used, cell - block.firstCell, text, length))
+    std::uint64_t whole = 0;
+    if (!WalkBlock(begin, chunk.data.get() + chunk.used, cell - block.firstCell, text, whole))
         return false;
-    out = QByteArray(text, static_cast<qsizetype>(length));
+    out = QByteArray(text, static_cast<qsizetype>(std::min(whole, maxBytes)));
+    if (length)
+        *length = whole;
     return true;
 }
 
@@ -49,6 +53,7 @@ void TMemoryCells::NewChunk(std::size_t record)
     // Block positions keep a chunk offset in 32 bits: a record that would start past 4 GiB in a
     // chunk is impossible, since a chunk larger than kMaxChunkBytes holds one record.
     const std::size_t size = std::max(m_nextChunkBytes, record);
+    CellBudget::Take(size);
     m_chunks.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
     m_nextChunkBytes = std::min(m_nextChunkBytes * 2, kMaxChunkBytes);
 }

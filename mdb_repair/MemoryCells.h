@@ -22,9 +22,11 @@ public:
 
     // Appends one cell (cell numbers run from 0 in this store).
     void Add(std::string_view bytes);
-    // The bytes of a cell below Count(). False only when its records do not add up, which the
-    // store's own records never do.
-    bool Read(std::uint64_t cell, QByteArray &out) const;
+    // The bytes of a cell below Count(), at most maxBytes of them; length (when given) gets the
+    // cell's whole length. False only when its records do not add up, which the store's own
+    // records never do.
+    bool Read(std::uint64_t cell, QByteArray &out, std::uint64_t maxBytes = CellRecords::kWholeCell,
+              std::uint64_t *length = nullptr) const;
 
     // Heap bytes held: chunks and block index.
     std::size_t MemoryBytes() const;

@@ -115,7 +115,7 @@ int TReportTableModel::columnCount(const QModelIndex &parent) const { return par
 const TReportTableModel::LastCell &TReportTableModel::Read(int row, int column) const
 {
     if (m_last.row != row || m_last.column != column) {
-        m_last.text = m_table.Value(row, column, &m_last.ok);
+        m_last.text = m_table.ShownValue(row, column, &m_last.ok);
         m_last.row = row;
         m_last.column = column;
     }
@@ -127,10 +127,8 @@ QVariant TReportTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
         return {};
     switch (role) {
-    case Qt::DisplayRole: {
-        const LastCell &cell = Read(index.row(), index.column());
-        return cell.ok ? TReportList::OneLineText(cell.text) : SpecConsts::SCellUnreadable;
-    }
+    case Qt::DisplayRole:
+        return Read(index.row(), index.column()).text; // SCellUnreadable when it could not be read
     case Qt::ForegroundRole:
         if (!Read(index.row(), index.column()).ok)
             return QBrush(Qt::red);

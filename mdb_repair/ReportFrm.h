@@ -54,11 +54,13 @@ class TMDBTable;
 class TReportList;
 class TReportTables;
 
-// One table's cells as rows and columns, by the layout rule of TMDBTable. Cells are plain text:
-// line breaks and other control characters show as blanks, so every row keeps one line
-// (TReportList::OneLineText); column titles are field names, their control characters written
-// visibly (ShownText::Escaped); a cell that could not be read shows SpecConsts::SCellUnreadable
-// in red. Read-only.
+// One table's cells as rows and columns, by the layout rule of TMDBTable. Cells are plain text
+// as TMDBTable::ShownValue gives them: their control characters written visibly, so every row
+// keeps one line and a bidirectional control cannot turn a name around, and cut to what a cell
+// can show (ShownCell), so a value of hundreds of megabytes is read, measured and drawn no
+// further than its first few thousand characters; column titles are field names, their control
+// characters written visibly (ShownText::Escaped); a cell that could not be read shows
+// SpecConsts::SCellUnreadable in red. Read-only.
 class TReportTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

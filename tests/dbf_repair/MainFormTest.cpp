@@ -1,7 +1,8 @@
 // HVN's main window driven as a user drives it: the single repair road on the corpus tables with
 // the real engine (log, result window, record report), and with a fake engine the overwrite
 // prompt, the option word, the callback codes, the report's open failures, the saved log, the
-// file fields, the dialogs and links, the number edits and the pages. (The stop requests are the
+// file fields, the dialogs and links, the number edits and the pages; a stop while the real
+// engine judges where the records of a huge table start. (The other stop requests are the
 // shared base's: frontend_common/RepairRoadTest.)
 #include "GuiTestSupport.h"
 #include "MainFormHarness.h"
@@ -16,6 +17,7 @@
 #include "frontend_common/KestroUtils.h"
 #include "frontend_common/logdlg.h"
 #include "frontend_common/MsgFrm.h"
+#include "frontend_common/ShownCell.h"
 #include "frontend_common/platform/Dialogs.h"
 
 #include <QCheckBox>
@@ -36,12 +38,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +109,40 @@ QStringList FileLines(const QString &path, bool *hasCarriageReturn = nullptr)
 
 QStringList CorpusTables() { return guitest::CorpusFiles(QStringLiteral("dbf"), QStringLiteral("*.dbf")); }
 
+// The real AnalyzeTable between the window and libHVN.so, counting the engine's stop queries
+// and noting whether the field descriptors were sent; the window's callback and its fast path
+// answer everything as they do without it.
+struct CountedCall {
+    EngineCallbackFn callback = nullptr;
+    uintptr_t userData = 0;
+    qint64 stopQueries = 0;
+    bool descriptorsSent = false;
+};
+
+CountedCall &Counted()
+{
+    static CountedCall counted;
+    return counted;
+}
+
+int32_t CountingCallback(int32_t code, const void *data, uintptr_t)
+{
+    CountedCall &counted = Counted();
+    counted.stopQueries += code == CB_QUERY_CANCEL ? 1 : 0;
+    counted.descriptorsSent = counted.descriptorsSent || code == CB_FIELD_DESCRIPTOR;
+    return counted.callback(code, data, counted.userData);
+}
+
+int32_t CountingAnalyzeTable(const EngineArgumentBlock *maskedBlock)
+{
+    EngineArgumentBlock block = *maskedBlock;
+    EngineMaskBlock(&block, HVN_BLOCK_MASK);
+    Counted() = CountedCall{reinterpret_cast<EngineCallbackFn>(block.callback), block.userData};
+    block.callback = reinterpret_cast<uintptr_t>(&CountingCallback);
+    EngineMaskBlock(&block, HVN_BLOCK_MASK);
+    return AnalyzeTable(&block);
+}
+
 } // namespace
 
 class MainFormTest : public QObject {
@@ -153,6 +191,56 @@ private slots:
 
     // --- The real engine on the corpus ---------------------------------------------------------
 
+    // A header length that does not fit the table makes the engine judge the places the records
+    // may start over the whole record area, here a sparse table of 64 GiB: a pass that reports
+    // no progress and asks the stop query before each of its 65,536 chunks. The user presses
+    // "&Stop Repair" once the descriptors are in; the window takes it at one of those queries,
+    // the judging ends a small part of the way in, and the run says it was aborted.
+    void stopWhileTheRecordStartsOfAHugeTableAreJudged()
+    {
+        testsupport::DbfWriter writer(0x03);
+        writer.AddField("NAME", 'C', 20);
+        for (int i = 0; i < 50; ++i)
+            writer.AddRecord({"                 abc"});
+        std::vector<uint8_t> bytes = writer.Bytes();
+        bytes[8] = 0xD2, bytes[9] = 0x04; // header length 1234
+        const QString path = WorkFile(QStringLiteral("huge.dbf"));
+        WriteFile(path, bytes);
+        constexpr qint64 kSize = qint64{64} << 30;
+        if (::truncate(QFile::encodeName(path).constData(), kSize) != 0)
+            QSKIP("the file system holds no sparse file of 64 GiB");
+        constexpr qint64 kChunks = kSize >> 20; // the judging reads 1 MiB at a time
+
+        TRepairMainFormHooks hooks = FakeHooks(false);
+        hooks.engine = &CountingAnalyzeTable;
+        auto window = std::make_unique<TMainForm>(Arguments({}), hooks);
+        window->show();
+        TMainForm *form = window.get();
+        qint64 queriesAtClick = -1;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, form, [&] {
+            if (form->Busy() && Counted().descriptorsSent && queriesAtClick < 0) {
+                queriesAtClick = Counted().stopQueries;
+                QTest::mouseClick(form->btnRepair, Qt::LeftButton);
+            }
+        });
+        user.start();
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair(*window, path);
+        user.stop();
+
+        QVERIFY(queriesAtClick >= 0);
+        QVERIFY2(Counted().stopQueries < kChunks / 10, qPrintable(QString::number(Counted().stopQueries)));
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
+        QCOMPARE(window->LogLines().last(), Texts::SUserAbortsRepair);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
+        QVERIFY(Modals().shown.isEmpty());
+        QVERIFY(QFile::remove(path));
+    }
+
     void singleRoadOnCorpusTables_data()
     {
         QTest::addColumn<QString>("table");
@@ -178,12 +266,15 @@ private slots:
         uint32_t recoveredCount = 0;
         int longestMemo = -1;
         int filledMemos = 0;
+        int cellsNotAsRead = 0; // memo cells that do not show the reader's text as ShownCell writes it
+        const TDBase *reader = nullptr;
         auto lookAtResult = [&](TMsgForm &result) {
             resultMessage = Child<QLabel>(&result, "labMsg")->text();
             if (pictures)
                 guitest::SaveShot(&result, QStringLiteral("TMsgForm"), QStringLiteral("hvn-result"));
             auto *main = qobject_cast<TMainForm *>(result.parentWidget());
-            recoveredCount = main != nullptr && main->SourceTable() ? main->SourceTable()->RecordCount : 0;
+            reader = main != nullptr ? main->SourceTable() : nullptr;
+            recoveredCount = reader != nullptr ? reader->RecordCount : 0;
         };
         Modals().handler = ThroughReport(lookAtResult, [&](QDialog &dialog) {
             if (qobject_cast<TReportForm *>(&dialog) != nullptr) {
@@ -193,10 +284,11 @@ private slots:
                 for (int field = 0; field < layout.types.size(); ++field) {
                     if (layout.types.at(field) != 'M')
                         continue;
-                    for (int row = 0; row < rows && row < 200; ++row) {
-                        const QString text = Cell(list, row, field + 1);
+                    for (int row = 0; row < rows && row < 200 && reader != nullptr; ++row) {
+                        const QString text = GetFieldText(*reader, static_cast<uint32_t>(row), field);
                         longestMemo = std::max(longestMemo, static_cast<int>(text.size()));
                         filledMemos += text.trimmed().isEmpty() ? 0 : 1;
+                        cellsNotAsRead += Cell(list, row, field + 1) == ShownCell::FromText(text) ? 0 : 1;
                     }
                 }
                 if (pictures)
@@ -237,6 +329,7 @@ private slots:
         QCOMPARE(recoveredCount, layout.recordCount);
         if (longestMemo >= 0) {
             QVERIFY2(longestMemo <= 255, "memo cells are cut to 255 bytes");
+            QCOMPARE(cellsNotAsRead, 0);
             if (QFileInfo(table).fileName() == QLatin1String("dbase_83.dbf"))
                 QVERIFY(filledMemos > 0);
         }

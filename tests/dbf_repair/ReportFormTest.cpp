@@ -177,8 +177,8 @@ private slots:
         QCOMPARE(model.data(model.index(24, 0)).toString(), QStringLiteral("25"));
         QCOMPARE(model.data(model.index(4, 1)).toString(), QStringLiteral("Person 5    "));
         QCOMPARE(model.data(model.index(4, 2)).toString(), QStringLiteral("      40"));
-        // A tab (or a line break of a memo) shows as a blank: every row keeps one line.
-        QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("a b   "));
+        // A tab (or a line break of a memo) is written visibly: every row keeps one line.
+        QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("a\\tb   "));
         QCOMPARE(model.data(model.index(4, 1), Qt::EditRole), QVariant());
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
     }

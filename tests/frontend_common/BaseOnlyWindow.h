@@ -1,6 +1,7 @@
 // A main window of the shared base alone, for the tests of its roads: no controls of a program,
 // settings that go nowhere, the option word and the dialogs' filter indexes as plain members,
-// the engine entry and the modal runner the test gives, and one callback code that throws.
+// the engine entry and the modal runner the test gives, one callback code that throws and one
+// that runs out of memory.
 #pragma once
 
 #include "frontend_common/RepairMainForm.h"
@@ -8,11 +9,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include <new>
 #include <stdexcept>
 
 namespace basewindow {
 
-constexpr int32_t kThrowingCode = 99; // a code the window answers with an exception
+constexpr int32_t kThrowingCode = 99;    // a code the window answers with an exception
+constexpr int32_t kOutOfMemoryCode = 98; // a code the window finds no memory for (std::bad_alloc)
 
 inline TRepairProgramTraits Traits(const QString &productName, unsigned char engineMask)
 {
@@ -53,6 +56,8 @@ public:
     {
         if (code == basewindow::kThrowingCode)
             throw std::runtime_error("a callback failed");
+        if (code == basewindow::kOutOfMemoryCode)
+            throw std::bad_alloc();
         return TRepairMainForm::OnMessage(code, payload);
     }
 

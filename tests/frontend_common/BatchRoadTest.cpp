@@ -3,6 +3,7 @@
 // remove buttons and the Delete keys, the empty-list box, the overwrite prompt's five answers,
 // a stop on the current row, the list frozen while a batch runs, the log kept with one line
 // per file, the option word read per file, a close during a batch, an exception in a callback,
+// a row whose callback runs out of memory,
 // the program's kind (selection, engine call), and hostile names (markup naming a FIFO, line
 // breaks, a right-to-left override) shown as text on their rows, tool tips and log lines.
 #include "BaseOnlyWindow.h"
@@ -618,6 +619,22 @@ private slots:
         QVERIFY(!m_window->Animate->Active());
         QVERIFY(m_window->btnAddFiles->isEnabled() && m_window->btnRemoveFiles->isEnabled()
                 && m_window->btnRemoveAll->isEnabled());
+    }
+
+    // A row whose callback finds no memory (std::bad_alloc) fails with "Out of memory." in the
+    // log; the batch goes on with the next row and ends with its summary.
+    void aRowOutOfMemoryFailsAndTheBatchGoesOn()
+    {
+        const QStringList files = ListFiles(3, QStringLiteral("memory"));
+        Engine().ScriptFor(files[1].toStdString()).calls.push_back(guitest::Bare(basewindow::kOutOfMemoryCode));
+        Dialogs::QueueAnswer(Button::Ok);
+        ClickStart();
+        QCOMPARE(AskedTexts(), QStringList{Summary(2)});
+        QCOMPARE(Engine().record.sources.size(), size_t{3});
+        QCOMPARE(Column(m_window->FileList, TBatchRepair::StatusColumn),
+                 (QStringList{Texts::SStatusSuccessful, Texts::SStatusFailed, Texts::SStatusSuccessful}));
+        QCOMPARE(m_window->LogLines().count(Texts::SOutOfMemory), 1);
+        QVERIFY(!m_window->Busy());
     }
 
     void aControlDisabledBeforeTheBatchStaysDisabled()

@@ -1,15 +1,20 @@
 // The single repair road of the shared main window with the scripted engine, as the engine's
 // callbacks reach it through the binding's fast path: a stop request (a second press of the start
 // button, the batch page's start button, closing the window) stops the run at the very next stop
-// query, however many quiet progress calls came before, with "&Stop Repair" and the animation
+// query, however many quiet progress calls came before, and is taken during a pass that reports
+// no progress at all, at a progress and at the last progress of an engine that then reports
+// success, never saying the file was repaired, with "&Stop Repair" and the animation
 // during the run, one "User aborts" box, no result, the window closed once the engine returned
-// only when it was closed; a failing callback stops it the same way and reaches the caller; the
+// only when it was closed; a failing callback stops it the same way and reaches the caller, one
+// that runs out of memory fails the run with "Out of memory." in the log; the
 // gauge shows every new percentage at once; the lines the engine logs appear in the log box, in
 // order, once the engine has returned; a long log line wraps inside the box, also after a
 // command-line run inside the window's creation, and a wider window unwraps it; the buffer size
-// takes digits only; names and system values forge no line of the live or the saved log.
+// takes digits only; names and system values forge no line of the live or the saved log; a log
+// is saved under a name of 255 bytes.
 #include "GuiTestSupport.h"
 #include "BaseOnlyWindow.h"
+#include "LongNames.h"
 #include "MainWindowDriver.h"
 #include "ScriptedEngine.h"
 
@@ -21,6 +26,7 @@
 #include "frontend_common/ShownText.h"
 #include "frontend_common/platform/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -206,6 +212,103 @@ private slots:
         QCOMPARE(Dialogs::TakeAsked().size(), 1);
     }
 
+    // Wherever the engine is when the window takes a stop, the run ends as stopped and never
+    // says it repaired the file: during a pass that reports no progress and only asks whether to
+    // stop, the window runs its messages at a stop query, and that very query answers "stop";
+    // at a progress, the query after it answers; at the last progress, after which the engine
+    // returns its success without asking again, the stop still wins over the result.
+    void aStopIsTakenWhereverTheEngineIs_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a stop query of a pass without progress") << "stop query";
+        QTest::newRow("a progress during a pass") << "progress";
+        QTest::newRow("the last progress of a successful engine") << "last progress";
+    }
+    void aStopIsTakenWhereverTheEngineIs()
+    {
+        QFETCH(QString, where);
+        constexpr int clickAt = 10;
+        constexpr int steps = 100000000;
+        guitest::EngineScript script = QuietSteps(steps);
+        if (where == QLatin1String("stop query")) {
+            script.stopQueriesOnly = true;
+        } else if (where == QLatin1String("progress")) {
+            // Progress 100 runs the window's messages whatever the clock says.
+            script.percentAt = [](int step) { return static_cast<unsigned char>(step <= clickAt ? 5 : 100); };
+        } else {
+            script = guitest::EngineScript{};
+            script.calls = {guitest::Log("the last pass")};
+            script.afterCall = [this](std::size_t) { guitest::StopWhenMessagesRun(*m_window, StopBy::StopButton); };
+        }
+        // Before each step's stop query: the last step the window was still busy, the first it
+        // was not.
+        int lastBusyStep = -1;
+        int firstIdleStep = -1;
+        script.duringRun = [&](int step) {
+            if (step == clickAt)
+                guitest::StopWhenMessagesRun(*m_window, StopBy::StopButton); // a click, queued
+            if (m_window->Busy())
+                lastBusyStep = step;
+            else if (firstIdleStep < 0)
+                firstIdleStep = step;
+        };
+        Engine().script = script;
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair();
+
+        QCOMPARE(m_window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
+        QCOMPARE(m_window->LogLines().last(), Texts::SUserAbortsRepair);
+        const QString success = QStringLiteral("File '%1' repaired.")
+                                    .arg(KestroUtils::DisplayPath(m_work.filePath(QStringLiteral("source.tst"))));
+        QVERIFY(!m_window->LogLines().contains(success));
+        QCOMPARE(m_window->resultsShown, 0);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
+        if (where == QLatin1String("stop query")) {
+            QVERIFY(Engine().record.stoppedAtStep > clickAt);
+            QCOMPARE(Engine().record.stoppedAtStep, lastBusyStep); // the query that ran the click
+            QCOMPARE(firstIdleStep, -1);
+        } else if (where == QLatin1String("progress")) {
+            QCOMPARE(firstIdleStep, clickAt + 1);
+            QCOMPARE(Engine().record.stoppedAtStep, clickAt + 1); // the query after the progress
+        } else {
+            QVERIFY(!Engine().record.stoppedByQuery);
+        }
+    }
+
+    // A callback that finds no memory for what the engine sent (std::bad_alloc) fails the run:
+    // the engine stops at its next stop query, nothing reaches the caller, and the log says
+    // "Out of memory." between separator lines before the road's own end and its failure line.
+    void aCallbackOutOfMemoryFailsTheRun()
+    {
+        constexpr int failAt = 5000;
+        Engine().script = QuietSteps(200000);
+        Engine().script.duringRun = [](int step) {
+            if (step == failAt)
+                Engine().SendFromHook(guitest::Bare(basewindow::kOutOfMemoryCode));
+        };
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        StartRepair();
+
+        QCOMPARE(Engine().record.stoppedAtStep, failAt);
+        QCOMPARE(m_window->LastOutcome(), TRepairMainForm::RepairOutcome::Failed);
+        const QStringList log = m_window->LogLines();
+        const qsizetype memory = log.indexOf(Texts::SOutOfMemory);
+        QVERIFY(memory > 0);
+        QCOMPARE(log.mid(memory - 1, 4), (QStringList{Texts::SSeparatorLine, Texts::SOutOfMemory,
+                                                      Texts::SSeparatorLine, Texts::SSeparatorLine}));
+        const QString failure = KestroUtils::Format(Texts::SFailToRepairFile,
+                                                    {KestroUtils::DisplayPath(m_work.filePath(QStringLiteral("source.tst")))});
+        QCOMPARE(log.last(), failure);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, failure);
+        QCOMPARE(m_window->resultsShown, 0);
+        QVERIFY(!m_window->Busy());
+        QCOMPARE(m_window->btnRepair->text(), Texts::SStartRepair);
+    }
+
     // Every new percentage is on the gauge when the callback returns; repeats change nothing.
     void gaugeFollowsThePercentage()
     {
@@ -335,6 +438,45 @@ private slots:
                 for (const QChar c : line)
                     QVERIFY2(!ShownText::IsControl(c.unicode()), qPrintable(QLatin1String(what) + QStringLiteral(": ") + line));
         }
+    }
+
+    // "Save &Log" under the longest names a folder takes: the file dialog gives a name of 250
+    // or 255 bytes (also in letters of two bytes), and the log is saved under it, its owner's
+    // alone, with nothing else left beside it and no box of failure.
+    void saveLogUnderTheLongestNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("250 bytes") << guitest::FileNameOfBytes(250, QLatin1Char('s'), QStringLiteral(".log"));
+        QTest::newRow("255 bytes") << guitest::FileNameOfBytes(255, QLatin1Char('s'), QStringLiteral(".log"));
+        QTest::newRow("255 bytes of two-byte letters")
+            << guitest::FileNameOfBytes(255, QChar(0x00E4), QStringLiteral(".log"));
+    }
+    void saveLogUnderTheLongestNames()
+    {
+        QFETCH(QString, name);
+        QVERIFY(KestroUtils::NativePath(name).size() >= 250);
+        Engine().script.calls = {guitest::Log("a line of the engine")};
+        StartRepair();
+        QCOMPARE(m_window->LastOutcome(), TRepairMainForm::RepairOutcome::Succeeded);
+
+        QTemporaryDir folder;
+        const QString saved = folder.filePath(name);
+        Dialogs::QueueFiles({saved});
+        QTest::mouseClick(m_window->btnSaveLog, Qt::LeftButton);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1); // the save dialog, no box after it
+        QCOMPARE(asked.at(0).kind, Dialogs::Asked::SaveFile);
+
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The system information first (the box is checked), then the log.
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith(Texts::SSeparatorLine + QLatin1Char('\n')));
+        QVERIFY(text.endsWith(m_window->LogLines().join(QLatin1Char('\n')) + QLatin1Char('\n')));
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                       | QFileDevice::WriteOther), QFileDevice::Permissions());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{name});
     }
 
     // The base's number field, the buffer size of "Advanced Options", has the digit filter

@@ -2,8 +2,8 @@
 // the top and at the end of 2^31 - 1 rows; clicks and keys move the current row without
 // overflowing at the end; cells take the model's foreground colour; grid lines and alternating
 // rows; sideways scrolling moves the titles along; a model that goes away leaves an empty list;
-// the one-line rule of cell texts; cells drawn without trailing blanks; columns fitted to their
-// first rows.
+// cells drawn without trailing blanks; columns fitted to their first rows. (What text a cell is
+// given, one line and cut to what it can show: ShownCellTest.)
 #include "frontend_common/ReportList.h"
 #include "GuiTestSupport.h"
 
@@ -90,27 +90,6 @@ class ReportListTest : public QObject {
     }
 
 private slots:
-    void cellTextsKeepToOneLine_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << QStringLiteral("Fish & Chips") << QStringLiteral("Fish & Chips");
-        QTest::newRow("CR LF of a memo") << QStringLiteral("first\r\nsecond") << QStringLiteral("first  second");
-        QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a b");
-        QTest::newRow("NUL and DEL") << QString::fromUtf16(u"a\0b\x7f", 4) << QStringLiteral("a b ");
-        QTest::newRow("C1 next line") << QString::fromUtf16(u"x\u0085y") << QStringLiteral("x y");
-        QTest::newRow("line and paragraph separators") << QString::fromUtf16(u"1\u20282\u20293") << QStringLiteral("1 2 3");
-        QTest::newRow("markup and letters stay") << QString::fromUtf16(u"<b>\u00e9t\u00e9</b>")
-                                                 << QString::fromUtf16(u"<b>\u00e9t\u00e9</b>");
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void cellTextsKeepToOneLine()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, shown);
-        QCOMPARE(TReportList::OneLineText(text), shown);
-    }
-
     // Padded values are drawn without their trailing blanks, so a value that fits is not cut;
     // the model's value keeps them.
     void trailingBlanksAreNotDrawn_data()

@@ -155,7 +155,9 @@ private slots:
 
     // A saved log carries the environment: it is its owner's alone (0600) whatever the umask,
     // also where it replaces a file others could read, and a link of its name is replaced, not
-    // followed into the file it names. A name that is not UTF-8 is written as it is spelled.
+    // followed into the file it names. A name that is not UTF-8 is written as it is spelled, and
+    // a name as long as a folder entry may be (255 bytes) is saved too: the temporary name the
+    // save writes first is its own, short one.
     void savedLogIsTheOwnersAlone_data()
     {
         QTest::addColumn<QString>("before"); // "": no file; "file": a 0644 file; "link": a link to one
@@ -164,6 +166,9 @@ private slots:
         QTest::newRow("a file others could read") << "file" << QByteArray("shared.log");
         QTest::newRow("a link of that name") << "link" << QByteArray("link.log");
         QTest::newRow("a name that is not UTF-8") << "" << QByteArray("caf\xe9.log");
+        QTest::newRow("a name of 250 bytes") << "" << QByteArray(246, 'n') + ".log";
+        QTest::newRow("a name of 255 bytes, a file others could read") << "file" << QByteArray(251, 'f') + ".log";
+        QTest::newRow("a name of 255 bytes, a link") << "link" << QByteArray(251, 'l') + ".log";
     }
     void savedLogIsTheOwnersAlone()
     {

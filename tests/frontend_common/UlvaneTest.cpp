@@ -1,6 +1,7 @@
 // The engine binding with a fake engine entry of this test: the block's layout and mask, the
-// callback's answers, exceptions kept across the engine and rethrown, nested calls, and the
-// ticker that brings progress calls to the window, and the message pump's clock.
+// callback's answers, exceptions kept across the engine and rethrown, nested calls, the fast
+// path and its wakes, the ticker that brings progress calls and stop queries to the window, and
+// the message pump's clock.
 #include "frontend_common/MessagePump.h"
 #include "frontend_common/ProgressTicker.h"
 #include "frontend_common/Ulvane.h"
@@ -91,6 +92,8 @@ public:
     std::vector<int> seenPercents; // the byte of each progress that reached OnMessage, -1 for none
     void Answer(StopAnswer answer) { SetStopAnswer(answer); }
     void Quiet(int percent) { FastPath().quietPercent = percent; }
+    void Wake() { FastPath().Wake(); }
+    TEngineFastPath &Fast() { return FastPath(); }
     std::atomic<int32_t> &QuietPercent() { return FastPath().quietPercent; }
     bool OnMessage(int32_t code, const void *data) override
     {
@@ -260,10 +263,12 @@ private slots:
         QCOMPARE(caught, QStringLiteral("inner failure"));
     }
 
-    // What the fast path answers by itself, and what still reaches OnMessage.
+    // What the fast path answers by itself, and what still reaches OnMessage; after a wake (the
+    // ticker's), the next stop query reaches OnMessage too, and the stop answer rules it.
     void fastPathAnswers_data()
     {
         QTest::addColumn<int>("stopAnswer"); // TEngineListener::StopAnswer
+        QTest::addColumn<bool>("woken");
         QTest::addColumn<int>("quietPercent");
         QTest::addColumn<Codes>("codes");
         QTest::addColumn<Bytes>("percents");
@@ -276,28 +281,42 @@ private slots:
         const int32_t q = CB_QUERY_CANCEL;
         const int32_t p = CB_PROGRESS;
         // The listener answers "stop" to every query it is asked (OnMessage gives true for 51).
-        QTest::newRow("stop queries asked") << ask << -1 << Codes{q, q} << Bytes{} << Codes{-1, -1}
+        QTest::newRow("stop queries asked") << ask << false << -1 << Codes{q, q} << Bytes{} << Codes{-1, -1}
                                             << Codes{q, q} << Ints{};
-        QTest::newRow("go on answered at once") << goOn << -1 << Codes{q, CB_LOG_LINE, q} << Bytes{}
+        QTest::newRow("go on answered at once") << goOn << false << -1 << Codes{q, CB_LOG_LINE, q} << Bytes{}
                                                 << Codes{0, 0, 0} << Codes{CB_LOG_LINE} << Ints{};
-        QTest::newRow("stop answered at once") << stop << -1 << Codes{q, q} << Bytes{} << Codes{-1, -1}
+        QTest::newRow("stop answered at once") << stop << false << -1 << Codes{q, q} << Bytes{} << Codes{-1, -1}
                                                << Codes{} << Ints{};
-        QTest::newRow("repeats of the quiet percentage") << goOn << 7 << Codes{p, q, p, q, p} << Bytes{7, 7, 7}
+        QTest::newRow("repeats of the quiet percentage") << goOn << false << 7 << Codes{p, q, p, q, p} << Bytes{7, 7, 7}
                                                          << Codes{0, 0, 0, 0, 0} << Codes{} << Ints{};
-        QTest::newRow("a new percentage") << goOn << 7 << Codes{p, p, p} << Bytes{7, 8, 7} << Codes{0, 0, 0}
+        QTest::newRow("a new percentage") << goOn << false << 7 << Codes{p, p, p} << Bytes{7, 8, 7} << Codes{0, 0, 0}
                                           << Codes{p} << Ints{8};
-        QTest::newRow("progress without data") << goOn << 7 << Codes{p} << Bytes{} << Codes{0} << Codes{p}
+        QTest::newRow("progress without data") << goOn << false << 7 << Codes{p} << Bytes{} << Codes{0} << Codes{p}
                                                << Ints{-1};
         // -1 lets every byte through, 255 too.
-        QTest::newRow("no quiet percentage") << goOn << -1 << Codes{p, p, p} << Bytes{0, 100, 255}
+        QTest::newRow("no quiet percentage") << goOn << false << -1 << Codes{p, p, p} << Bytes{0, 100, 255}
                                              << Codes{0, 0, 0} << Codes{p, p, p} << Ints{0, 100, 255};
         QTest::newRow("other codes always reach the window")
-            << stop << 7 << Codes{CB_LOG_LINE, 11, 99} << Bytes{} << Codes{0, 0, 0}
+            << stop << false << 7 << Codes{CB_LOG_LINE, 11, 99} << Bytes{} << Codes{0, 0, 0}
             << Codes{CB_LOG_LINE, 11, 99} << Ints{};
+        // The ticker wakes the fast path during a run; here the window does it at code 11. OnMessage
+        // gives true for 51, but a woken query of a listener whose answer is GoOn or Stop is
+        // answered by that answer; the query after it by the fast path again.
+        const int32_t w = CB_SOURCE_FILE;
+        QTest::newRow("woken stop query while going on") << goOn << true << -1 << Codes{w, q, q} << Bytes{}
+                                                        << Codes{0, 0, 0} << Codes{w, q} << Ints{};
+        QTest::newRow("woken stop query after a stop") << stop << true << -1 << Codes{w, q, q} << Bytes{}
+                                                       << Codes{0, -1, -1} << Codes{w, q} << Ints{};
+        QTest::newRow("woken stop query of a listener that is asked") << ask << true << -1 << Codes{w, q} << Bytes{}
+                                                                      << Codes{0, -1} << Codes{w, q} << Ints{};
+        QTest::newRow("woken progress of the quiet percentage") << goOn << true << 7 << Codes{p, w, p, q} << Bytes{7, 7}
+                                                                << Codes{0, 0, 0, 0} << Codes{w, p, q} << Ints{7};
     }
+
     void fastPathAnswers()
     {
         QFETCH(int, stopAnswer);
+        QFETCH(bool, woken);
         QFETCH(int, quietPercent);
         QFETCH(Codes, codes);
         QFETCH(Bytes, percents);
@@ -311,7 +330,11 @@ private slots:
         FastListener window;
         window.Answer(static_cast<TEngineListener::StopAnswer>(stopAnswer));
         window.Quiet(quietPercent);
-        window.onMessage = [](int32_t code, const void *) { return code == CB_QUERY_CANCEL; };
+        window.onMessage = [&window, woken](int32_t code, const void *) {
+            if (code == CB_SOURCE_FILE && woken)
+                window.Wake();
+            return code == CB_QUERY_CANCEL;
+        };
         TEngineListener *listener = &window;
         Run(script, &listener);
         QCOMPARE(script.answers, answers);
@@ -376,21 +399,58 @@ private slots:
         QVERIFY(inner.returned);
     }
 
-    // While a ticker lives, the quiet percentage is cleared again and again, so a repeated
-    // percentage reaches the window; once it is gone, a quiet percentage stays.
-    void tickerLetsTheNextProgressThrough()
+    // A stop that the window takes while it runs its messages at a woken stop query (the user
+    // pressed "&Stop Repair" during a pass that reports no progress) stops the engine at that
+    // very query, not at the next one.
+    void aStopTakenAtAWokenStopQueryStopsThere()
+    {
+        FastListener window;
+        window.Answer(TEngineListener::StopAnswer::GoOn);
+        window.onMessage = [&window](int32_t code, const void *) {
+            if (code == CB_SOURCE_FILE)
+                window.Wake(); // as the ticker does
+            if (code == CB_QUERY_CANCEL)
+                window.Answer(TEngineListener::StopAnswer::Stop); // the click, handled now
+            return false;
+        };
+        TEngineListener *listener = &window;
+        FakeScript quiet;
+        quiet.codes = {CB_QUERY_CANCEL, CB_QUERY_CANCEL};
+        Run(quiet, &listener); // not woken: answered at once
+        QCOMPARE(quiet.answers, (Codes{0, 0}));
+        QVERIFY(window.seen.empty());
+        FakeScript woken;
+        woken.mask = 0x42;
+        woken.codes = {CB_QUERY_CANCEL, CB_SOURCE_FILE, CB_QUERY_CANCEL, CB_QUERY_CANCEL};
+        Run(woken, &listener);
+        QCOMPARE(woken.answers, (Codes{0, 0, -1, -1}));
+        QCOMPARE(window.seen, (Codes{CB_SOURCE_FILE, CB_QUERY_CANCEL}));
+    }
+
+    // While a ticker lives, the fast path is woken again and again, so a repeated percentage and
+    // a stop query reach the window; once it is gone, a quiet percentage and the stop answer
+    // stay.
+    void tickerLetsTheNextProgressAndStopQueryThrough()
     {
         FastListener window;
         window.Quiet(7);
+        window.Answer(TEngineListener::StopAnswer::GoOn);
+        const auto stopReply = [&window] { return window.Fast().stopReply.load(); };
+        QCOMPARE(stopReply(), 0);
         {
-            const TProgressTicker ticker(window.QuietPercent());
+            const TProgressTicker ticker(window.Fast());
             QTRY_COMPARE_WITH_TIMEOUT(window.QuietPercent().load(), -1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(stopReply(), TEngineFastPath::kAskReply, 5000);
             window.Quiet(7);
+            window.Answer(TEngineListener::StopAnswer::GoOn);
             QTRY_COMPARE_WITH_TIMEOUT(window.QuietPercent().load(), -1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(stopReply(), TEngineFastPath::kAskReply, 5000);
         }
         window.Quiet(7);
+        window.Answer(TEngineListener::StopAnswer::GoOn);
         std::this_thread::sleep_for(TProgressTicker::kInterval * 4);
         QCOMPARE(window.QuietPercent().load(), 7);
+        QCOMPARE(stopReply(), 0);
     }
 
     void pumpReadsTheClockFirst()

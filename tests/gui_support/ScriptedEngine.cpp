@@ -72,7 +72,8 @@ void ScriptedEngine::RunSteps(const FakeEngineCall &call, const EngineScript &ru
     safety.start();
     for (int step = 0; (running.stepLimit == 0 || step < running.stepLimit) && safety.elapsed() < kStepsSafetyMs;
          ++step) {
-        call.SendProgress(running.percentAt ? running.percentAt(step) : static_cast<unsigned char>(step % 100));
+        if (!running.stopQueriesOnly)
+            call.SendProgress(running.percentAt ? running.percentAt(step) : static_cast<unsigned char>(step % 100));
         if (running.duringRun)
             running.duringRun(step);
         if (call.Send(CB_QUERY_CANCEL, nullptr) != 0) {

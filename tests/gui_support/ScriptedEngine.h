@@ -47,8 +47,10 @@ struct EngineScript {
     // Then, with runUntilStopped, steps of (progress percentAt(step), duringRun(step), stop query)
     // until a query answers "stop", stepLimit steps are done (0: no limit) or a minute has passed
     // (a window that never stops the engine fails its test instead of hanging it). Without
-    // percentAt a step reports step % 100.
+    // percentAt a step reports step % 100. With stopQueriesOnly a step reports no progress: a
+    // pass that cannot say how far it is and only asks whether to stop.
     bool runUntilStopped = false;
+    bool stopQueriesOnly = false;
     int stepLimit = 0;
     std::function<unsigned char(int step)> percentAt;
     std::function<void(int step)> duringRun;

@@ -1,6 +1,7 @@
 // MRV's main window driven as a user drives it: the single repair road on the corpus databases
 // with the real engine (log, result window, "Recovered Objects" against mdbtools), stops during
-// a scan, both report stores giving the same cells, and with a fake engine the callback rules
+// a scan, both report stores giving the same cells, and with a fake engine a stop during a pass
+// that reports no progress, a store that runs out of memory, the callback rules
 // (work tables, their log lines, error texts, cells without a table), the option word, the
 // store chosen while a run goes on, tab captions with '&', a full disk, a report file that fails
 // during a run, and the pages.
@@ -17,6 +18,7 @@
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/platform/ProgramStart.h"
 #include "frontend_common/platform/RegistryStore.h"
+#include "mdb_repair/CellBudget.h"
 #include "mdb_repair/MDBTbl.h"
 #include "mdb_repair/platform/PrivateTempFolder.h"
 #include "mdb_repair/ReportFrm.h"
@@ -221,6 +223,7 @@ private slots:
     {
         MDBTblTestSeams::SetFileMaker({});
         MDBTblTestSeams::SetFileShare(-1);
+        MDBTblTestSeams::SetCellBudget(-1);
         VerifyNoUnexpectedBoxes();
     }
 
@@ -502,6 +505,113 @@ private slots:
         VerifyNothingLeft();
         window.reset();
         VerifyNothingLeft();
+    }
+
+    // A pass of the engine that reports no progress for a long time and only asks whether to
+    // stop (matching orphan pages, judging where records start): the user clicks "&Stop
+    // Repair" once the pass runs, the window takes it at one of the pass's stop queries, long
+    // before the pass would end, and the run says it was aborted, never that the database was
+    // repaired, although the engine would report success; the tables it announced go.
+    void stopDuringAPassWithoutProgress()
+    {
+        constexpr int kSteps = 100000000;
+        auto window = NewWindow();
+        TMainForm *form = window.get();
+        Engine().script.calls = TableCalls("Orders", {"Id"}, {{"1"}, {"2"}});
+        Engine().script.runUntilStopped = true;
+        Engine().script.stopQueriesOnly = true;
+        Engine().script.stepLimit = kSteps;
+        Engine().script.result = 1;
+        bool passRunning = false;
+        Engine().script.duringRun = [&](int) { passRunning = true; };
+        QString captionAtClick;
+        QTimer user;
+        user.setInterval(5);
+        connect(&user, &QTimer::timeout, form, [&] {
+            if (passRunning && form->Busy() && captionAtClick.isEmpty()) {
+                captionAtClick = form->btnRepair->text();
+                QTest::mouseClick(form->btnRepair, Qt::LeftButton);
+            }
+        });
+        user.start();
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        const QString source = FakeSource();
+        StartRepair(*window, source);
+        user.stop();
+
+        QCOMPARE(captionAtClick, Texts::SStopRepair);
+        QVERIFY(Engine().record.stoppedByQuery);
+        QVERIFY2(Engine().record.stoppedAtStep < kSteps - 1, qPrintable(QString::number(Engine().record.stoppedAtStep)));
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Stopped);
+        QCOMPARE(window->LogLines().last(), Texts::SUserAbortsRepair);
+        QVERIFY(!window->LogLines().contains(KestroUtils::Format(SpecConsts::SProgramTexts.repairSucceeded, {source})));
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, Texts::SUserAbortsRepair);
+        QVERIFY(Modals().shown.isEmpty());
+        QVERIFY(window->ReportTables().IsEmpty());
+        guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("mrv-stopped-during-a-pass"));
+        VerifyNothingLeft();
+    }
+
+    // The store runs out of memory while it keeps the cells of the second table (a cell of a
+    // megabyte in memory; the write buffer of the report file): the engine stops at its next
+    // stop query, the run ends as failed with "Out of memory." in the log, no report is offered
+    // (neither the half table nor the complete one), and nothing is left in the temporary
+    // folder. The allocations fail through the store's budget seam.
+    void outOfMemoryWhileStoringCells_data()
+    {
+        QTest::addColumn<bool>("useTempFile");
+        QTest::newRow("memory store") << false;
+        QTest::newRow("file store") << true;
+    }
+
+    void outOfMemoryWhileStoringCells()
+    {
+        QFETCH(bool, useTempFile);
+        auto window = NewWindow();
+        ClickTab(window->pcMain, 3);
+        SetChecked(window->chkUseTempFileInReport, useTempFile);
+        std::vector<FakeCall> calls = TableCalls("Complete", {"Id", "Name"}, {{"1", "one"}, {"2", "two"}});
+        calls += TableCalls("Half", {"Id", "Memo"}, {{"1", "short"}, {"2", std::string(1 << 20, 'm')}, {"3", "after"}});
+        Engine().script.calls = calls;
+        Engine().script.runUntilStopped = true;
+        Engine().script.stepLimit = 1000;
+        Engine().script.result = 1;
+        QStringList foldersDuringRun;
+        Engine().script.duringRun = [&](int step) {
+            if (step == 0)
+                foldersDuringRun = PrivateFolders(m_environment.TempDir());
+        };
+        // Room for the first table's cells, not for the second's: the memory store's chunks of
+        // 4 KiB and the megabyte cell; the file store's 128 KiB write buffer of each table.
+        MDBTblTestSeams::SetCellBudget(192 * 1024);
+        Dialogs::QueueAnswer(Dialogs::Button::Ok);
+        const QString source = FakeSource();
+        StartRepair(*window, source);
+        MDBTblTestSeams::SetCellBudget(-1);
+
+        QVERIFY(Engine().record.stoppedByQuery);
+        QCOMPARE(Engine().record.stoppedAtStep, 0);
+        QCOMPARE(foldersDuringRun.size(), useTempFile ? 1 : 0);
+        QCOMPARE(window->LastOutcome(), TRepairMainForm::RepairOutcome::Failed);
+        const QStringList log = window->LogLines();
+        const qsizetype memory = log.indexOf(Texts::SOutOfMemory);
+        QVERIFY2(memory > 0, qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(log.at(memory - 1), Texts::SSeparatorLine);
+        QCOMPARE(log.at(memory + 1), Texts::SSeparatorLine);
+        const QString failure = KestroUtils::Format(Texts::SFailToRepairFile, {source});
+        QCOMPARE(log.last(), failure);
+        const QList<Dialogs::Asked> asked = Dialogs::TakeAsked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).text, failure);
+        QVERIFY(Modals().shown.isEmpty());
+        QVERIFY(window->ReportTables().IsEmpty());
+        VerifyNothingLeft();
+        // The picture shows the line, as a user scrolls back to it.
+        window->txtRepairLog->moveCursor(QTextCursor::Start);
+        QVERIFY(window->txtRepairLog->find(Texts::SOutOfMemory));
+        guitest::SaveShot(window.get(), QStringLiteral("TMainForm"), QStringLiteral("mrv-out-of-memory"));
     }
 
     // --- Callback rules --------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "FifoTrap.h"
 #include "frontend_common/platform/Dialogs.h"
 #include "frontend_common/ReportList.h"
+#include "frontend_common/ShownCell.h"
 #include "frontend_common/ElidedLabel.h"
 #include "frontend_common/ShownText.h"
 #include "GuiTestSupport.h"
@@ -155,6 +156,10 @@ private slots:
     void hostileTableNamesAreShownAsText();
     void thousandsOfTablesAreAllReachable();
     void largeTableReadsOnlyWhatItShows();
+    void hugeCellsAreCutWhereTheyAreShown_data();
+    void hugeCellsAreCutWhereTheyAreShown();
+    void cellsAreShownAsTheyAreSpelled_data();
+    void cellsAreShownAsTheyAreSpelled();
     void pagesGetTheirModelsWhenShown();
     void storeFailuresAreShown();
     void closeButtonAndTabOrder();
@@ -250,11 +255,12 @@ void ReportFormTest::cellsFollowTheLayoutRule_data()
                  kLineBreak, "CustomersOrders", "Customers", "CustomerID", "Orders", "CustomerID"}
         << QStringList{"Relation Name", "Primary Table", "Field in Primary Table", "Foreign Table", "Field in Foreign Table"}
         << QList<QStringList>{{"CustomersOrders", "Customers", "CustomerID", "Orders", "CustomerID"}};
-    // Texts from the file are plain: markup stays markup, line breaks and tabs show as blanks.
+    // Texts from the file are plain: markup stays markup, line breaks and tabs are written
+    // visibly, so every row keeps one line.
     QTest::newRow("plain text, one line a row")
         << Cells{"<b>Memo</b>", "Value", kLineBreak, "first\r\nsecond", "<i>x</i> &amp;", "tab\there", "", kLineBreak, "\xc3\xa9t\xc3\xa9"}
         << QStringList{"<b>Memo</b>", "Value"}
-        << QList<QStringList>{{"first  second", "<i>x</i> &amp;"}, {"tab here", ""}, {"  ", "\u00e9t\u00e9"}};
+        << QList<QStringList>{{"first\\r\\nsecond", "<i>x</i> &amp;"}, {"tab\\there", ""}, {"\\r\\n", "\u00e9t\u00e9"}};
 }
 
 void ReportFormTest::cellsFollowTheLayoutRule()
@@ -558,6 +564,118 @@ void ReportFormTest::largeTableReadsOnlyWhatItShows()
     guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("large-table-last-rows"));
 }
 
+// Memo cells of megabytes (a crafted database sends them by the hundred): the report reads,
+// measures and draws no more of each than a cell can show, when it opens and when it is
+// resized, while the store keeps every byte the engine sent. Each value starts with its row's
+// words, then a run of letters (of one or two bytes), and ends with a word that is never shown.
+void ReportFormTest::hugeCellsAreCutWhereTheyAreShown_data()
+{
+    QTest::addColumn<bool>("useTempFile");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("memory store") << false << QStringLiteral("m");
+    QTest::newRow("file store") << true << QStringLiteral("f");
+    QTest::newRow("file store, letters of two bytes") << true << QString(QChar(0x00E9));
+}
+
+void ReportFormTest::hugeCellsAreCutWhereTheyAreShown()
+{
+    QFETCH(bool, useTempFile);
+    QFETCH(QString, letter);
+    constexpr int kRows = 5;
+    constexpr qsizetype kCellBytes = 6 << 20;
+    const QByteArray run = letter.toUtf8().repeated(kCellBytes / letter.toUtf8().size());
+    TReportTables tables;
+    TMDBTable &table = tables.Add(QStringLiteral("Notes"), useTempFile);
+    for (const char *cell : {"Id", "Memo", "\r\n"})
+        table.AddCell(cell);
+    for (int r = 0; r < kRows; ++r) {
+        table.AddCell(QByteArray::number(r + 1));
+        table.AddCell("row " + QByteArray::number(r + 1) + ": " + run + "THE END");
+    }
+    table.FlushToFile();
+    QCOMPARE(table.HasTempFile(), useTempFile);
+
+    TReportForm form(nullptr, QStringLiteral("memos.mdb"), tables);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TReportList *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
+    QCOMPARE(view->model()->rowCount(), kRows);
+    const auto checkShown = [&] {
+        for (int r = 0; r < kRows; ++r) {
+            const QString shown = view->model()->index(r, 1).data().toString();
+            const QString head = QStringLiteral("row %1: ").arg(r + 1);
+            QCOMPARE(shown.size(), ShownCell::kShownLength + ShownCell::kTruncatedMark.size());
+            QCOMPARE(shown, head + letter.repeated(ShownCell::kShownLength - head.size()) + ShownCell::kTruncatedMark);
+            // Drawn cut to its column, which fits no more than the widest a column is fitted.
+            const QString drawn = view->DrawnText(r, 1);
+            QVERIFY2(drawn.startsWith(head) && drawn.endsWith(QChar(0x2026)), qPrintable(drawn.left(40)));
+            QVERIFY(view->horizontalHeader()->sectionSize(1) <= TReportForm::kMaxColumnWidth);
+        }
+    };
+    checkShown();
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("huge-memo-cells"));
+    // Every read of a cell gave no more than its first bytes: all the reads of the window, so
+    // far, hold fewer bytes than one of the cells.
+    QVERIFY(table.BytesRead() <= table.CellsRead() * ShownCell::kHeadBytes);
+    QVERIFY2(table.BytesRead() < kCellBytes, qPrintable(QString::number(table.BytesRead())));
+
+    // Resizing repaints every cell in view, again no further than their first bytes.
+    const qint64 bytesBefore = table.BytesRead();
+    for (const QSize size : {QSize(900, 600), QSize(620, 440), QSize(1200, 700)}) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        view->viewport()->repaint();
+    }
+    checkShown();
+    QVERIFY(table.BytesRead() - bytesBefore <= (table.CellsRead()) * ShownCell::kHeadBytes);
+    QVERIFY2(table.BytesRead() < kCellBytes, qPrintable(QString::number(table.BytesRead())));
+    guitest::SaveShot(&form, QStringLiteral("TReportForm"), QStringLiteral("huge-memo-cells-resized"));
+
+    // The store still holds every byte the engine sent.
+    for (int r = 0; r < kRows; ++r) {
+        QByteArray stored;
+        QVERIFY(table.ReadCell(table.ValueIndex(r, 1), stored));
+        QCOMPARE(stored.size(), QByteArray("row " + QByteArray::number(r + 1) + ": ").size() + run.size() + 7);
+        QVERIFY(stored.endsWith("THE END"));
+    }
+}
+
+// Cells hold what the file holds, as text: control characters and bidirectional controls are
+// written visibly, so "invoice_<U+202E>fdp.exe" is not drawn as "invoice_exe.pdf", a memo's
+// lines stay in one row, and markup is drawn as it is spelled.
+void ReportFormTest::cellsAreShownAsTheyAreSpelled_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<QString>("shot"); // "" for no picture
+    QTest::newRow("a right-to-left override") << QString::fromUtf16(u"invoice_\u202efdp.exe")
+                                              << QStringLiteral("invoice_\\u202efdp.exe") << "bidi-cell";
+    QTest::newRow("isolates") << QString::fromUtf16(u"a\u2067b\u2069c") << QStringLiteral("a\\u2067b\\u2069c") << "";
+    QTest::newRow("a memo's lines and a terminal escape") << QStringLiteral("Dear Sir,\r\n\x1b[2Jthanks")
+                                                          << QStringLiteral("Dear Sir,\\r\\n\\x1b[2Jthanks") << "";
+    QTest::newRow("markup") << QStringLiteral("<b>bold</b>") << QStringLiteral("<b>bold</b>") << "";
+}
+
+void ReportFormTest::cellsAreShownAsTheyAreSpelled()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, drawn);
+    QFETCH(QString, shot);
+    for (const bool useTempFile : {false, true}) {
+        TReportTables tables;
+        AddTable(tables, QStringLiteral("Attachments"), {"File", "Size", kLineBreak, value.toUtf8(), "1024"}, useTempFile);
+        TReportForm form(nullptr, QStringLiteral("mail.mdb"), tables);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TReportList *view = ViewOf(form.findChild<QTabWidget *>(QStringLiteral("TablePageControl")), 0);
+        QCOMPARE(view->DrawnText(0, 0), drawn);
+        QCOMPARE(view->DrawnText(0, 1), QStringLiteral("1024"));
+        QCOMPARE(tables.At(0).Value(0, 0), value); // stored as sent
+        if (!shot.isEmpty() && useTempFile)
+            guitest::SaveShot(&form, QStringLiteral("TReportForm"), shot);
+    }
+}
+
 void ReportFormTest::pagesGetTheirModelsWhenShown()
 {
     TReportTables tables;
@@ -798,7 +916,7 @@ void ReportFormTest::recoveredObjectsOfARealDatabase()
         const QAbstractItemModel *model = ShownModel(tablePageControl, int(inner.indexOf(name)));
         const TMDBTable &table = static_cast<const TReportTableModel *>(model)->Table();
         QCOMPARE(model->rowCount(), int(table.RowCount()));
-        QCOMPARE(RowTexts(model, 0).first(), TReportList::OneLineText(table.Value(0, 0)));
+        QCOMPARE(RowTexts(model, 0).first(), ShownCell::FromText(table.Value(0, 0)));
         if (!haveReaders)
             continue;
         QCOMPARE(HeaderTexts(model), ExportTitles(database, name));
@@ -813,7 +931,7 @@ void ReportFormTest::recoveredObjectsOfARealDatabase()
             for (int r = 0; r < model->rowCount(); ++r)
                 shown << model->index(r, k).data().toString();
             for (const QJsonObject &row : rows)
-                expected << TReportList::OneLineText(row.value(column).toString());
+                expected << ShownCell::FromText(row.value(column).toString());
             shown.sort();
             expected.sort();
             QCOMPARE(shown, expected);

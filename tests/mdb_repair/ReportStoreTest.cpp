@@ -1,6 +1,7 @@
-// The report store of MRV: TMDBTable in memory and in its temporary file, TReportTables, and the
-// private temporary folder.
+// The report store of MRV: TMDBTable in memory and in its temporary file, the shown values read
+// no further than a cell shows, TReportTables, and the private temporary folder.
 #include "frontend_common/KestroUtils.h"
+#include "frontend_common/ShownCell.h"
 #include "GuiTestSupport.h"
 #include "mdb_repair/CellRecords.h"
 #include "mdb_repair/MDBTbl.h"
@@ -233,6 +234,8 @@ private slots:
     void layoutRule();
     void bothStoresGiveTheSameCells();
     void flushedTableKeepsItsCells();
+    void shownValuesReadOnlyTheirHead_data();
+    void shownValuesReadOnlyTheirHead();
     void badIndexIsAListIndexError();
     void filePositionsAre64Bit();
     void failedWriteKeepsEveryCell_data();
@@ -341,6 +344,48 @@ void ReportStoreTest::bothStoresGiveTheSameCells()
     QCOMPARE(table.Cell(0), QString());
     QCOMPARE(table.Cell(1), QStringLiteral("caf\u00e9"));
     QCOMPARE(table.Cell(2), QStringLiteral("\u00e9t\u00e9"));
+}
+
+// What a report cell shows of a value is read no further than its first ShownCell::kHeadBytes
+// from either store, whether the cell lies in a block with others, in a block of its own (a
+// cell larger than a block), still in the write buffer or in memory; the value itself still
+// reads back whole, and the shown text is the one the whole value gives.
+void ReportStoreTest::shownValuesReadOnlyTheirHead_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("flushed");
+    const qsizetype head = ShownCell::kHeadBytes;
+    for (const bool flushed : {true, false}) {
+        const char *where = flushed ? "written" : "in the write buffer";
+        for (const qsizetype size : {qsizetype{0}, qsizetype{10}, head - 1, head, head + 1, qsizetype{200} << 10,
+                                     qsizetype{3} << 20})
+            QTest::addRow("%lld bytes, %s", static_cast<long long>(size), where) << size << flushed;
+    }
+}
+
+void ReportStoreTest::shownValuesReadOnlyTheirHead()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, flushed);
+    // A value of letters with a line break and a right-to-left override in its head.
+    QByteArray value = Filled(size, 3);
+    if (size > 20)
+        value.replace(5, 5, QByteArray("\r\n\xe2\x80\xae"));
+    StorePair stores;
+    stores.Add({"Memo", kLineBreak, "before", value, "after"});
+    if (flushed)
+        stores.file.FlushToFile();
+    const QString shown = ShownCell::FromUtf8Head(value, false);
+    for (const TMDBTable *table : {&stores.memory, &stores.file}) {
+        const qint64 bytesBefore = table->BytesRead();
+        bool ok = false;
+        QCOMPARE(table->ShownValue(1, 0, &ok), shown);
+        QVERIFY(ok);
+        QCOMPARE(table->BytesRead() - bytesBefore, std::min(size, ShownCell::kHeadBytes));
+        QCOMPARE(table->ShownValue(0, 0), QStringLiteral("before"));
+        QCOMPARE(table->ShownValue(2, 0), QStringLiteral("after"));
+        QCOMPARE(table->Value(1, 0).toUtf8(), value);
+    }
 }
 
 void ReportStoreTest::flushedTableKeepsItsCells()
