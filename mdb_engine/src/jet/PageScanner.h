@@ -69,8 +69,10 @@ public:
     // Replaces the schema's columns and indexes; true when at least one column was read.
     virtual bool ParseTableDef(uint64_t offset, CTableSchema &schema);
     // The columns ParseTableDef reads, in its order, without their names (no generated name is
-    // drawn) and without the indexes: all the row-fit test needs. True when it gives a column.
-    bool ParseColumnLayout(uint64_t offset, ColumnList &columns);
+    // drawn) and without the indexes: all the row-fit test needs. kStopped: a stop was answered
+    // while the definition's pages were read, so nothing is known of it.
+    enum class LayoutRead { kColumns, kNoColumns, kStopped };
+    LayoutRead ParseColumnLayout(uint64_t offset, ColumnList &columns);
 
     // --- Tables --------------------------------------------------------------------------
     // 0 when DAO rejected the table before it was appended, else 1 + rows decoded.

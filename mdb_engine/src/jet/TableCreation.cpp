@@ -119,7 +119,8 @@ uint32_t CPageScanner::FitColumns(uint64_t offset)
     if (const auto known = m_fitColumnsOf.find(offset); known != m_fitColumnsOf.end())
         return known->second;
     ColumnList parsed;
-    ParseColumnLayout(offset, parsed);
+    if (ParseColumnLayout(offset, parsed) == LayoutRead::kStopped)
+        return kNoFitColumns; // not kept: the definition may parse when asked again
     CRowFitColumns columns(parsed);
     uint32_t index = kNoFitColumns;
     if (!columns.Empty()) {
