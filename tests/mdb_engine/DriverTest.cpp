@@ -225,6 +225,27 @@ TEST(DriverPages, DeletedTableDefinitionsAndTheirPagesAreDropped)
     EXPECT_TRUE(reader.GroupDone(3 * 4096));
 }
 
+TEST(DriverPages, AStopEndsTheDroppingOfDeletedTables)
+{
+    // Five deleted tables' definitions: a stop before the k-th leaves it and those after it.
+    std::vector<uint8_t> bytes(8 * 4096, 0);
+    for (uint64_t page = 2; page < 7; ++page)
+        bytes[page * 4096] = 8;
+    OpenFile source(bytes);
+    for (uint64_t stop = 0; stop <= 5; ++stop) {
+        CallbackRecorder recorder;
+        recorder.cancelAnswer = [stop](uint64_t index) { return index >= stop ? 1 : 0; };
+        mdb::CMdbEngine engine(&CallbackRecorder::Callback, recorder.UserData());
+        CScriptedReader reader(&engine);
+        for (uint64_t page = 2; page < 7; ++page)
+            reader.AddDefinitionPage(page * 4096);
+        mdb::CMdbEngine::DropDeletedTables(source.File(), reader);
+        for (uint64_t page = 2; page < 7; ++page)
+            EXPECT_EQ(reader.DefinitionDone(page * 4096), page - 2 < stop) << "stop " << stop << ", page " << page;
+        EXPECT_EQ(recorder.cancelQueries, std::min<uint64_t>(stop + 1, 5)) << stop;
+    }
+}
+
 // --- Whole runs -------------------------------------------------------------------------------
 
 TEST_P(DriverRunTest, ANormalRunReportsTheCatalogTablesAndTheRelations)

@@ -127,6 +127,9 @@ public:
     std::string &CellText() { return m_cellText; }
     // Rows decoded for a work-database table that the database refused to store, so far.
     uint32_t RowsNotStored() const { return m_rowsNotStored; }
+    // The value cells of the tables CreateTable reported so far (rows decoded x columns), for
+    // the budgets of the passes.
+    uint64_t CellsReported() const { return m_cellsReported; }
     void NoteRowNotStored() { ++m_rowsNotStored; }
     // A data page of a group, read whole once while the group is the one being read.
     const CDataPage *GroupPage(const CPageGroup &group, uint64_t offset)
@@ -145,6 +148,7 @@ protected:
     uint64_t m_knownEnd = UINT64_MAX; // where a short read of a page found the file to end
     std::string m_cellText;
     uint32_t m_rowsNotStored = 0;
+    uint64_t m_cellsReported = 0;
 
     // The columns of each definition the matching tested groups against, parsed once: the
     // matching tests every group against every definition. Definitions with the same columns

@@ -11,6 +11,7 @@
 #include "RowPages.h"
 #include "TableSchema.h"
 
+#include <algorithm>
 
 namespace mdb {
 
@@ -95,6 +96,11 @@ int CPageScanner::CreateTable(CTableSchema &schema, const std::string &name, CPa
         }
     } catch (...) {
         // The table ends here; what was reported so far stays, and so does the count.
+    }
+    if (result > 1) {
+        const auto columns = std::count_if(schema.m_columns.begin(), schema.m_columns.end(),
+                                           [](const auto &column) { return column != nullptr; });
+        m_cellsReported += static_cast<uint64_t>(result - 1) * static_cast<uint64_t>(columns);
     }
     return result;
 }
