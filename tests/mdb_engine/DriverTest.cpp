@@ -1,6 +1,7 @@
 // The repair driver: the Jet version choice, the pages set aside, deleted tables, and whole
 // runs over small databases built in code (progress, catalog names, system tables, generated
-// names, relations, an exception in mid-run, nothing left in the temporary folder).
+// names, user tables under the engine's own table names, relations, an exception in mid-run,
+// nothing left in the temporary folder).
 #include "CallbackRecorder.h"
 #include "DaoException.h"
 #include "EngineHelpers.h"
@@ -278,6 +279,40 @@ TEST_P(DriverRunTest, ANormalRunReportsTheCatalogTablesAndTheRelations)
     ASSERT_NE(relations, nullptr);
     EXPECT_EQ(relations->cells, (std::vector<std::string>{"CustomersOrders", "Customers", "ID", "Orders", "CustomerID"}));
     EXPECT_TRUE(run.callback.recorder.TextsOf(CB_MDB_ERROR).empty());
+}
+
+TEST_P(DriverRunTest, UserTablesUnderTheEnginesTableNamesComeBackUnderGeneratedNames)
+{
+    // A caller drops the engine's work tables by their names and shows the relations' table as
+    // the relations: user tables of those names (in any letter case) get generated ones, so that
+    // each of the engine's names stands once, for the engine's own table.
+    JetDatabaseBuilder builder(GetParam());
+    builder.AddTable(Customers());
+    const std::vector<std::string> hostile{"TempMSysObjects", "tempmsysrelationships", "MiravelMSysRelationships"};
+    for (const std::string &name : hostile)
+        builder.AddTable({name, {{"Value", 10, 50}}, {{name + " row"}}});
+    builder.AddRelations({{"CustomersOrders", "Orders", "CustomerID", "Customers", "ID"}});
+    const std::vector<uint8_t> bytes = builder.Build().Bytes();
+    for (const uint32_t options : {kAllOptions, kAllOptions & ~MDBOPT_RECOVER_RELATIONS}) {
+        const unsigned long next = NextTableNumber();
+        WholeRun run;
+        EXPECT_EQ(run.Run(bytes, options), 1);
+        std::vector<std::string> expected{"TempMSysObjects", "Customers", TableName(next), TableName(next + 1),
+                                          TableName(next + 2), "TempMSysRelationships"};
+        if (options & MDBOPT_RECOVER_RELATIONS)
+            expected.push_back("MiravelMSysRelationships");
+        const auto tables = run.Tables();
+        EXPECT_EQ(TableNames(tables), expected) << options;
+        ASSERT_EQ(tables.size(), expected.size());
+        for (std::size_t i = 0; i < hostile.size(); ++i) {
+            EXPECT_EQ(tables[2 + i].titles, std::vector<std::string>{"Value"});
+            EXPECT_EQ(tables[2 + i].cells, std::vector<std::string>{hostile[i] + " row"});
+        }
+        if (options & MDBOPT_RECOVER_RELATIONS) {
+            EXPECT_EQ(tables.back().cells,
+                      (std::vector<std::string>{"CustomersOrders", "Customers", "ID", "Orders", "CustomerID"}));
+        }
+    }
 }
 
 TEST_P(DriverRunTest, WithoutTheOptionsDeletedTablesAndRelationsAreLeftOutAnd84IsStillSent)

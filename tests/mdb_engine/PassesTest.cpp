@@ -273,6 +273,33 @@ TEST_F(PassesTest, ThePassesInTheirOrderShareTheDoneFlags)
         EXPECT_TRUE(group->done) << key;
 }
 
+TEST_F(PassesTest, CatalogTablesUnderTheEnginesTableNamesGetGeneratedNames)
+{
+    // Names the engine reports its own tables under, in any letter case, would make the caller
+    // drop the table or show it as the relations; a name that only begins like one is kept.
+    for (uint64_t page : {5u, 6u, 7u, 8u}) {
+        reader.AddDefinitionPage(Page(page));
+        reader.SetDefinition(Page(page), {{"A"}});
+        reader.AddDataPage(Page(20 + page), Page(page));
+        reader.SetGroupRows(Page(page), {TextRow({std::to_string(page).c_str()})});
+    }
+    const unsigned long next = NextTableNumber();
+    const CatalogList catalog = Catalog({
+        {"TempMSysObjects", 1, 5},
+        {"tempmsysrelationships", 1, 6},
+        {"MiravelMSysRelationships", 1, 7},
+        {"TempMSysObjects2", 1, 8},
+    });
+    mdb::CTempTableMap tempTables;
+    EXPECT_EQ(engine.RecoverCatalogTables(reader, catalog, tempTables), 8u);
+    const auto tables = ReportedTables(recorder);
+    EXPECT_EQ(TableNames(tables),
+              (std::vector<std::string>{TableName(next), TableName(next + 1), TableName(next + 2), "TempMSysObjects2"}));
+    ASSERT_EQ(tables.size(), 4u);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(tables[i].cells, std::vector<std::string>{std::to_string(5 + i)}) << i; // each with its own rows
+}
+
 namespace {
 
 // The orphan matching within limits: ten free definitions D0..D9 (pages 3..12) of one column,

@@ -188,7 +188,7 @@ uint32_t CMdbEngine::RecoverCatalogTables(CPageScanner &reader, const CatalogLis
         if (IsDefinitionDone(reader, offset))
             continue;
         CPageGroup *group = reader.Pages().FindGroup(offset);
-        count += static_cast<uint32_t>(reader.RecoverTable(offset, SanitizeTableName(entry->name), group, nullptr));
+        count += static_cast<uint32_t>(reader.RecoverTable(offset, SanitizeUserTableName(entry->name), group, nullptr));
     }
     return count;
 }

@@ -14,10 +14,11 @@
 // The passes are members of CMdbEngine (MdbEngine.h); this file holds what they share. The done
 // flags of the found pages carry the state from one pass to the next: a definition or a group
 // that is done takes part in no later pass. Every table but the catalogued ones gets the next
-// "Recovered_Table%lu" name; the groups are visited in the found pages' fixed order, so the
-// names are the same on every run over the same file. Each pass asks the stop query before
-// each catalog entry, definition or group it takes on (and the orphan matching before each
-// definition it tries), so a stop ends it there, as it ends a scan.
+// "Recovered_Table%lu" name (and so does a catalogued one whose name is one the engine gives its
+// own tables); the groups are visited in the found pages' fixed order, so the names are the
+// same on every run over the same file. Each pass asks the stop query before each catalog
+// entry, definition or group it takes on (and the orphan matching before each definition it
+// tries), so a stop ends it there, as it ends a scan.
 #pragma once
 
 #include <cstdint>
