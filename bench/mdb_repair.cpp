@@ -7,8 +7,9 @@
 //   grid     a disk image holding copies of the database back to back on the page grid, after
 //            a leading page (--lead pages; an image rarely starts with the database): every
 //            copy is a real database whose page numbers no longer address the file, so each
-//            group of data pages is matched with every definition that fits (the cells grow
-//            with the square of the copies).
+//            group of data pages (the pages of one owner number in every copy) is matched with
+//            the definitions that fit, up to eight (the cells grow with the square of the
+//            copies up to eight copies, then with the copies).
 // For each size, runs RepairDatabase through the masked argument block (all options) with a
 // callback that counts every call, and beside it, in the same run, the minimal scan loop: for
 // every byte offset, twice (the two scans), one Seek and one-byte Read through CFile64Ex and the

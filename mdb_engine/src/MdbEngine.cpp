@@ -99,7 +99,7 @@ void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovere
     recovered += RecoverUncataloguedTables(reader);
     ReportProgress(78);
     if (m_options.m_matchOrphanPages)
-        recovered += MatchOrphanPages(reader);
+        recovered += MatchOrphanPages(reader, OrphanMatchLimits::ForFile(source.GetLength(), reader.Format().pageSize));
     ReportProgress(84);
     recovered += RecoverSchemaOnlyTables(reader);
     ReportProgress(90);
@@ -146,7 +146,10 @@ void CMdbEngine::SetAsidePages(CPageScanner &reader)
 void CMdbEngine::DropDeletedTables(engine::CFile64Ex &file, CPageScanner &reader)
 {
     CFoundPages &pages = reader.Pages();
+    CMdbEngine *engine = reader.Engine();
     for (std::size_t i = 0; i < pages.TableDefCount(); ++i) {
+        if (engine && engine->QueryCancel() != 0)
+            break;
         PageEntry &definition = pages.TableDef(i);
         if (definition.done)
             continue;

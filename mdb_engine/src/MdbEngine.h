@@ -13,6 +13,7 @@
 #include "Catalog.h"
 #include "EngineRun.h"
 #include "MdbRepairOptions.h"
+#include "RecoveryPasses.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +62,9 @@ public:
     // The four table passes; each returns the recovered objects it reported.
     uint32_t RecoverCatalogTables(CPageScanner &reader, const CatalogList &catalog, CTempTableMap &tempTables);
     uint32_t RecoverUncataloguedTables(CPageScanner &reader);
-    uint32_t MatchOrphanPages(CPageScanner &reader);
+    // Within limits (OrphanMatchLimits::ForFile of the source, in a run); what they leave is
+    // said in the log.
+    uint32_t MatchOrphanPages(CPageScanner &reader, const OrphanMatchLimits &limits);
     uint32_t RecoverOrphanGroups(CPageScanner &reader);
     // Definitions no pass used: their columns without rows, under generated names.
     uint32_t RecoverSchemaOnlyTables(CPageScanner &reader);

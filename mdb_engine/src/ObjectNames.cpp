@@ -2,8 +2,11 @@
 
 #include "EngineHelpers.h"
 #include "MrvStrings.h"
+#include "mrv.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace mdb {
 namespace {
@@ -76,6 +79,24 @@ std::string SanitizeRelationName(const std::string &name)
 bool IsSystemTableName(const std::string &name)
 {
     return name.size() >= 4 && name.compare(0, 4, "MSys") == 0;
+}
+
+bool IsEngineTableName(const std::string &name)
+{
+    // ASCII letters only: the names are ASCII, and SQLite compares names the same way.
+    static constexpr std::array<std::string_view, 3> kEngineTables{
+        MRV_CATALOG_WORK_TABLE, MRV_RELATIONS_WORK_TABLE, MRV_RELATIONS_REPORT_TABLE};
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::any_of(kEngineTables.begin(), kEngineTables.end(), [&](std::string_view engineName) {
+        return std::equal(name.begin(), name.end(), engineName.begin(), engineName.end(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    });
+}
+
+std::string SanitizeUserTableName(const std::string &name)
+{
+    std::string sanitized = SanitizeTableName(name);
+    return IsEngineTableName(sanitized) ? MakeTableName() : sanitized;
 }
 
 int FindString(const std::string &name, const std::vector<std::string> &list)

@@ -204,3 +204,29 @@ TEST_F(CatalogTest, RelationshipsThatDoNotParseTakeTheBuiltInSchema)
     EXPECT_TRUE(reader.GroupDone(Page(9)));
     engine.DeleteWorkDatabase(path);
 }
+
+TEST_F(CatalogTest, AStopEndsTheReadingOfTheCatalogRowsAndKeepsWhatWasRead)
+{
+    // The stop query comes before each row read back; the entries read before a stop stay.
+    std::vector<passtest::Row> rows;
+    for (int32_t id = 5; id < 10; ++id)
+        rows.push_back({I4(id), Text(("T" + std::to_string(id)).c_str()), I2(1)});
+    for (uint64_t stop = 0; stop <= rows.size(); ++stop) {
+        CallbackRecorder stopping;
+        stopping.cancelAnswer = [stop](uint64_t index) { return index >= stop ? 1 : 0; };
+        mdb::CMdbEngine run{&CallbackRecorder::Callback, stopping.UserData()};
+        CScriptedReader pages{&run};
+        pages.AddDefinitionPage(Page(2));
+        pages.SetDefinition(Page(2), {{"Id", mdb::jettype::kLong, 4}, {"Name"}, {"Type", mdb::jettype::kInteger, 2}});
+        pages.AddDataPage(Page(3), Page(2));
+        pages.SetGroupRows(Page(2), rows);
+        CatalogList catalog;
+        EXPECT_EQ(run.ReadCatalog(pages, catalog), static_cast<int>(stop)) << stop;
+        ASSERT_EQ(catalog.size(), stop);
+        for (std::size_t i = 0; i < catalog.size(); ++i)
+            EXPECT_EQ(catalog[i]->name, "T" + std::to_string(5 + i));
+        // One query per row read, and the one answered with a stop.
+        EXPECT_EQ(stopping.cancelQueries, std::min<uint64_t>(stop + 1, rows.size())) << stop;
+        run.RemoveWorkFolder();
+    }
+}

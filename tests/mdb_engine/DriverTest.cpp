@@ -1,6 +1,7 @@
 // The repair driver: the Jet version choice, the pages set aside, deleted tables, and whole
 // runs over small databases built in code (progress, catalog names, system tables, generated
-// names, relations, an exception in mid-run, nothing left in the temporary folder).
+// names, user tables under the engine's own table names, relations, an exception in mid-run,
+// nothing left in the temporary folder).
 #include "CallbackRecorder.h"
 #include "DaoException.h"
 #include "EngineHelpers.h"
@@ -225,6 +226,27 @@ TEST(DriverPages, DeletedTableDefinitionsAndTheirPagesAreDropped)
     EXPECT_TRUE(reader.GroupDone(3 * 4096));
 }
 
+TEST(DriverPages, AStopEndsTheDroppingOfDeletedTables)
+{
+    // Five deleted tables' definitions: a stop before the k-th leaves it and those after it.
+    std::vector<uint8_t> bytes(8 * 4096, 0);
+    for (uint64_t page = 2; page < 7; ++page)
+        bytes[page * 4096] = 8;
+    OpenFile source(bytes);
+    for (uint64_t stop = 0; stop <= 5; ++stop) {
+        CallbackRecorder recorder;
+        recorder.cancelAnswer = [stop](uint64_t index) { return index >= stop ? 1 : 0; };
+        mdb::CMdbEngine engine(&CallbackRecorder::Callback, recorder.UserData());
+        CScriptedReader reader(&engine);
+        for (uint64_t page = 2; page < 7; ++page)
+            reader.AddDefinitionPage(page * 4096);
+        mdb::CMdbEngine::DropDeletedTables(source.File(), reader);
+        for (uint64_t page = 2; page < 7; ++page)
+            EXPECT_EQ(reader.DefinitionDone(page * 4096), page - 2 < stop) << "stop " << stop << ", page " << page;
+        EXPECT_EQ(recorder.cancelQueries, std::min<uint64_t>(stop + 1, 5)) << stop;
+    }
+}
+
 // --- Whole runs -------------------------------------------------------------------------------
 
 TEST_P(DriverRunTest, ANormalRunReportsTheCatalogTablesAndTheRelations)
@@ -257,6 +279,40 @@ TEST_P(DriverRunTest, ANormalRunReportsTheCatalogTablesAndTheRelations)
     ASSERT_NE(relations, nullptr);
     EXPECT_EQ(relations->cells, (std::vector<std::string>{"CustomersOrders", "Customers", "ID", "Orders", "CustomerID"}));
     EXPECT_TRUE(run.callback.recorder.TextsOf(CB_MDB_ERROR).empty());
+}
+
+TEST_P(DriverRunTest, UserTablesUnderTheEnginesTableNamesComeBackUnderGeneratedNames)
+{
+    // A caller drops the engine's work tables by their names and shows the relations' table as
+    // the relations: user tables of those names (in any letter case) get generated ones, so that
+    // each of the engine's names stands once, for the engine's own table.
+    JetDatabaseBuilder builder(GetParam());
+    builder.AddTable(Customers());
+    const std::vector<std::string> hostile{"TempMSysObjects", "tempmsysrelationships", "MiravelMSysRelationships"};
+    for (const std::string &name : hostile)
+        builder.AddTable({name, {{"Value", 10, 50}}, {{name + " row"}}});
+    builder.AddRelations({{"CustomersOrders", "Orders", "CustomerID", "Customers", "ID"}});
+    const std::vector<uint8_t> bytes = builder.Build().Bytes();
+    for (const uint32_t options : {kAllOptions, kAllOptions & ~MDBOPT_RECOVER_RELATIONS}) {
+        const unsigned long next = NextTableNumber();
+        WholeRun run;
+        EXPECT_EQ(run.Run(bytes, options), 1);
+        std::vector<std::string> expected{"TempMSysObjects", "Customers", TableName(next), TableName(next + 1),
+                                          TableName(next + 2), "TempMSysRelationships"};
+        if (options & MDBOPT_RECOVER_RELATIONS)
+            expected.push_back("MiravelMSysRelationships");
+        const auto tables = run.Tables();
+        EXPECT_EQ(TableNames(tables), expected) << options;
+        ASSERT_EQ(tables.size(), expected.size());
+        for (std::size_t i = 0; i < hostile.size(); ++i) {
+            EXPECT_EQ(tables[2 + i].titles, std::vector<std::string>{"Value"});
+            EXPECT_EQ(tables[2 + i].cells, std::vector<std::string>{hostile[i] + " row"});
+        }
+        if (options & MDBOPT_RECOVER_RELATIONS) {
+            EXPECT_EQ(tables.back().cells,
+                      (std::vector<std::string>{"CustomersOrders", "Customers", "ID", "Orders", "CustomerID"}));
+        }
+    }
 }
 
 TEST_P(DriverRunTest, WithoutTheOptionsDeletedTablesAndRelationsAreLeftOutAnd84IsStillSent)

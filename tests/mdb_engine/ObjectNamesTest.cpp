@@ -1,5 +1,6 @@
 // Generated names and the cleaning rule for names read from a damaged file.
 #include "ObjectNames.h"
+#include "mrv.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,44 @@ TEST(ObjectNames, SystemTableNamesAndListSearches)
     EXPECT_EQ(FindDWord(7, {1, 7, 7}), 1);
     EXPECT_EQ(FindDWord(8, {1, 7}), -1);
     EXPECT_EQ(FindDWord(8, {}), -1);
+}
+
+// A user table under a name the engine reports its own tables under would be dropped by the
+// caller as a work table, or shown as the relations: it gets a generated name, in any letter case.
+TEST(ObjectNames, UserTablesNeverKeepTheNamesOfTheEnginesTables)
+{
+    const std::string generated = "\x01generated";
+    struct Case {
+        std::string name;
+        std::string expected; // generated: replaced by a generated table name
+    };
+    const Case cases[] = {
+        {"TempMSysObjects", generated},
+        {"TempMSysRelationships", generated},
+        {"MiravelMSysRelationships", generated},
+        {"tempmsysobjects", generated},
+        {"TEMPMSYSRELATIONSHIPS", generated},
+        {"miravelMSYSrelationships", generated},
+        {"  TempMSysObjects", generated}, // as the name is kept: without its leading white space
+        {"TempMSysObjects ", "TempMSysObjects "},
+        {"TempMSysObjects2", "TempMSysObjects2"},
+        {"TempMSysACEs", "TempMSysACEs"},
+        {"MiravelMSysRelationship", "MiravelMSysRelationship"},
+        {"Temp", "Temp"},
+        {"Orders", "Orders"},
+        {"a.b", generated},
+    };
+    for (const Case &c : cases) {
+        const std::string result = SanitizeUserTableName(c.name);
+        if (c.expected == generated)
+            EXPECT_EQ(result.rfind("Recovered_Table", 0), 0u) << c.name;
+        else
+            EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_FALSE(IsEngineTableName(result)) << c.name;
+    }
+    // The engine's own tables keep their names: only user tables are renamed.
+    for (const char *name : {MRV_CATALOG_WORK_TABLE, MRV_RELATIONS_WORK_TABLE, MRV_RELATIONS_REPORT_TABLE}) {
+        EXPECT_TRUE(IsEngineTableName(name)) << name;
+        EXPECT_EQ(SanitizeTableName(name), name);
+    }
 }

@@ -1,10 +1,16 @@
 // The table recovery passes over scripted page knowledge: which table each pass recovers,
-// under which name, in which order, and what it leaves for the next pass.
+// under which name, in which order, and what it leaves for the next pass; the limits of the
+// orphan matching; a stop at any of a pass's stop queries.
 #include "CallbackRecorder.h"
 #include "ObjectNames.h"
 #include "PassesTestReader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <ostream>
 
 using namespace passtest;
 using mdb::CatalogEntry;
@@ -16,6 +22,8 @@ namespace {
 
 constexpr uint64_t kPage = 4096;
 constexpr uint64_t Page(uint64_t number) { return number * kPage; }
+// The orphan matching's limits for a file of 1 MiB, which the few pages of these tests never meet.
+const mdb::OrphanMatchLimits kLimits = mdb::OrphanMatchLimits::ForFile(1 << 20, kPage);
 
 Row TextRow(std::initializer_list<const char *> values)
 {
@@ -133,7 +141,7 @@ TEST_F(PassesTest, OrphanMatchingRecoversAGroupOnceForEveryDefinitionItFits)
 
     const unsigned long next = NextTableNumber();
     // Group 40 twice (1 + 1 row each), group 41 with A (1 + 2), group 43 (1 + 0).
-    EXPECT_EQ(engine.MatchOrphanPages(reader), 8u);
+    EXPECT_EQ(engine.MatchOrphanPages(reader, kLimits), 8u);
     const auto tables = ReportedTables(recorder);
     ASSERT_EQ(tables.size(), 4u);
     EXPECT_EQ(TableNames(tables), (std::vector<std::string>{TableName(next), TableName(next + 1),
@@ -172,7 +180,7 @@ TEST_F(PassesTest, OrphanMatchingSkipsAnOwnerWhoseDefinitionIsDone)
     reader.AddDataPage(Page(100), Page(50));
     reader.fits = {{Page(3), Page(50)}};
     const unsigned long next = NextTableNumber();
-    EXPECT_EQ(engine.MatchOrphanPages(reader), 1u);
+    EXPECT_EQ(engine.MatchOrphanPages(reader, kLimits), 1u);
     const auto tables = ReportedTables(recorder);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].name, TableName(next));
@@ -247,7 +255,7 @@ TEST_F(PassesTest, ThePassesInTheirOrderShareTheDoneFlags)
     const unsigned long next = NextTableNumber();
     uint32_t total = engine.RecoverCatalogTables(reader, catalog, tempTables);
     total += engine.RecoverUncataloguedTables(reader);
-    total += engine.MatchOrphanPages(reader); // U is done: only V can take group 60
+    total += engine.MatchOrphanPages(reader, kLimits); // U is done: only V can take group 60
     total += engine.RecoverSchemaOnlyTables(reader);
     total += engine.RecoverOrphanGroups(reader);
     EXPECT_EQ(total, 4u);
@@ -264,3 +272,274 @@ TEST_F(PassesTest, ThePassesInTheirOrderShareTheDoneFlags)
     for (const auto &[key, group] : reader.Pages().GroupsInOrder())
         EXPECT_TRUE(group->done) << key;
 }
+
+TEST_F(PassesTest, CatalogTablesUnderTheEnginesTableNamesGetGeneratedNames)
+{
+    // Names the engine reports its own tables under, in any letter case, would make the caller
+    // drop the table or show it as the relations; a name that only begins like one is kept.
+    for (uint64_t page : {5u, 6u, 7u, 8u}) {
+        reader.AddDefinitionPage(Page(page));
+        reader.SetDefinition(Page(page), {{"A"}});
+        reader.AddDataPage(Page(20 + page), Page(page));
+        reader.SetGroupRows(Page(page), {TextRow({std::to_string(page).c_str()})});
+    }
+    const unsigned long next = NextTableNumber();
+    const CatalogList catalog = Catalog({
+        {"TempMSysObjects", 1, 5},
+        {"tempmsysrelationships", 1, 6},
+        {"MiravelMSysRelationships", 1, 7},
+        {"TempMSysObjects2", 1, 8},
+    });
+    mdb::CTempTableMap tempTables;
+    EXPECT_EQ(engine.RecoverCatalogTables(reader, catalog, tempTables), 8u);
+    const auto tables = ReportedTables(recorder);
+    EXPECT_EQ(TableNames(tables),
+              (std::vector<std::string>{TableName(next), TableName(next + 1), TableName(next + 2), "TempMSysObjects2"}));
+    ASSERT_EQ(tables.size(), 4u);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(tables[i].cells, std::vector<std::string>{std::to_string(5 + i)}) << i; // each with its own rows
+}
+
+namespace {
+
+// The orphan matching within limits: ten free definitions D0..D9 (pages 3..12) of one column,
+// and three orphan groups (owners 40, 41, 42, visited in that order) of two rows each, each
+// fitting every definition.
+struct MatchingLimitCase {
+    const char *what;
+    mdb::OrphanMatchLimits limits;
+    std::vector<std::pair<uint64_t, std::size_t>> tables; // group owner page, definition index
+    std::size_t fitTests;                                 // the last may find the budget spent
+    std::vector<std::string> logLines;                    // the matching's own lines
+};
+
+void PrintTo(const MatchingLimitCase &c, std::ostream *out) { *out << c.what; }
+
+class OrphanMatchingLimits : public testing::TestWithParam<MatchingLimitCase> {};
+
+const MatchingLimitCase kMatchingLimitCases[] = {
+    {"each group with its first three definitions",
+     {3, 100, 100},
+     {{40, 0}, {40, 1}, {40, 2}, {41, 0}, {41, 1}, {41, 2}, {42, 0}, {42, 1}, {42, 2}},
+     9,
+     {"Orphan data pages: 3 groups were each recovered with the first 3 table definitions their rows fit, and not "
+      "tried with further ones."}},
+    {"four tables in all",
+     {8, 4, 100},
+     {{40, 0}, {40, 1}, {40, 2}, {40, 3}},
+     5,
+     {"Orphan data pages: the matching stopped at its limit for a file of this size (4 tables or 100 cells), 2 "
+      "groups were not matched."}},
+    {"the table that reaches five cells is the last",
+     {8, 100, 5},
+     {{40, 0}, {40, 1}, {40, 2}},
+     4,
+     {"Orphan data pages: the matching stopped at its limit for a file of this size (100 tables or 5 cells), 2 "
+      "groups were not matched."}},
+    {"both limits",
+     {2, 3, 100},
+     {{40, 0}, {40, 1}, {41, 0}},
+     4,
+     {"Orphan data pages: 1 groups were each recovered with the first 2 table definitions their rows fit, and not "
+      "tried with further ones.",
+      "Orphan data pages: the matching stopped at its limit for a file of this size (3 tables or 100 cells), 1 "
+      "groups were not matched."}},
+    {"limits the pass just stays within", {10, 30, 60}, {}, 30, {}},
+};
+
+} // namespace
+
+TEST_P(OrphanMatchingLimits, TheMatchingStopsAtItsLimitsAndSaysSo)
+{
+    const MatchingLimitCase &param = GetParam();
+    CallbackRecorder recorder;
+    mdb::CMdbEngine engine{&CallbackRecorder::Callback, recorder.UserData()};
+    CScriptedReader reader{&engine};
+    for (uint64_t d = 0; d < 10; ++d) {
+        reader.AddDefinitionPage(Page(3 + d));
+        reader.SetDefinition(Page(3 + d), {{"D" + std::to_string(d)}});
+    }
+    for (uint64_t owner : {40u, 41u, 42u}) {
+        reader.AddDataPage(Page(100 + owner), Page(owner));
+        reader.SetGroupRows(Page(owner), {TextRow({"r"}), TextRow({"s"})});
+        for (uint64_t d = 0; d < 10; ++d)
+            reader.fits.insert({Page(3 + d), Page(owner)});
+    }
+    std::vector<std::pair<uint64_t, std::size_t>> expected = param.tables;
+    if (expected.empty()) // every group with every definition
+        for (uint64_t owner : {40u, 41u, 42u})
+            for (std::size_t d = 0; d < 10; ++d)
+                expected.emplace_back(owner, d);
+
+    EXPECT_EQ(engine.MatchOrphanPages(reader, param.limits), 3 * expected.size());
+    const auto tables = ReportedTables(recorder);
+    ASSERT_EQ(tables.size(), expected.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        EXPECT_EQ(tables[i].titles, std::vector<std::string>{"D" + std::to_string(expected[i].second)}) << i;
+        EXPECT_EQ(tables[i].cells, (std::vector<std::string>{"r", "s"})) << i;
+    }
+    std::vector<std::string> lines;
+    for (const std::string &line : recorder.TextsOf(CB_LOG_LINE))
+        if (line.rfind("Orphan data pages:", 0) == 0)
+            lines.push_back(line);
+    EXPECT_EQ(lines, param.logLines);
+    // A definition past a group's limit is not tried with it, nor is any after the budget is
+    // spent; a group the pass did not match is left for the generic tables, and so are the
+    // definitions no table was made of.
+    EXPECT_EQ(reader.fitQueries.size(), param.fitTests);
+    for (uint64_t owner : {40u, 41u, 42u}) {
+        const bool matched = std::any_of(expected.begin(), expected.end(), [&](const auto &t) { return t.first == owner; });
+        EXPECT_EQ(reader.GroupDone(Page(owner)), matched) << owner;
+    }
+    for (std::size_t d = 0; d < 10; ++d) {
+        const bool used = std::any_of(expected.begin(), expected.end(), [&](const auto &t) { return t.second == d; });
+        EXPECT_EQ(reader.DefinitionDone(Page(3 + d)), used) << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrphanMatchingLimits, testing::ValuesIn(kMatchingLimitCases));
+
+TEST(OrphanMatchLimits, InProportionToTheFile)
+{
+    struct Case {
+        uint64_t length;
+        uint32_t pageSize;
+        uint64_t tables, cells;
+    };
+    const Case cases[] = {
+        {1 << 20, 4096, 8 * 256, 8 * 85 * (1 << 20)},
+        {1 << 20, 2048, 8 * 512, 8 * 85 * (1 << 20)},
+        {4097, 4096, 16, 8 * 85 * 4097}, // a page begun counts
+        {0, 4096, 8, 8 * 85},            // the least: one table, cells of one byte
+    };
+    for (const Case &c : cases) {
+        const mdb::OrphanMatchLimits limits = mdb::OrphanMatchLimits::ForFile(c.length, c.pageSize);
+        EXPECT_EQ(limits.definitionsPerGroup, 8u) << c.length;
+        EXPECT_EQ(limits.tables, c.tables) << c.length;
+        EXPECT_EQ(limits.cells, c.cells) << c.length;
+    }
+}
+
+namespace {
+
+// Each pass asks the stop query before each item it takes on; a stop ends it there. A pass over
+// five items of its kind, whose reader's own operations ask nothing (scripted).
+struct StopCase {
+    const char *what;
+    std::function<void(CScriptedReader &, CatalogList &)> setUp;
+    std::function<uint32_t(mdb::CMdbEngine &, CScriptedReader &, const CatalogList &)> run;
+};
+
+void PrintTo(const StopCase &c, std::ostream *out) { *out << c.what; }
+
+class PassStops : public testing::TestWithParam<StopCase> {};
+
+void FiveDefinitions(CScriptedReader &reader, bool withGroups)
+{
+    for (uint64_t page = 3; page < 8; ++page) {
+        reader.AddDefinitionPage(Page(page));
+        reader.SetDefinition(Page(page), {{"A"}});
+        if (withGroups) {
+            reader.AddDataPage(Page(20 + page), Page(page));
+            reader.SetGroupRows(Page(page), {TextRow({"x"})});
+        }
+    }
+}
+
+const StopCase kStopCases[] = {
+    {"catalogued tables",
+     [](CScriptedReader &reader, CatalogList &catalog) {
+         FiveDefinitions(reader, true);
+         for (int32_t page = 3; page < 8; ++page)
+             catalog.push_back(std::make_unique<CatalogEntry>(CatalogEntry{"T" + std::to_string(page), 1, page}));
+     },
+     [](mdb::CMdbEngine &engine, CScriptedReader &reader, const CatalogList &catalog) {
+         mdb::CTempTableMap tempTables;
+         return engine.RecoverCatalogTables(reader, catalog, tempTables);
+     }},
+    {"uncatalogued tables", [](CScriptedReader &reader, CatalogList &) { FiveDefinitions(reader, true); },
+     [](mdb::CMdbEngine &engine, CScriptedReader &reader, const CatalogList &) {
+         return engine.RecoverUncataloguedTables(reader);
+     }},
+    {"orphan matching",
+     [](CScriptedReader &reader, CatalogList &) {
+         FiveDefinitions(reader, false);
+         for (uint64_t owner : {40u, 41u, 42u}) {
+             reader.AddDataPage(Page(100 + owner), Page(owner));
+             for (uint64_t page = 3; page < 8; page += 2)
+                 reader.fits.insert({Page(page), Page(owner)});
+         }
+     },
+     [](mdb::CMdbEngine &engine, CScriptedReader &reader, const CatalogList &) {
+         return engine.MatchOrphanPages(reader, kLimits);
+     }},
+    {"schema-only tables", [](CScriptedReader &reader, CatalogList &) { FiveDefinitions(reader, false); },
+     [](mdb::CMdbEngine &engine, CScriptedReader &reader, const CatalogList &) {
+         return engine.RecoverSchemaOnlyTables(reader);
+     }},
+    {"orphan groups",
+     [](CScriptedReader &reader, CatalogList &) {
+         for (uint64_t owner = 40; owner < 45; ++owner) {
+             reader.AddDataPage(Page(100 + owner), Page(owner));
+             reader.genericColumns[Page(owner)] = 1;
+         }
+     },
+     [](mdb::CMdbEngine &engine, CScriptedReader &reader, const CatalogList &) {
+         return engine.RecoverOrphanGroups(reader);
+     }},
+};
+
+// The queries and tables of a pass stopped from its query stopFrom on, and the tables it began after it.
+struct StoppedRun {
+    uint64_t queries = 0;
+    std::size_t tables = 0;
+    std::size_t tablesAfterTheStop = 0;
+};
+
+StoppedRun RunWithStop(const StopCase &c, uint64_t stopFrom)
+{
+    CallbackRecorder recorder;
+    recorder.cancelAnswer = [stopFrom](uint64_t index) { return index >= stopFrom ? 1 : 0; };
+    mdb::CMdbEngine engine{&CallbackRecorder::Callback, recorder.UserData()};
+    CScriptedReader reader{&engine};
+    CatalogList catalog;
+    c.setUp(reader, catalog);
+    c.run(engine, reader, catalog);
+    StoppedRun run;
+    run.queries = recorder.cancelQueries;
+    for (std::size_t i = 0; i < recorder.events.size(); ++i) {
+        if (recorder.events[i].code == CB_TABLE_BEGIN) {
+            ++run.tables;
+            if (recorder.queriesBefore[i] > stopFrom)
+                ++run.tablesAfterTheStop;
+        }
+    }
+    return run;
+}
+
+std::string StopCaseName(const testing::TestParamInfo<StopCase> &info)
+{
+    std::string name;
+    for (const char *c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+} // namespace
+
+TEST_P(PassStops, AStopEndsThePassAtOnceWhereverItComes)
+{
+    const StopCase &param = GetParam();
+    const StoppedRun whole = RunWithStop(param, UINT64_MAX);
+    ASSERT_GT(whole.tables, 1u);
+    ASSERT_GE(whole.queries, whole.tables); // at least one query before each table
+    for (uint64_t stop = 0; stop < whole.queries; ++stop) {
+        const StoppedRun run = RunWithStop(param, stop);
+        EXPECT_EQ(run.queries, stop + 1) << "stop at query " << stop << ": no query after the stop";
+        EXPECT_EQ(run.tablesAfterTheStop, 0u) << "stop at query " << stop;
+        EXPECT_LT(run.tables, whole.tables) << "stop at query " << stop;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, PassStops, testing::ValuesIn(kStopCases), StopCaseName);

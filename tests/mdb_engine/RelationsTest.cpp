@@ -150,3 +150,25 @@ TEST_F(RelationsTest, AMissingWorkDatabaseEndsThePassBeforeTheTable)
     EXPECT_EQ(engine.RecoverRelations(tempTables), 0u);
     EXPECT_TRUE(recorder.events.empty());
 }
+
+TEST_F(RelationsTest, AStopEndsTheRelationsAndKeepsThoseSent)
+{
+    // The stop query comes before each row; the relations sent before a stop stay.
+    const std::vector<RelationRow> rows{{"R1", "A", "a", "B", "b"}, {"R2", "C", "c", "D", "d"}, {"R3", "E", "e", "F", "f"}};
+    List(MakeRelationsDatabase(dir, rows));
+    for (uint64_t stop = 0; stop <= rows.size(); ++stop) {
+        CallbackRecorder stopping;
+        stopping.cancelAnswer = [stop](uint64_t index) { return index >= stop ? 1 : 0; };
+        mdb::CMdbEngine run{&CallbackRecorder::Callback, stopping.UserData()};
+        EXPECT_EQ(run.RecoverRelations(tempTables), stop) << stop;
+        std::vector<std::string> names;
+        for (const std::string &line : stopping.TextsOf(CB_LOG_LINE))
+            if (line != "-")
+                names.push_back(line);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < stop; ++i)
+            expected.push_back("Create relation 'R" + std::to_string(i + 1) + "'.");
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(stopping.cancelQueries, std::min<uint64_t>(stop + 1, rows.size())) << stop;
+    }
+}

@@ -85,7 +85,8 @@ TEST(RowOffsetTableGap, OrphanPagesWithSuchARowAreMatchedToTheirDefinition)
 
     Harness harness(JetVersion::kJet4, image.Bytes());
     harness.Reader().ScanPages(0, 3);
-    const uint32_t recovered = harness.Engine().MatchOrphanPages(harness.Reader());
+    const uint32_t recovered = harness.Engine().MatchOrphanPages(
+        harness.Reader(), mdb::OrphanMatchLimits::ForFile(image.Bytes().size(), image.PageSize()));
     EXPECT_EQ(recovered, 3u); // the table and both rows
     EXPECT_EQ(harness.Cells(), (std::vector<std::string>{"Id", "Name", "Note", "\r\n", "1", "first", "x", "2", "second", "y"}));
 }

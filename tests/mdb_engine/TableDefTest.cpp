@@ -1,4 +1,5 @@
 // ParseTableDef: a definition assembled from its chain of pages into columns and indexes.
+#include "JetCraftedFiles.h"
 #include "JetHarness.h"
 #include "JetTableDefWriter.h"
 #include "ObjectNames.h"
@@ -413,6 +414,65 @@ TEST_P(TableDef, DamagedDefinitionsStayWithinTheirBytes)
             ASSERT_TRUE(mdb::IsUsableName(column->m_name)) << column->m_name;
         for (const auto &index : schema.m_indexes)
             ASSERT_TRUE(mdb::IsUsableName(index->m_name)) << index->m_name;
+    }
+}
+
+// The largest definition Jet writes (255 columns, 255 real and 255 logical indexes, names of 64
+// characters) is read whole: the chain is read no further than 256 KiB, which it stays within.
+TEST_P(TableDef, TheLargestDefinitionIsReadWhole)
+{
+    JetTableDefWriter writer(Version());
+    auto name = [](char kind, std::size_t i) { return std::string(1, kind) + std::string(60, 'x') + std::to_string(100 + i); };
+    for (uint16_t i = 0; i < 255; ++i)
+        writer.columns.push_back({4, i, 0, 0x01, static_cast<uint16_t>(4 * i), 4, name('c', i)});
+    for (uint32_t i = 0; i < 255; ++i) {
+        writer.realIndexes.push_back(RealIndex({static_cast<uint16_t>(i)}, 0));
+        writer.logicalIndexes.push_back({i, 0, name('i', i)});
+    }
+    ASSERT_GT(writer.PagesNeeded(), 10u);
+    CTableSchema schema;
+    ASSERT_TRUE(ParseWriter(writer, schema));
+    ASSERT_EQ(schema.m_columns.size(), 255u);
+    ASSERT_EQ(schema.m_indexes.size(), 255u);
+    EXPECT_EQ(schema.m_columns.back()->m_name, name('c', 254));
+    EXPECT_EQ(schema.m_indexes.back()->m_name, name('i', 254));
+}
+
+// A chain whose every page is also a first page: each of them would be assembled with the whole
+// rest of the chain. A definition is read up to 256 KiB (65 [129] pages), and the stop query is
+// asked before each page, so the pages asked for are the pages read.
+TEST_P(TableDef, AChainIsReadNoFurtherThanTheLargestDefinitionAndAsksBeforeEachPage)
+{
+    const uint32_t body = PageSize() - 8;
+    const uint32_t mostPages = (256 * 1024 + body - 1) / body;
+    EXPECT_EQ(mostPages, Jet4() ? 65u : 129u);
+    for (const uint32_t chainLength : {1u, 3u, mostPages - 1, mostPages, mostPages + 1, 2 * mostPages}) {
+        JetFileImage image(Version());
+        testsupport::ChainOfFirstPages(image, 2, chainLength);
+        ReaderHarness harness(Version(), image.Bytes());
+        for (uint32_t first : {0u, chainLength / 2}) {
+            harness.callback.cancelQueries = 0;
+            CTableSchema schema;
+            ASSERT_TRUE(harness.Reader().ParseTableDef(uint64_t{2 + first} * PageSize(), schema)) << chainLength;
+            ASSERT_EQ(schema.m_columns.size(), 1u);
+            EXPECT_EQ(schema.m_columns[0]->m_name, "A");
+            EXPECT_EQ(harness.callback.cancelQueries, std::min(chainLength - first, mostPages))
+                << chainLength << " from " << first;
+        }
+    }
+}
+
+TEST_P(TableDef, AStopWhileTheChainIsReadGivesNoDefinition)
+{
+    JetFileImage image(Version());
+    testsupport::ChainOfFirstPages(image, 2, 5);
+    for (uint64_t stop = 0; stop < 5; ++stop) {
+        ReaderHarness harness(Version(), image.Bytes());
+        harness.callback.cancelAnswer = [stop](uint64_t index) { return index >= stop ? 1 : 0; };
+        CTableSchema schema;
+        EXPECT_FALSE(harness.Reader().ParseTableDef(2ull * PageSize(), schema)) << stop;
+        EXPECT_TRUE(schema.m_columns.empty());
+        EXPECT_EQ(harness.callback.cancelQueries, stop + 1);
     }
 }
 

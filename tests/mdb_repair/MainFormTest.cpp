@@ -1,11 +1,13 @@
 // MRV's main window driven as a user drives it: the single repair road on the corpus databases
-// with the real engine (log, result window, "Recovered Objects" against mdbtools), stops during
-// a scan, both report stores giving the same cells, and with a fake engine a stop during a pass
-// that reports no progress, a store that runs out of memory, the callback rules
+// with the real engine (log, result window, "Recovered Objects" against mdbtools), user tables
+// under the names of the engine's own tables, stops during a scan, both report stores giving the
+// same cells, and with a fake engine a stop during a pass that reports no progress, a store that
+// runs out of memory, the callback rules
 // (work tables, their log lines, error texts, cells without a table), the option word, the
 // store chosen while a run goes on, tab captions with '&', a full disk, a report file that fails
 // during a run, and the pages.
 #include "GuiTestSupport.h"
+#include "JetDatabaseBuilder.h"
 #include "MainFormHarness.h"
 #include "TestFiles.h"
 
@@ -339,6 +341,73 @@ private slots:
         VerifyNothingLeft();
         QVERIFY(!window->Busy());
         QCOMPARE(window->btnRepair->text(), Texts::SStartRepair);
+    }
+
+    // A database whose user tables bear the names the engine gives its work tables and the
+    // relations: "Recovered Objects" shows each of them, with its rows, under a generated name;
+    // no table of the user's is dropped, and only the relations fill the "Relationships" page,
+    // which is there only when "Recover relations" is ticked.
+    void userTablesUnderTheWorkTablesNames_data()
+    {
+        QTest::addColumn<bool>("relations");
+        QTest::newRow("relations off") << false;
+        QTest::newRow("relations on") << true;
+    }
+
+    void userTablesUnderTheWorkTablesNames()
+    {
+        QFETCH(bool, relations);
+        testsupport::JetDatabaseBuilder builder(testsupport::JetVersion::kJet4);
+        builder.AddTable({"Customers", {{"ID", 4, 4}, {"Name", 10, 50}}, {{"1", "Alice"}, {"2", "Bob"}}});
+        const QStringList hostile{kCatalogWorkTableName, kRelationsWorkTableName.toLower(), kRelationsTableName};
+        for (const QString &name : hostile)
+            builder.AddTable({name.toStdString(), {{"Value", 10, 50}}, {{(name + QStringLiteral(" row")).toStdString()}}});
+        builder.AddRelations({{"CustomersOrders", "Orders", "CustomerID", "Customers", "ID"}});
+        const std::vector<uint8_t> bytes = builder.Build().Bytes();
+        const QString database = WorkFile(QStringLiteral("hostile-names.mdb"));
+        {
+            QFile file(database);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
+        }
+        SetStoredOptions(relations, true);
+
+        ShownReport shown;
+        Modals().handler = ThroughReport([](TMsgForm &) {}, [&](QDialog &dialog) {
+            if (qobject_cast<TReportForm *>(&dialog) == nullptr)
+                return;
+            shown = ReadReport(dialog);
+            if (relations) {
+                // The user's own "TempMSysObjects", under its generated name.
+                dialog.resize(900, 480);
+                Child<QTabWidget>(&dialog, "TablePageControl")->setCurrentIndex(1);
+                QCoreApplication::processEvents();
+                guitest::SaveShot(&dialog, QStringLiteral("TReportForm"), QStringLiteral("user-tables-under-work-table-names"));
+            }
+        });
+        auto window = NewWindow(false);
+        StartRepair(*window, database);
+        QCOMPARE(Modals().shown, (QStringList{QStringLiteral("MsgForm"), QStringLiteral("ReportForm")}));
+
+        QStringList expectedTabs{QStringLiteral("Tables")};
+        if (relations)
+            expectedTabs << QStringLiteral("Relationships");
+        QCOMPARE(shown.outerTabs, expectedTabs);
+        QCOMPARE(shown.tables.size(), 1 + hostile.size());
+        QCOMPARE(shown.tables.at(0).name, QStringLiteral("Customers"));
+        for (int i = 0; i < hostile.size(); ++i) {
+            const ShownPage &page = shown.tables.at(1 + i);
+            QVERIFY2(page.name.startsWith(QStringLiteral("Recovered_Table")), qPrintable(page.name));
+            QCOMPARE(page.titles, QStringList{QStringLiteral("Value")});
+            QCOMPARE(page.rows, QList<QStringList>{QStringList{hostile.at(i) + QStringLiteral(" row")}});
+        }
+        if (relations) {
+            QCOMPARE(shown.relations.size(), 1);
+            QCOMPARE(shown.relations.at(0).rows,
+                     (QList<QStringList>{{QStringLiteral("CustomersOrders"), QStringLiteral("Customers"), QStringLiteral("ID"),
+                                          QStringLiteral("Orders"), QStringLiteral("CustomerID")}}));
+        }
+        VerifyNothingLeft();
     }
 
     // --- Both stores ---------------------------------------------------------------------------

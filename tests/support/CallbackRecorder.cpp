@@ -25,6 +25,7 @@ int32_t CallbackRecorder::Callback(int32_t code, const void *data, uintptr_t use
             event.text = static_cast<const char *>(data);
     }
     self->events.push_back(std::move(event));
+    self->queriesBefore.push_back(self->cancelQueries);
     return self->otherAnswer;
 }
 

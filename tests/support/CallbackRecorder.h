@@ -33,6 +33,9 @@ public:
 
     std::vector<CallbackEvent> events;
     uint64_t cancelQueries = 0;
+    // For each event, the cancel queries asked before it (the queries themselves are counted,
+    // not kept: a scan asks at every offset).
+    std::vector<uint64_t> queriesBefore;
 
     std::vector<int> Progress() const;
     std::vector<std::string> TextsOf(int32_t code) const;

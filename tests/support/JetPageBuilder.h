@@ -94,6 +94,7 @@ public:
     std::vector<uint8_t> &Bytes() { return m_bytes; }
     const std::vector<uint8_t> &Bytes() const { return m_bytes; }
     uint32_t PageSize() const { return LayoutOf(m_version).pageSize; }
+    JetVersion Version() const { return m_version; }
 
 private:
     JetVersion m_version;

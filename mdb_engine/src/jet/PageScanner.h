@@ -71,8 +71,10 @@ public:
     // Replaces the schema's columns and indexes; true when at least one column was read.
     virtual bool ParseTableDef(uint64_t offset, CTableSchema &schema);
     // The columns ParseTableDef reads, in its order, without their names (no generated name is
-    // drawn) and without the indexes: all the row-fit test needs. True when it gives a column.
-    bool ParseColumnLayout(uint64_t offset, ColumnList &columns);
+    // drawn) and without the indexes: all the row-fit test needs. kStopped: a stop was answered
+    // while the definition's pages were read, so nothing is known of it.
+    enum class LayoutRead { kColumns, kNoColumns, kStopped };
+    LayoutRead ParseColumnLayout(uint64_t offset, ColumnList &columns);
 
     // --- Tables --------------------------------------------------------------------------
     // 0 when DAO rejected the table before it was appended, else 1 + rows decoded.
@@ -136,6 +138,9 @@ public:
     std::string &CellText() { return m_cellText; }
     // Rows decoded for a work-database table that the database refused to store, so far.
     uint32_t RowsNotStored() const { return m_rowsNotStored; }
+    // The value cells of the tables CreateTable reported so far (rows decoded x columns), for
+    // the budgets of the passes.
+    uint64_t CellsReported() const { return m_cellsReported; }
     void NoteRowNotStored() { ++m_rowsNotStored; }
     // A data page of a group, read whole once while the group is the one being read.
     const CDataPage *GroupPage(const CPageGroup &group, uint64_t offset)
@@ -155,6 +160,7 @@ protected:
     std::string m_cellText;
     uint32_t m_rowsNotStored = 0;
     CTextCodePage m_textCodePage; // of the single-byte texts
+    uint64_t m_cellsReported = 0;
 
     // The columns of each definition the matching tested groups against, parsed once: the
     // matching tests every group against every definition. Definitions with the same columns

@@ -11,6 +11,7 @@
 #include "RowPages.h"
 #include "TableSchema.h"
 
+#include <algorithm>
 
 namespace mdb {
 
@@ -96,6 +97,11 @@ int CPageScanner::CreateTable(CTableSchema &schema, const std::string &name, CPa
     } catch (...) {
         // The table ends here; what was reported so far stays, and so does the count.
     }
+    if (result > 1) {
+        const auto columns = std::count_if(schema.m_columns.begin(), schema.m_columns.end(),
+                                           [](const auto &column) { return column != nullptr; });
+        m_cellsReported += static_cast<uint64_t>(result - 1) * static_cast<uint64_t>(columns);
+    }
     return result;
 }
 
@@ -119,7 +125,8 @@ uint32_t CPageScanner::FitColumns(uint64_t offset)
     if (const auto known = m_fitColumnsOf.find(offset); known != m_fitColumnsOf.end())
         return known->second;
     ColumnList parsed;
-    ParseColumnLayout(offset, parsed);
+    if (ParseColumnLayout(offset, parsed) == LayoutRead::kStopped)
+        return kNoFitColumns; // not kept: the definition may parse when asked again
     CRowFitColumns columns(parsed);
     uint32_t index = kNoFitColumns;
     if (!columns.Empty()) {

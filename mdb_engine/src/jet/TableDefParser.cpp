@@ -84,17 +84,30 @@ uint64_t NextChainPage(engine::CFile64Ex &source, const JetFormat &format, const
     return place;
 }
 
+// The most bytes of a definition that are assembled. The largest definition Jet writes holds
+// 255 columns and fewer than 255 real and 255 logical indexes, with names of at most 64
+// characters: under 96 KiB in Jet 4 (25 + 130 bytes a column, 12 + 52 + 28 + 130 an index, and
+// the header), under 54 KiB in Jet 3. A chain read further holds nothing of a definition, and a
+// crafted file whose chain pages are also first pages would have each of them assembled with
+// the whole rest of the chain: this bounds the work of a parse to 65 [129] pages.
+constexpr std::size_t kMostDefinitionBytes = 256 * 1024;
+
 // The bodies of the definition's pages in chain order. The chain ends at a next-page field of
-// 0, at a page whose header lies beyond the end of the file, or at a page already read: damaged
-// chains loop. So the definition holds at most one body per page of the file.
-std::vector<uint8_t> AssembleDefinition(engine::CFile64Ex &source, const JetFormat &format, const CFoundPages &pages,
-                                        uint64_t offset)
+// 0, at a page whose header lies beyond the end of the file, at a page already read (damaged
+// chains loop) or once kMostDefinitionBytes are assembled. So the definition holds at most one
+// body per page of the file. The stop query is asked before each page, as a scan asks it before
+// each offset; a stop gives nothing (not even an empty definition).
+std::optional<std::vector<uint8_t>> AssembleDefinition(CMdbEngine *run, engine::CFile64Ex &source,
+                                                       const JetFormat &format, const CFoundPages &pages,
+                                                       uint64_t offset)
 {
     std::vector<uint8_t> definition;
     std::unordered_set<uint64_t> visited;
     const uint64_t firstShift = offset % format.pageSize;
     uint64_t current = offset;
-    while (visited.insert(current).second) {
+    while (definition.size() < kMostDefinitionBytes && visited.insert(current).second) {
+        if (run && run->QueryCancel() != 0)
+            return std::nullopt;
         uint8_t pageHeader[JetFormat::kPageHeaderSize];
         source.Seek(static_cast<int64_t>(current), engine::CFile64::begin);
         if (source.Read(pageHeader, sizeof pageHeader) < sizeof pageHeader)
@@ -238,10 +251,10 @@ void SortByNumber(ColumnList &columns)
 
 bool CPageScanner::ParseTableDef(uint64_t offset, CTableSchema &schema)
 {
-    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, m_pages, offset);
-    if (bytes.empty())
+    const std::optional<std::vector<uint8_t>> bytes = AssembleDefinition(m_engine, *m_source, m_format, m_pages, offset);
+    if (!bytes || bytes->empty())
         return false;
-    CByteReader definition(bytes);
+    CByteReader definition(*bytes);
     DefinitionCounts counts;
     uint64_t firstColumn = 0;
     ColumnList columns;
@@ -261,19 +274,21 @@ bool CPageScanner::ParseTableDef(uint64_t offset, CTableSchema &schema)
     return !schema.m_columns.empty();
 }
 
-bool CPageScanner::ParseColumnLayout(uint64_t offset, ColumnList &columns)
+CPageScanner::LayoutRead CPageScanner::ParseColumnLayout(uint64_t offset, ColumnList &columns)
 {
     columns.clear();
-    const std::vector<uint8_t> bytes = AssembleDefinition(*m_source, m_format, m_pages, offset);
-    if (bytes.empty())
-        return false;
-    CByteReader definition(bytes);
+    const std::optional<std::vector<uint8_t>> bytes = AssembleDefinition(m_engine, *m_source, m_format, m_pages, offset);
+    if (!bytes)
+        return LayoutRead::kStopped;
+    if (bytes->empty())
+        return LayoutRead::kNoColumns;
+    CByteReader definition(*bytes);
     DefinitionCounts counts;
     uint64_t firstColumn = 0;
     if (!ReadHeaderAndColumns(m_format, definition, counts, firstColumn, columns))
-        return false;
+        return LayoutRead::kNoColumns;
     SortByNumber(columns);
-    return !columns.empty();
+    return columns.empty() ? LayoutRead::kNoColumns : LayoutRead::kColumns;
 }
 
 } // namespace mdb

@@ -85,7 +85,8 @@ std::unique_ptr<CatalogEntry> ReadCatalogRow(CDaoRecordset &recordset)
     }
 }
 
-void ReadCatalogRows(CDaoDatabase &database, CatalogList &catalog)
+// The rows of the catalog's work table; a stop ends the reading, and the entries read stay.
+void ReadCatalogRows(CMdbEngine &engine, CDaoDatabase &database, CatalogList &catalog)
 {
     CDaoRecordset recordset(&database);
     recordset.Open(dbOpenTable, kCatalogWorkTable, 0);
@@ -93,7 +94,7 @@ void ReadCatalogRows(CDaoDatabase &database, CatalogList &catalog)
         return;
     if (!recordset.IsEOF())
         recordset.MoveFirst();
-    while (!recordset.IsEOF()) {
+    while (!recordset.IsEOF() && engine.QueryCancel() == 0) {
         if (auto entry = ReadCatalogRow(recordset))
             catalog.push_back(std::move(entry));
         recordset.MoveNext();
@@ -187,7 +188,7 @@ int CMdbEngine::ReadCatalog(CPageScanner &reader, CatalogList &catalog)
         }
         MarkDefinitionDone(reader, offset);
         if (made) {
-            ReadCatalogRows(database, catalog);
+            ReadCatalogRows(*this, database, catalog);
             NoteMemoryWorkDatabase(database, kCatalogWorkTable);
             database.Close();
         }

@@ -75,7 +75,7 @@ uint32_t CMdbEngine::RecoverRelations(CTempTableMap &tempTables)
         if (recordset.IsOpen()) {
             if (!recordset.IsEOF())
                 recordset.MoveFirst();
-            while (!recordset.IsEOF()) {
+            while (!recordset.IsEOF() && QueryCancel() == 0) {
                 try {
                     if (const std::optional<Relation> relation = ReadRelation(recordset)) {
                         ++count;
