@@ -7,6 +7,8 @@
 #include "DbfEngine.h"
 
 #include "File64Ex.h"
+#include "LostSpan.h"
+#include "LostTableStart.h"
 
 #include <optional>
 
@@ -98,6 +100,15 @@ std::optional<LostDescriptors> MeasureLostDescriptors(engine::CFile64Ex &source,
     return lost;
 }
 
+// The fields for a lost span of the records where the header puts them, split where the
+// records show boundaries (LostSpan.h).
+FieldList SplitLostSpan(engine::CFile64Ex &source, const DbfHeader &header, uint32_t offset, uint32_t length,
+                        std::optional<std::size_t> maxFields)
+{
+    const RecordGrid grid{HeaderLength(header), HeaderRecordLength(header)};
+    return LostSpanFields(source, grid, HeaderLength(header), offset, length, maxFields);
+}
+
 } // namespace
 
 bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields)
@@ -113,6 +124,9 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     state.tableEnd = HeaderLength(header) > kHeaderSize ? HeaderLength(header) - 1u : 0u;
 
     fields.clear();
+    m_firstRecord.reset();
+    if (FirstSectorLost(source, header))
+        return ScanPastLostStart(source, fields);
     source.Seek(static_cast<int64_t>(kHeaderSize), engine::CFile64::begin);
     bool cancelled = false;
     for (;;) {
@@ -140,7 +154,8 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
                 source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
                 break;
             }
-            fields.push_back(MakeStandInDescriptor(lost->length));
+            const FieldList split = SplitLostSpan(source, header, state.lengthSum, lost->length, lost->slots);
+            fields.insert(fields.end(), split.begin(), split.end());
             state.fields = fields.size();
             state.slots += lost->slots;
             state.lengthSum += lost->length;
@@ -163,9 +178,21 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     // damaged to a smaller value, a descriptor the scan could not measure) become a character
     // field at the end, so that the record count and the reader's record layout keep that
     // stride. The position of the source stays where the scan stopped.
+    // When the scan ended before the descriptors the header length counts (or it counts none),
+    // those bytes are lost descriptors and are split as the records show them; when every
+    // counted descriptor is there, they are a field's bytes its damaged length left out.
     if (!cancelled && recordLengthTrusted && !fields.empty() && state.lengthSum < recordLength &&
-        recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors)
-        fields.push_back(MakeStandInDescriptor(recordLength - state.lengthSum));
+        recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors) {
+        const uint32_t leftOver = recordLength - state.lengthSum;
+        if (state.expected && state.slots >= *state.expected) {
+            fields.push_back(MakeStandInDescriptor(leftOver));
+        } else {
+            const std::size_t room = kMaxDescriptors - fields.size();
+            const FieldList split = SplitLostSpan(source, header, state.lengthSum, leftOver,
+                                                  state.expected ? std::min<std::size_t>(*state.expected - state.slots, room) : room);
+            fields.insert(fields.end(), split.begin(), split.end());
+        }
+    }
     return !fields.empty();
 }
 

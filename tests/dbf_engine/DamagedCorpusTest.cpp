@@ -239,28 +239,9 @@ TEST_F(DamagedCorpus, AGarbledNameIsRepairedInPlace)
         });
 }
 
-// The sound descriptors with the places [first, first + count) lost: one character field with
-// a generated name and the sum of their lengths stands for them.
-std::vector<std::vector<uint8_t>> WithStandIn(const std::vector<std::vector<uint8_t>> &sound, std::size_t first,
-                                              std::size_t count, const std::vector<uint8_t> &standIn)
-{
-    std::vector<std::vector<uint8_t>> expected(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(first));
-    expected.push_back(standIn);
-    expected.insert(expected.end(), sound.begin() + static_cast<std::ptrdiff_t>(first + count), sound.end());
-    return expected;
-}
+using Descriptors = std::vector<std::vector<uint8_t>>;
 
-// A character field of the length with a generated name, as the engine writes it; the
-// generated name is taken from the actual descriptor.
-void ExpectStandIn(const std::vector<uint8_t> &actual, uint32_t length)
-{
-    EXPECT_EQ(NameOf(actual).rfind("Field", 0), 0u) << NameOf(actual);
-    EXPECT_EQ(actual[11], 'C');
-    EXPECT_EQ(HvnFieldLength(actual.data()), length);
-    EXPECT_TRUE(std::all_of(actual.begin() + 18, actual.end(), [](uint8_t b) { return b == 0; }));
-}
-
-uint32_t LengthOf(const std::vector<std::vector<uint8_t>> &descriptors, std::size_t first, std::size_t count)
+uint32_t LengthOf(const Descriptors &descriptors, std::size_t first, std::size_t count)
 {
     uint32_t length = 0;
     for (std::size_t i = first; i < first + count; ++i)
@@ -268,28 +249,100 @@ uint32_t LengthOf(const std::vector<std::vector<uint8_t>> &descriptors, std::siz
     return length;
 }
 
-// Every field outside the stand-in shows what the sound table shows, and the stand-in holds
-// the bytes of the fields it stands for.
-void ExpectSameValuesAround(const Outcome &sound, const Outcome &damaged, std::size_t first, std::size_t count)
+bool IsGeneratedName(const std::vector<uint8_t> &descriptor) { return NameOf(descriptor).rfind("Field", 0) == 0; }
+
+// The fields that stand for the lost sound fields [first, first + count), from `at` on in the
+// damaged descriptors: generated names, character fields or fields of a type the bytes show
+// (a number, date or logical lying within one sound field of that type), no more than were
+// lost, covering exactly the lost fields' bytes. Returns how many there are.
+std::size_t ExpectGeneratedFields(const Descriptors &damaged, std::size_t at, const Descriptors &sound,
+                                  std::size_t first, std::size_t count)
+{
+    const uint32_t covered = LengthOf(sound, first, count);
+    uint32_t offset = 0;
+    std::size_t generated = 0;
+    while (offset < covered && at + generated < damaged.size()) {
+        const std::vector<uint8_t> &field = damaged[at + generated];
+        EXPECT_TRUE(IsGeneratedName(field)) << NameOf(field);
+        EXPECT_TRUE(std::all_of(field.begin() + 18, field.end(), [](uint8_t b) { return b == 0; }));
+        const uint32_t length = HvnFieldLength(field.data());
+        const char type = static_cast<char>(field[11]);
+        EXPECT_NE(std::string("CNDL").find(type), std::string::npos) << NameOf(field);
+        if (type != 'C') {
+            // The sound field that holds its first byte holds all of it, and is of its type.
+            uint32_t soundStart = 0;
+            std::size_t f = first;
+            while (soundStart + HvnFieldLength(sound[f].data()) <= offset)
+                soundStart += HvnFieldLength(sound[f++].data());
+            const char soundType = static_cast<char>(sound[f][11]);
+            EXPECT_LE(offset + length, soundStart + HvnFieldLength(sound[f].data())) << NameOf(field);
+            EXPECT_TRUE(soundType == type || (type == 'N' && soundType == 'F')) << NameOf(field) << " in " << NameOf(sound[f]);
+        }
+        offset += length;
+        ++generated;
+    }
+    EXPECT_EQ(offset, covered);
+    EXPECT_GE(generated, 1u);
+    EXPECT_LE(generated, count);
+    return generated;
+}
+
+// The sound descriptors with [first, first + count) replaced by the damaged run's generated
+// ones [first, first + generated).
+Descriptors WithGenerated(const Descriptors &sound, std::size_t first, std::size_t count, const Descriptors &damaged,
+                          std::size_t generated)
+{
+    Descriptors expected(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(first));
+    expected.insert(expected.end(), damaged.begin() + static_cast<std::ptrdiff_t>(first),
+                    damaged.begin() + static_cast<std::ptrdiff_t>(first + generated));
+    expected.insert(expected.end(), sound.begin() + static_cast<std::ptrdiff_t>(first + count), sound.end());
+    return expected;
+}
+
+std::string Trimmed(const std::string &text)
+{
+    const std::size_t from = text.find_first_not_of(' ');
+    return from == std::string::npos ? std::string() : text.substr(from, text.find_last_not_of(' ') + 1 - from);
+}
+
+// Every field outside the generated ones shows what the sound table shows; the generated ones
+// hold the bytes of the fields they stand for, and one of a number, date or logical type shows
+// the value of the sound field it lies in.
+void ExpectSameValuesAround(const Outcome &sound, const Outcome &damaged, std::size_t first, std::size_t count,
+                            std::size_t generated)
 {
     ASSERT_EQ(damaged.records.size(), sound.records.size());
     for (std::size_t r = 0; r < sound.records.size(); ++r) {
         const ShownRecord &was = sound.records[r];
         const ShownRecord &is = damaged.records[r];
-        ASSERT_EQ(is.shown.size(), was.shown.size() - count + 1) << "record " << r;
+        ASSERT_EQ(is.shown.size(), was.shown.size() - count + generated) << "record " << r;
         EXPECT_EQ(is.flag, was.flag) << "record " << r;
         std::string covered;
         for (std::size_t f = first; f < first + count; ++f)
             covered += was.raw[f];
-        EXPECT_EQ(is.raw[first], covered) << "record " << r;
+        std::string standing;
+        for (std::size_t g = first; g < first + generated; ++g) {
+            const std::size_t soundField = [&] {
+                std::size_t offset = standing.size();
+                std::size_t f = first;
+                while (offset >= was.raw[f].size())
+                    offset -= was.raw[f++].size();
+                return f;
+            }();
+            if (damaged.analysis.descriptors[g][11] != 'C') {
+                EXPECT_EQ(Trimmed(is.shown[g]), Trimmed(was.shown[soundField])) << "record " << r << " field " << g;
+            }
+            standing += is.raw[g];
+        }
+        EXPECT_EQ(standing, covered) << "record " << r;
         for (std::size_t f = 0; f < first; ++f)
             EXPECT_EQ(is.shown[f], was.shown[f]) << "record " << r << " field " << f;
         for (std::size_t f = first + count; f < was.shown.size(); ++f)
-            EXPECT_EQ(is.shown[f - count + 1], was.shown[f]) << "record " << r << " field " << f;
+            EXPECT_EQ(is.shown[f - count + generated], was.shown[f]) << "record " << r << " field " << f;
     }
 }
 
-TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesACharacterFieldOverItsBytes)
+TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesAFieldOverItsBytes)
 {
     ForEachTable(
         [](std::vector<uint8_t> &bytes, const CorpusCopy &) {
@@ -313,13 +366,14 @@ TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesACharacterFieldOve
                 return;
             }
             // The header's record length agrees with the file: the lost field's bytes are what
-            // it leaves, and every record reads as before.
+            // it leaves, one field of the type they show, and every record reads as before.
             ASSERT_EQ(damaged.analysis.descriptors.size(), sound.analysis.descriptors.size());
-            ExpectStandIn(damaged.analysis.descriptors[1], LengthOf(sound.analysis.descriptors, 1, 1));
+            const std::size_t generated =
+                ExpectGeneratedFields(damaged.analysis.descriptors, 1, sound.analysis.descriptors, 1, 1);
             EXPECT_EQ(damaged.analysis.descriptors,
-                      WithStandIn(sound.analysis.descriptors, 1, 1, damaged.analysis.descriptors[1]));
+                      WithGenerated(sound.analysis.descriptors, 1, 1, damaged.analysis.descriptors, generated));
             EXPECT_EQ(damaged.analysis.areas, sound.analysis.areas);
-            ExpectSameValuesAround(sound, damaged, 1, 1);
+            ExpectSameValuesAround(sound, damaged, 1, 1, generated);
         });
 }
 
@@ -382,8 +436,9 @@ TEST_F(DamagedCorpus, ACutEndKeepsWhatIsLeft)
 TEST_F(DamagedCorpus, ZeroedSectorsInTheDescriptorTable)
 {
     // The sector [512, 1024) holds descriptors 15 to 30: the zero descriptors fail all three
-    // tests. The header's record length agrees with the file, so one character field covers
-    // their bytes and the descriptors behind them keep their place.
+    // tests. The header's record length agrees with the file, so fields split where the
+    // records show boundaries cover their bytes and the descriptors behind them keep their
+    // place.
     ForEachTable(
         [](std::vector<uint8_t> &bytes, const CorpusCopy &) {
             if (HeaderLengthOf(bytes) > 1024)
@@ -396,13 +451,33 @@ TEST_F(DamagedCorpus, ZeroedSectorsInTheDescriptorTable)
             }
             constexpr std::size_t kFirst = 15;
             constexpr std::size_t kLost = 16;
-            ASSERT_EQ(damaged.analysis.descriptors.size(), sound.analysis.descriptors.size() - kLost + 1);
-            ExpectStandIn(damaged.analysis.descriptors[kFirst], LengthOf(sound.analysis.descriptors, kFirst, kLost));
+            const std::size_t generated =
+                ExpectGeneratedFields(damaged.analysis.descriptors, kFirst, sound.analysis.descriptors, kFirst, kLost);
+            EXPECT_GT(generated, 1u) << "the records show where the lost fields begin";
             EXPECT_EQ(damaged.analysis.descriptors,
-                      WithStandIn(sound.analysis.descriptors, kFirst, kLost, damaged.analysis.descriptors[kFirst]));
+                      WithGenerated(sound.analysis.descriptors, kFirst, kLost, damaged.analysis.descriptors, generated));
             EXPECT_EQ(damaged.analysis.areas, sound.analysis.areas);
-            ExpectSameValuesAround(sound, damaged, kFirst, kLost);
+            ExpectSameValuesAround(sound, damaged, kFirst, kLost, generated);
         });
+}
+
+// The descriptors with every generated name blanked.
+Descriptors WithoutGeneratedNames(Descriptors descriptors)
+{
+    for (std::vector<uint8_t> &d : descriptors) {
+        if (IsGeneratedName(d))
+            std::fill_n(d.begin(), 11, uint8_t{0});
+    }
+    return descriptors;
+}
+
+// Where the healthy table's terminator stands.
+std::size_t TerminatorOffset(const std::vector<uint8_t> &healthy)
+{
+    std::size_t at = 32;
+    while (at < healthy.size() && healthy[at] != 0x0D)
+        at += 32;
+    return at;
 }
 
 TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
@@ -417,7 +492,8 @@ TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
         // header and the first descriptors.
         for (uint64_t sector : {(area.firstRecord + RecordLength(sound.descriptors, sound.descriptors.size())) / 512 * 512,
                                 uint64_t{0}}) {
-            std::vector<uint8_t> zeroed = testsupport::ReadWholeFile(copy.table);
+            const std::vector<uint8_t> healthy = testsupport::ReadWholeFile(copy.table);
+            std::vector<uint8_t> zeroed = healthy;
             const uint64_t end = std::min<uint64_t>(sector + 512, zeroed.size());
             std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(sector), zeroed.begin() + static_cast<std::ptrdiff_t>(end),
                       uint8_t{0});
@@ -428,13 +504,23 @@ TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
             const Analysis unreadable = AnalyzeFile(copy.table);
             engine::ReadFaultSeam::Reset();
             EXPECT_EQ(unreadable.result, expected.result) << "sector " << sector;
-            EXPECT_EQ(unreadable.descriptors, expected.descriptors) << "sector " << sector;
+            // Generated names count on from one run to the next: compared without them.
+            EXPECT_EQ(WithoutGeneratedNames(unreadable.descriptors), WithoutGeneratedNames(expected.descriptors))
+                << "sector " << sector;
             EXPECT_EQ(unreadable.areas, expected.areas) << "sector " << sector;
             if (sector != 0) {
                 EXPECT_EQ(unreadable.descriptors, sound.descriptors);
                 EXPECT_EQ(unreadable.areas, sound.areas);
-            } else {
-                EXPECT_EQ(unreadable.result, 0) << "the first descriptor reads as zeros";
+            } else if (TerminatorOffset(healthy) >= 512) {
+                // The first sector lost: the records behind it, and the descriptors behind it
+                // with their names, are found.
+                EXPECT_EQ(unreadable.result, 1);
+                EXPECT_EQ(unreadable.areas, sound.areas);
+                const std::size_t survivors = (TerminatorOffset(healthy) - 512) / 32;
+                for (std::size_t i = 0; i < survivors; ++i) {
+                    const std::size_t at = unreadable.descriptors.size() - survivors + i;
+                    EXPECT_EQ(unreadable.descriptors.at(at), sound.descriptors.at(sound.descriptors.size() - survivors + i));
+                }
             }
         }
     }
@@ -570,10 +656,15 @@ TEST_P(LosslessDamageTest, EveryTableGivesEveryValueDbfreadReadsInTheHealthyFile
         ASSERT_EQ(analysis.result, 1);
         ASSERT_EQ(analysis.descriptors.size(), truth.fields.size());
         for (std::size_t f = 0; f < truth.fields.size(); ++f) {
-            if (static_cast<int>(f) == standIn)
-                ExpectStandIn(analysis.descriptors[f], truth.fields[f].length);
-            else
+            if (static_cast<int>(f) == standIn) {
+                EXPECT_TRUE(IsGeneratedName(analysis.descriptors[f])) << NameOf(analysis.descriptors[f]);
+                EXPECT_EQ(HvnFieldLength(analysis.descriptors[f].data()), truth.fields[f].length);
+                const char type = static_cast<char>(analysis.descriptors[f][11]);
+                EXPECT_TRUE(type == 'C' || type == truth.fields[f].type || (type == 'N' && truth.fields[f].type == 'F'))
+                    << truth.fields[f].name << " became " << type;
+            } else {
                 EXPECT_EQ(NameOf(analysis.descriptors[f]), truth.fields[f].name);
+            }
         }
         ASSERT_EQ(analysis.areas.size(), 1u);
         const std::vector<ShownRecord> records = ReadAsTheProgram(copy.table, analysis);
