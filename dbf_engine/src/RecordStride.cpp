@@ -12,8 +12,9 @@ constexpr uint64_t kWindowSize = 4u << 20;         // bytes held at each end of 
 constexpr uint64_t kLocalChecks = 32;              // flags looked at in a window per grid
 constexpr uint64_t kGlobalChecks = 32;             // flags looked at over the whole area per grid
 constexpr uint64_t kFirstLook = 4u << 10;     // bytes compared per grid to rank them all
-constexpr uint64_t kSecondLook = 256u << 10;  // ... and for the best ranked
-constexpr std::size_t kSecondLooks = 64;      // grids looked at the second time
+constexpr uint64_t kSecondLook = 64u << 10;   // ... and for the best ranked, four records at least
+constexpr uint64_t kLongestLook = 256u << 10;
+constexpr std::size_t kSecondLooks = 32;      // grids looked at the second time
 constexpr double kAsAlike = 0.02;             // grids this close are as alike
 
 bool IsDeletionFlag(uint8_t b) { return b == ' ' || b == '*'; }
@@ -85,26 +86,33 @@ public:
                     grids.push_back(grid);
             }
         }
-        std::erase_if(grids, [this](const Grid &grid) { return !FlagsEverywhere(grid); });
         // A start that the flags and the end of the file agree with outweighs the rest.
         if (std::any_of(grids.begin(), grids.end(), [](const Grid &grid) { return grid.endFits; }))
             std::erase_if(grids, [](const Grid &grid) { return !grid.endFits; });
-        if (grids.empty())
-            return std::nullopt;
         if (m_clues.hinted) {
             for (const Grid &grid : grids) {
-                if (grid.length == *m_clues.hinted)
+                if (grid.length == *m_clues.hinted && FlagsEverywhere(grid))
                     return Result(grid);
             }
         }
-        // Every grid ranked by a first look, the best ranked looked at again more closely.
+        // Every grid ranked by a first look; the best ranked that put flags all over the area
+        // are looked at again more closely.
         for (Grid &grid : grids)
             grid.likeness = Likeness(grid, kFirstLook);
         SortByLikeness(grids);
-        grids.resize(std::min(grids.size(), kSecondLooks));
-        for (Grid &grid : grids)
-            grid.likeness = Likeness(grid, kSecondLook);
-        SortByLikeness(grids);
+        std::vector<Grid> best;
+        for (const Grid &grid : grids) {
+            if (best.size() == kSecondLooks)
+                break;
+            if (FlagsEverywhere(grid))
+                best.push_back(grid);
+        }
+        if (best.empty())
+            return std::nullopt;
+        for (Grid &grid : best)
+            grid.likeness = Likeness(grid, std::clamp<uint64_t>(4 * uint64_t{grid.length}, kSecondLook, kLongestLook));
+        SortByLikeness(best);
+        grids = std::move(best);
         return Result(ShortestAsAlike(grids));
     }
 
