@@ -15,7 +15,7 @@ constexpr uint64_t kFirstLook = 4u << 10;     // bytes compared per grid to rank
 constexpr uint64_t kSecondLook = 64u << 10;   // ... and for the best ranked, four records at least
 constexpr uint64_t kLongestLook = 256u << 10;
 constexpr std::size_t kSecondLooks = 32;      // grids looked at the second time
-constexpr double kAsAlike = 0.02;             // grids this close are as alike
+constexpr double kHalfAsAlike = 0.5;          // a divisor's records must be this alike at least
 
 bool IsDeletionFlag(uint8_t b) { return b == ' ' || b == '*'; }
 bool IsEndPadding(uint8_t b) { return b == 0x1A || b == 0x00; }
@@ -112,8 +112,7 @@ public:
         for (Grid &grid : best)
             grid.likeness = Likeness(grid, std::clamp<uint64_t>(4 * uint64_t{grid.length}, kSecondLook, kLongestLook));
         SortByLikeness(best);
-        grids = std::move(best);
-        return Result(ShortestAsAlike(grids));
+        return Result(ShortestDivisor(grids, best.front()));
     }
 
 private:
@@ -255,25 +254,33 @@ private:
         return found;
     }
 
-    // Most alike first; of grids as alike, the preferred anchor first.
+    // Most alike first; of grids as alike, the shorter, then the preferred anchor first.
     static void SortByLikeness(std::vector<Grid> &grids)
     {
         std::stable_sort(grids.begin(), grids.end(), [](const Grid &a, const Grid &b) { return a.likeness > b.likeness; });
     }
 
-    // The most alike grid, or the shortest whose length divides its length and is as alike:
-    // records two apart are about as alike as neighbours.
-    static const Grid &ShortestAsAlike(const std::vector<Grid> &sorted)
+    // The most alike grid, or the shortest grid of the same anchor whose length divides its
+    // length, that puts flags all over the area and whose records are at least half as alike:
+    // records some apart can be more alike than neighbours (values that come back every few
+    // records), a length that puts a flag at every record is the records' own.
+    const Grid &ShortestDivisor(std::vector<Grid> &grids, const Grid &best)
     {
-        const Grid &best = sorted.front();
-        const Grid *chosen = &best;
-        for (const Grid &grid : sorted) {
-            if (grid.likeness < best.likeness - kAsAlike)
-                break;
-            if (best.length % grid.length == 0 && grid.length < chosen->length)
-                chosen = &grid;
+        std::vector<Grid *> divisors;
+        for (Grid &grid : grids) {
+            if (grid.anchor == best.anchor && grid.length < best.length && best.length % grid.length == 0 &&
+                grid.first % grid.length == best.first % grid.length)
+                divisors.push_back(&grid);
         }
-        return *chosen;
+        std::sort(divisors.begin(), divisors.end(), [](const Grid *a, const Grid *b) { return a->length < b->length; });
+        for (Grid *grid : divisors) {
+            if (!FlagsEverywhere(*grid))
+                continue;
+            grid->likeness = Likeness(*grid, std::clamp<uint64_t>(4 * uint64_t{grid->length}, kSecondLook, kLongestLook));
+            if (grid->likeness >= best.likeness * kHalfAsAlike)
+                return *grid;
+        }
+        return best;
     }
 
     engine::CFile64Ex &m_source;

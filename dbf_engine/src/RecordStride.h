@@ -4,11 +4,14 @@
 // Every record starts with its deletion flag (' ' live, '*' deleted), so the true length R
 // puts a flag at every R-th byte from the first record to the last, and the file ends on that
 // grid (or one 0x1A end mark or some NUL padding after it). Many lengths put blanks at a few
-// places of blank-padded records by chance; few put flags at every record over the whole
-// file; of those, the multiples of R (every second record) remain. The records of a table are
-// alike column by column (digits under digits, blanks under blanks), so the length whose
-// neighbouring records are most alike, byte class by byte class, is R, and of lengths that are
-// as alike the smallest (a multiple of R compares records two apart, which are as alike).
+// places of blank-padded records by chance; few put flags at places all over the file; of
+// those, the multiples of R (every second record) remain. The records of a table repeat their
+// values' bytes column by column (a year's century, a town, the NULs of binary numbers), so
+// the length whose records hold the most bytes that the record behind holds at the same place
+// is R or a multiple of it; of its divisors that put flags all over the file, the shortest
+// whose records are at least half as alike is R (records a few apart may be more alike than
+// neighbours, where values come back every few records; a half-record alias has records that
+// are not alike at all).
 //
 // A grid is judged from where it is anchored:
 //   - a start: where the first record may start (behind the terminator of the descriptors,

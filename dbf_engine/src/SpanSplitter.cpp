@@ -47,9 +47,9 @@ public:
                 m_blanks[c] += blank ? 1 : 0;
                 if (c == 0 || blank)
                     continue;
-                // Behind two blanks (or one at the span's start) a value begins; behind a
-                // byte, or one blank between two words, a value goes on.
-                const bool tail = IsBlank(record[c - 1]) && (c == 1 || IsBlank(record[c - 2]));
+                // Behind two blanks a value begins; behind a byte, or one blank between two
+                // words, a value goes on.
+                const bool tail = c >= 2 && IsBlank(record[c - 1]) && IsBlank(record[c - 2]);
                 (tail ? m_begins : m_goesOn)[c] += 1;
             }
         }

@@ -28,9 +28,9 @@
 //      field of 255 bytes.
 //   5. Character (C): what is left is split in front of a column where the values of
 //      left-aligned fields show their first bytes behind the blank tail of the field before:
-//      where more records begin a value (a byte other than a blank behind two blanks, or
-//      behind one at the span's start) than go on with one (behind a byte, or behind a single
-//      blank between two words), at least two. A field filled in few records still begins
+//      where more records begin a value (a byte other than a blank behind two blanks) than
+//      go on with one (behind a byte, or behind a single blank between two words), at least
+//      two. A field filled in few records still begins
 //      its values at its first column; the words of a text begin anywhere, and a value of two
 //      words ("el vendrell") goes on across its blank.
 //

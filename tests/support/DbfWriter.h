@@ -12,7 +12,8 @@
 //   12            17    zero
 //   29            1     code-page mark (0 unless set)
 //   30            2     zero
-//   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero, length,
+//   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero (or, with
+//                       the field offsets, the field's offset in the record, LE), length,
 //                       decimal count (a character field longer than 255: the length's high
 //                       byte), 14 zero
 //   32 + 32 n     1     0x0D terminator
@@ -44,6 +45,8 @@ public:
     DbfWriter &WithPadAfterTerminator(bool on = true);
     // The code-page mark of header byte 29 (0x03 Windows-1252, 0x65 CP866, ...).
     DbfWriter &WithCodePage(uint8_t mark);
+    // Each descriptor's bytes 12-15 hold its field's offset in the record, as FoxPro writes.
+    DbfWriter &WithFieldOffsets(bool on = true);
 
     std::vector<uint8_t> Bytes() const;
 
@@ -68,6 +71,7 @@ private:
     bool m_foxProBlock = false;
     bool m_padAfterTerminator = false;
     bool m_endOfFileMark = true;
+    bool m_fieldOffsets = false;
     uint8_t m_codePage = 0;
     std::vector<Field> m_fields;
     std::vector<std::string> m_records; // deletion byte and field bytes
