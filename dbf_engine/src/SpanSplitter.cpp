@@ -162,6 +162,10 @@ private:
                 const uint8_t next = nextFree ? m_sample.At(r, b + 1) : ' ';
                 if (!IsBlank(next) && !IsLetter(next))
                     return false;
+                // One blank and then more: the gap between two words ("65 098 07").
+                if (nextFree && IsBlank(next) && b + 2 < m_width && m_claimed[b + 2] == 0 &&
+                    !IsBlank(m_sample.At(r, b + 2)))
+                    return false;
                 ++digits;
             } else if (!IsBlank(x)) {
                 return false;

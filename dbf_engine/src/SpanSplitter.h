@@ -15,7 +15,8 @@
 //      blanks, digits or such columns too (a letter beside text is a piece of it: "t_1.jpg").
 //   3. Number (N): a column b where every record holds a digit or a blank, at least two a
 //      digit, and where it holds a digit the byte behind (unless claimed) is a blank or a
-//      letter: a digit or '.' goes on with the number, a mark makes it text ("8: Artifact").
+//      letter: a digit or '.' goes on with the number, a mark makes it text ("8: Artifact"),
+//      and so does one blank before more text ("65 098 07").
 //      The number ends at b. It starts at the leftmost column a where a record's number (an
 //      optional sign, digits with at most one '.') begins. Every record holds there blanks
 //      and then its number ending at b, or only blanks. And the numbers are right-aligned:

@@ -368,6 +368,64 @@ std::size_t TerminatorOffset(const std::vector<uint8_t> &healthy)
     return at;
 }
 
+TEST_F(DamagedCorpus, ALostFirstSectorLosesNothingElse)
+{
+    // The first 512 bytes, then the first 4 KiB (the sector of today's disks) zeroed: header,
+    // descriptors, perhaps the terminator and the first records.
+    for (const std::size_t zeroed : {std::size_t{512}, std::size_t{4096}}) {
+        SCOPED_TRACE(zeroed);
+        ForEachTable(
+            [zeroed](std::vector<uint8_t> &bytes, const CorpusCopy &) {
+                std::fill_n(bytes.begin(), std::min(zeroed, bytes.size()), uint8_t{0});
+            },
+            [zeroed](const CorpusCopy &copy, const std::vector<uint8_t> &bytes, const Outcome &sound,
+                     const Outcome &damaged) {
+                if (bytes.size() <= zeroed) {
+                    EXPECT_EQ(damaged.analysis.result, 0) << "nothing is left";
+                    return;
+                }
+                ASSERT_EQ(damaged.analysis.result, 1);
+                ASSERT_EQ(damaged.analysis.areas.size(), 1u);
+                const Descriptors &soundFields = sound.analysis.descriptors;
+                const RecordArea soundArea = sound.analysis.areas.at(0);
+                const RecordArea area = damaged.analysis.areas[0];
+                const uint64_t stride = 1 + LengthOf(soundFields, 0, soundFields.size());
+                const std::size_t terminator = TerminatorOffset(testsupport::ReadWholeFile(
+                    testsupport::CorpusDir() + "/dbf/" + copy.name + ".dbf"));
+                // Behind a surviving terminator the records are where they were and the
+                // descriptors behind the zeros keep their names; else the records are on
+                // their grid up to the end as before, the one the zeros cut counted.
+                const bool terminatorSurvives = terminator >= zeroed;
+                const std::size_t lost = terminatorSurvives ? (zeroed - 32) / 32 : soundFields.size();
+                const std::size_t generated =
+                    ExpectGeneratedFields(damaged.analysis.descriptors, 0, soundFields, 0, lost, terminatorSurvives);
+                EXPECT_EQ(damaged.analysis.descriptors,
+                          WithGenerated(soundFields, 0, lost, damaged.analysis.descriptors, generated));
+                if (terminatorSurvives) {
+                    EXPECT_EQ(area, soundArea);
+                } else {
+                    EXPECT_EQ((soundArea.firstRecord - area.firstRecord) % stride, 0u);
+                    // The record the zeros cut, or the first one when the zeros end before it.
+                    const uint64_t cut = soundArea.firstRecord +
+                                         (zeroed > soundArea.firstRecord ? (zeroed - soundArea.firstRecord) / stride * stride : 0);
+                    EXPECT_LE(area.firstRecord, cut);
+                    EXPECT_EQ(area.firstRecord + area.count * stride, soundArea.firstRecord + soundArea.count * stride);
+                }
+                // Every record the zeros left whole shows what it shows in the healthy table.
+                const uint64_t firstWhole =
+                    zeroed <= soundArea.firstRecord
+                        ? soundArea.firstRecord
+                        : soundArea.firstRecord + (zeroed - soundArea.firstRecord + stride - 1) / stride * stride;
+                const auto soundSkip = static_cast<std::ptrdiff_t>((firstWhole - soundArea.firstRecord) / stride);
+                const auto damagedSkip = static_cast<std::ptrdiff_t>((firstWhole - area.firstRecord) / stride);
+                const std::vector<ShownRecord> soundWhole(sound.records.begin() + soundSkip, sound.records.end());
+                const std::vector<ShownRecord> damagedWhole(damaged.records.begin() + damagedSkip, damaged.records.end());
+                ExpectSameValuesAround(soundFields, soundWhole, damaged.analysis.descriptors, damagedWhole, 0, lost,
+                                       generated);
+            });
+    }
+}
+
 TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
 {
     for (const char *stem : kStems) {

@@ -181,13 +181,17 @@ TEST_P(LostFirstSector, SurvivorsValuesAndTheRecordCountComeBack)
     if (terminatorSurvives) {
         EXPECT_EQ(area, soundArea);
     } else {
-        ASSERT_LE(area.firstRecord, soundArea.firstRecord + (damage.to - soundArea.firstRecord) / stride * stride);
+        ASSERT_LE(area.firstRecord, soundArea.firstRecord + (damage.to > soundArea.firstRecord
+                                                                 ? (damage.to - soundArea.firstRecord) / stride * stride
+                                                                 : 0));
         EXPECT_EQ((soundArea.firstRecord - area.firstRecord) % stride, 0u);
         EXPECT_EQ(area.firstRecord + area.count * stride, soundArea.firstRecord + soundArea.count * stride);
     }
 
     // Every record the zeros left whole shows what the sound record shows.
-    const uint64_t firstWhole = std::max<uint64_t>(area.firstRecord, (damage.to - soundArea.firstRecord + stride - 1) / stride * stride + soundArea.firstRecord);
+    const uint64_t firstWhole = damage.to <= soundArea.firstRecord
+                                    ? soundArea.firstRecord
+                                    : soundArea.firstRecord + (damage.to - soundArea.firstRecord + stride - 1) / stride * stride;
     const std::size_t soundSkip = static_cast<std::size_t>((firstWhole - soundArea.firstRecord) / stride);
     const std::size_t damagedSkip = static_cast<std::size_t>((firstWhole - area.firstRecord) / stride);
     ASSERT_LT(soundSkip, sound.records.size());

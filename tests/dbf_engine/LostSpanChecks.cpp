@@ -13,6 +13,15 @@ std::string Trimmed(const std::string &text)
     return from == std::string::npos ? std::string() : text.substr(from, text.find_last_not_of(' ') + 1 - from);
 }
 
+// The sound field from `first` on that holds the byte `offset` bytes behind its start.
+std::size_t SoundFieldAt(const Descriptors &sound, std::size_t first, uint32_t offset)
+{
+    std::size_t f = first;
+    for (uint32_t start = 0; f + 1 < sound.size() && start + HvnFieldLength(sound[f].data()) <= offset; ++f)
+        start += HvnFieldLength(sound[f].data());
+    return f;
+}
+
 } // namespace
 
 Descriptors WithoutGeneratedNames(Descriptors descriptors)
@@ -48,15 +57,13 @@ std::size_t ExpectGeneratedFields(const Descriptors &damaged, std::size_t at, co
         const char type = static_cast<char>(field[11]);
         EXPECT_NE(std::string("CNDL").find(type), std::string::npos) << NameOf(field);
         if (type != 'C') {
-            // The sound field that holds its first byte holds all of it, and is of its type.
-            uint32_t soundStart = 0;
-            std::size_t f = first;
-            while (soundStart + HvnFieldLength(sound[f].data()) <= offset)
-                soundStart += HvnFieldLength(sound[f++].data());
+            // The sound field that holds its last byte is of its type (the bytes in front of
+            // it are blanks in every record, ExpectSameValuesAround).
+            const std::size_t f = SoundFieldAt(sound, first, offset + length - 1);
             const char soundType = static_cast<char>(sound[f][11]);
-            EXPECT_LE(offset + length, soundStart + HvnFieldLength(sound[f].data())) << NameOf(field);
-            EXPECT_TRUE(soundType == type || (type == 'N' && (soundType == 'F' || soundType == 'M')))
-                << NameOf(field) << " in " << NameOf(sound[f]);
+            // Digits that a text field holds may show as the number they are.
+            EXPECT_TRUE(soundType == type || (type == 'N' && std::string("FMC").find(soundType) != std::string::npos))
+                << NameOf(field) << " ends in " << NameOf(sound[f]);
         }
         offset += length;
         ++generated;
@@ -94,18 +101,21 @@ void ExpectSameValuesAround(const Descriptors &soundDescriptors, const std::vect
             covered += was.raw[f];
         std::string standing;
         for (std::size_t g = first; g < first + generated; ++g) {
-            const std::size_t soundField = [&] {
-                std::size_t offset = standing.size();
-                std::size_t f = first;
-                while (offset >= was.raw[f].size())
-                    offset -= was.raw[f++].size();
-                return f;
-            }();
+            const std::vector<uint8_t> &field = damagedDescriptors[g];
+            const std::string &bytes = is.raw[g];
+            // The sound field that holds its last byte, and where that field begins in it.
+            std::size_t f = first;
+            std::size_t fieldStart = 0;
+            for (std::size_t end = was.raw[f].size(); end < standing.size() + bytes.size(); end += was.raw[++f].size())
+                fieldStart = end;
+            const std::size_t inFront = fieldStart > standing.size() ? fieldStart - standing.size() : 0;
             // A memo's block number shows as the number it is; its bytes compare below.
-            if (damagedDescriptors[g][11] != 'C' && soundDescriptors[soundField][11] != 'M') {
-                EXPECT_EQ(Trimmed(is.shown[g]), Trimmed(was.shown[soundField])) << "record " << r << " field " << g;
+            if (field[11] != 'C' && soundDescriptors[f][11] != 'M') {
+                EXPECT_EQ(bytes.substr(0, inFront).find_first_not_of(std::string(" \0", 2)), std::string::npos)
+                    << "record " << r << " field " << g << ": its bytes in front of " << f << " are blanks";
+                EXPECT_EQ(Trimmed(is.shown[g]), Trimmed(was.shown[f])) << "record " << r << " field " << g;
             }
-            standing += is.raw[g];
+            standing += bytes;
         }
         EXPECT_EQ(standing, covered) << "record " << r;
         for (std::size_t f = 0; f < first; ++f)

@@ -24,9 +24,9 @@ Descriptors WithoutGeneratedNames(Descriptors descriptors);
 
 // The fields that stand for the lost sound fields [first, first + count), from `at` on in the
 // damaged descriptors: generated names, character fields or fields of a type the bytes show
-// (a number, date or logical lying within one sound field of that type; a number within a
-// memo field of the dBASE family, whose block number it is), covering exactly the lost fields'
-// bytes, and no more than were lost when the engine could count them (countKnown). Returns
+// (a number, date or logical ending in a sound field of that type; a number may end in a
+// memo field of the dBASE family, whose block number it is, or in a text field of digits),
+// covering exactly the lost fields' bytes, and no more than were lost when the engine could count them (countKnown). Returns
 // how many there are.
 std::size_t ExpectGeneratedFields(const Descriptors &damaged, std::size_t at, const Descriptors &sound,
                                   std::size_t first, std::size_t count, bool countKnown = true);
