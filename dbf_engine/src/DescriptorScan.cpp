@@ -1,9 +1,11 @@
 // The descriptor scan: reads the field descriptor table from offset 32, accepts each
 // descriptor that passes two of the three tests, and stops at the first sign that the table
-// has ended. While the header's record length can be trusted (it agrees with the file), a
-// descriptor lost inside the table (zeroed or unreadable) becomes a character field that
-// covers its bytes, so that the fields behind it keep their place in the record, and bytes
-// the fields leave over at the end of the record become one too.
+// has ended. While the header's record length can be trusted (it agrees with the file), the
+// descriptors lost inside the table (zeroed or unreadable) become fields over their bytes,
+// split where the records show boundaries (LostSpan.h), so that the fields behind them keep
+// their place in the record, and bytes the fields leave over at the end of the record become
+// fields too. A table whose first sector is lost, header and all, is read from what survives
+// behind it (LostTableStart.h).
 #include "DbfEngine.h"
 
 #include "File64Ex.h"
@@ -154,7 +156,8 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
                 source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
                 break;
             }
-            const FieldList split = SplitLostSpan(source, header, state.lengthSum, lost->length, lost->slots);
+            const FieldList split = SplitLostSpan(source, header, state.lengthSum, lost->length,
+                                                  std::min<std::size_t>(lost->slots, kMaxDescriptors - fields.size()));
             fields.insert(fields.end(), split.begin(), split.end());
             state.fields = fields.size();
             state.slots += lost->slots;
@@ -175,12 +178,11 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     }
     // The header's record length, when it agrees with the file, is the records' stride
     // whatever the accepted descriptors sum to: the bytes they leave over (a length byte
-    // damaged to a smaller value, a descriptor the scan could not measure) become a character
-    // field at the end, so that the record count and the reader's record layout keep that
-    // stride. The position of the source stays where the scan stopped.
-    // When the scan ended before the descriptors the header length counts (or it counts none),
-    // those bytes are lost descriptors and are split as the records show them; when every
-    // counted descriptor is there, they are a field's bytes its damaged length left out.
+    // damaged to a smaller value, a descriptor the scan could not measure) become fields at
+    // the end, so that the record count and the reader's record layout keep that stride: one
+    // character field when every descriptor the header length counts is there (the bytes a
+    // damaged length left out), else the lost descriptors, split as the records show them.
+    // The position of the source stays where the scan stopped.
     if (!cancelled && recordLengthTrusted && !fields.empty() && state.lengthSum < recordLength &&
         recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors) {
         const uint32_t leftOver = recordLength - state.lengthSum;

@@ -227,9 +227,10 @@ bool CDbfEngine::ScanPastLostStart(engine::CFile64Ex &source, FieldList &fields)
         return stopped;
     };
     DescriptorTable table = ReadDescriptorTable(source, stopRequested);
+    // No progress is reported here: the walk may read far into the records, and the count
+    // reports from the first record on, so progress would go back.
     if (stopped)
         return false;
-    ReportPosition(source.GetPosition());
 
     StrideClues clues;
     if (table.terminator) {

@@ -226,9 +226,11 @@ private:
         uint64_t from = 0;
         uint64_t to = 0;
         if (m_anchors[grid.anchor].kind == AnchorKind::Start) {
+            const uint64_t held = std::min(end, window.End());
+            if (held < grid.first + grid.length)
+                return 0.0;
             from = grid.first;
-            to = std::min({end, window.End()}) - grid.length;
-            to = std::min(to, from + budget);
+            to = std::min(held - grid.length, from + budget);
         } else {
             to = end - grid.length;
             from = std::max(window.Begin(), grid.first);
