@@ -11,11 +11,13 @@ namespace {
 constexpr uint64_t kWindowSize = 4u << 20;         // bytes held at each end of the records
 constexpr uint64_t kLocalChecks = 32;              // flags looked at in a window per grid
 constexpr uint64_t kGlobalChecks = 32;             // flags looked at over the whole area per grid
+constexpr uint64_t kFewestRecords = 3;        // records a grid must hold to tell anything
 constexpr uint64_t kFirstLook = 4u << 10;     // bytes compared per grid to rank them all
 constexpr uint64_t kSecondLook = 64u << 10;   // ... and for the best ranked, four records at least
 constexpr uint64_t kLongestLook = 256u << 10;
 constexpr std::size_t kSecondLooks = 32;      // grids looked at the second time
-constexpr double kHalfAsAlike = 0.5;          // a divisor's records must be this alike at least
+constexpr double kStandsOut = 2.0;            // a divisor's records are this much more alike than
+                                              // those of the lengths beside it
 
 bool IsDeletionFlag(uint8_t b) { return b == ' ' || b == '*'; }
 bool IsEndPadding(uint8_t b) { return b == 0x1A || b == 0x00; }
@@ -139,7 +141,7 @@ private:
     }
 
     // The grid of the length from the anchor over the records' area; FALSE when it holds fewer
-    // than two whole records or a start's grid does not end with the file.
+    // than three whole records (two of a start's grid that ends with the file).
     bool Lay(uint32_t length, std::size_t anchorIndex, Grid &grid) const
     {
         const Anchor &anchor = m_anchors[anchorIndex];
@@ -151,15 +153,14 @@ private:
             grid.records = (anchor.position - m_clues.dataFrom) / length;
             grid.first = anchor.position - grid.records * length;
             grid.endFits = false;
-            return grid.records >= 2;
+            return grid.records >= kFewestRecords;
         }
         grid.first = anchor.position;
         grid.records = (m_fileSize - grid.first) / length;
-        if (grid.records < 2)
-            return false;
         const uint64_t tail = grid.first + grid.records * length;
         grid.endFits = m_fileSize - tail <= m_trailingPadding;
-        return true;
+        // Two records suffice where both ends of the area agree on them.
+        return grid.records >= kFewestRecords || (grid.records == 2 && grid.endFits);
     }
 
     const Window &WindowOf(const Grid &grid) const
@@ -263,9 +264,10 @@ private:
     }
 
     // The most alike grid, or the shortest grid of the same anchor whose length divides its
-    // length, that puts flags all over the area and whose records are at least half as alike:
-    // records some apart can be more alike than neighbours (values that come back every few
-    // records), a length that puts a flag at every record is the records' own.
+    // length, puts flags all over the area and whose records are alike where lengths one byte
+    // shorter and longer find bytes of other fields: records some apart can be more alike than
+    // neighbours (values that come back every few records), but a length that only puts flags
+    // in blank columns (half a record) finds no more alike bytes than its neighbours do.
     const Grid &ShortestDivisor(std::vector<Grid> &grids, const Grid &best)
     {
         std::vector<Grid *> divisors;
@@ -276,13 +278,23 @@ private:
         }
         std::sort(divisors.begin(), divisors.end(), [](const Grid *a, const Grid *b) { return a->length < b->length; });
         for (Grid *grid : divisors) {
-            if (!FlagsEverywhere(*grid))
-                continue;
-            grid->likeness = Likeness(*grid, std::clamp<uint64_t>(4 * uint64_t{grid->length}, kSecondLook, kLongestLook));
-            if (grid->likeness >= best.likeness * kHalfAsAlike)
+            if (FlagsEverywhere(*grid) && StandsOut(*grid))
                 return *grid;
         }
         return best;
+    }
+
+    bool StandsOut(Grid &grid) const
+    {
+        const uint64_t budget = std::clamp<uint64_t>(4 * uint64_t{grid.length}, kSecondLook, kLongestLook);
+        grid.likeness = Likeness(grid, budget);
+        double around = 0;
+        for (const uint32_t length : {grid.length - 1, grid.length + 1}) {
+            Grid other;
+            if (length >= 2 && Lay(length, grid.anchor, other))
+                around = std::max(around, Likeness(other, budget));
+        }
+        return grid.likeness > kStandsOut * around;
     }
 
     engine::CFile64Ex &m_source;

@@ -8,10 +8,12 @@
 // those, the multiples of R (every second record) remain. The records of a table repeat their
 // values' bytes column by column (a year's century, a town, the NULs of binary numbers), so
 // the length whose records hold the most bytes that the record behind holds at the same place
-// is R or a multiple of it; of its divisors that put flags all over the file, the shortest
-// whose records are at least half as alike is R (records a few apart may be more alike than
-// neighbours, where values come back every few records; a half-record alias has records that
-// are not alike at all).
+// is R or a multiple of it. Of its divisors that put flags all over the file, the shortest
+// whose records are twice as alike as those of the lengths one byte shorter and longer is R
+// (records a few apart may be more alike than neighbours, where values come back every few
+// records; a length that puts its flags in blank columns, half a record, finds no more alike
+// bytes than its neighbours do). A grid must hold three records, or two that both ends of the
+// area agree on: one record holds a grid of half records.
 //
 // A grid is judged from where it is anchored:
 //   - a start: where the first record may start (behind the terminator of the descriptors,
@@ -48,7 +50,7 @@ struct FoundStride {
 };
 
 // The stride of the records from dataFrom to the end of the file, or nothing when no length
-// puts a flag at every record of at least two. Reads up to 8 MiB and a few single bytes;
+// puts a flag at every record of a grid. Reads up to 8 MiB and a few single bytes;
 // stopRequested (when given) is asked between the lengths judged, and a stop gives nothing.
 // The source position stays where it was.
 std::optional<FoundStride> FindRecordStride(engine::CFile64Ex &source, const StrideClues &clues,

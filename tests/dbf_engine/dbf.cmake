@@ -14,6 +14,7 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MemoTypeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WriterQuirksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpanSplitterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordStrideTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
 # hvn.h compiled as C, in a library of its own: the test programs share a C++ precompiled
 # header, which a C source cannot use.
