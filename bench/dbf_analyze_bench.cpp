@@ -2,11 +2,21 @@
 //
 // Generates a dBASE III table of six fields (122-byte records) in a private temporary
 // folder, analyses it a few times with a callback that answers like the DBF program's (and
-// once without a callback), prints the throughput and deletes the table.
+// once without a callback), prints the throughput and deletes the table. The table is
+// analysed sound and then damaged as tables are met, each damage done to the sound bytes:
+//   middle      descriptors 2 and 3 zeroed: a lost span inside the record, measured by the
+//               header's record length
+//   first-512   the first 512 bytes zeroed: header, descriptors, terminator and the first
+//               records lost; the record length comes from the records themselves
+//   first-4096  the first 4 KiB zeroed, the sector of today's disks
 //
-// Usage: dbf_analyze_bench [size in MiB, default 1100]
+// Usage: dbf_analyze_bench [size in MiB, default 1100] [damage ...; default: sound, middle,
+//        first-512 and first-4096]
 #include "BenchSupport.h"
 #include "hvn.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +61,62 @@ double Run(const std::string &path, bool withCallback, Tally &tally)
     return seconds;
 }
 
+// The count bytes at offset, or nothing when they cannot be read.
+std::vector<uint8_t> ReadAt(const std::string &path, uint64_t offset, std::size_t count)
+{
+    std::vector<uint8_t> bytes(count);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::pread(fd, bytes.data(), count, static_cast<off_t>(offset)) != static_cast<ssize_t>(count))
+        bytes.clear();
+    if (fd >= 0)
+        ::close(fd);
+    return bytes;
+}
+
+bool WriteAt(const std::string &path, uint64_t offset, const std::vector<uint8_t> &bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                    static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+struct Damage {
+    const char *name;
+    uint64_t offset; // the bytes [offset, offset + count) are zeroed
+    std::size_t count;
+};
+
+constexpr Damage kDamages[] = {
+    {"sound", 0, 0},
+    {"middle", 32 + 32 * 2, 64},
+    {"first-512", 0, 512},
+    {"first-4096", 0, 4096},
+};
+
+// The table as it stands: best of three runs with the callback, then one without.
+void Measure(const std::string &path, double bytes, uint32_t records)
+{
+    Tally warm;
+    Run(path, true, warm); // brings the file into the page cache
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        Tally tally;
+        const double seconds = Run(path, true, tally);
+        best = std::min(best, seconds);
+        std::printf("  with callback:    %.3f s  %.2f GB/s  (%llu callbacks, count %u)\n", seconds,
+                    bytes / seconds / 1e9, static_cast<unsigned long long>(tally.callbacks), tally.count);
+        if (tally.count != records)
+            std::fprintf(stderr, "  count %u, the table holds %u\n", tally.count, records);
+    }
+    Tally none;
+    const double silent = Run(path, false, none);
+    std::printf("  without callback: %.3f s  %.2f GB/s\n", silent, bytes / silent / 1e9);
+    std::printf("  best throughput:  %.2f GB/s (goal 1 GB/s)\n", bytes / best / 1e9);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,21 +139,21 @@ int main(int argc, char **argv)
     std::printf("table: %.0f bytes (%.2f GiB), %u records of %u bytes\n", bytes, bytes / (1u << 30), records,
                 recordLength);
 
-    Tally warm;
-    Run(path, true, warm); // brings the file into the page cache
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        Tally tally;
-        const double seconds = Run(path, true, tally);
-        best = std::min(best, seconds);
-        std::printf("with callback:    %.3f s  %.2f GB/s  (%llu callbacks, count %u)\n", seconds,
-                    bytes / seconds / 1e9, static_cast<unsigned long long>(tally.callbacks), tally.count);
-        if (tally.count != records)
-            std::fprintf(stderr, "wrong count %u, expected %u\n", tally.count, records);
+    const std::vector<std::string> wanted(argv + std::min(argc, 2), argv + argc);
+    for (const Damage &damage : kDamages) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), damage.name) == wanted.end())
+            continue;
+        const std::vector<uint8_t> sound = ReadAt(path, damage.offset, damage.count);
+        if (sound.size() != damage.count || !WriteAt(path, damage.offset, std::vector<uint8_t>(damage.count, 0))) {
+            std::fprintf(stderr, "cannot damage %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s:\n", damage.name);
+        Measure(path, bytes, records);
+        if (!WriteAt(path, damage.offset, sound)) {
+            std::fprintf(stderr, "cannot restore %s\n", path.c_str());
+            return 1;
+        }
     }
-    Tally none;
-    const double silent = Run(path, false, none);
-    std::printf("without callback: %.3f s  %.2f GB/s\n", silent, bytes / silent / 1e9);
-    std::printf("best throughput:  %.2f GB/s (goal 1 GB/s)\n", bytes / best / 1e9);
     return 0;
 }

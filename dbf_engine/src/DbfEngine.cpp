@@ -72,15 +72,21 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
     if (HasMemoFields(fields, HeaderVersion(header)))
         memo = OpenMemoFile(sourcePath, header);
 
-    source.Seek(1, engine::CFile64::current); // over the byte that ends the descriptor table
-    const uint64_t p = source.GetPosition();
-    const uint32_t gap = FindRecordGap(header, fields, source, p, [this] { return QueryCancel() != 0; });
-    std::vector<uint8_t> skipped(gap);
-    if (gap > 0)
-        source.Read(skipped.data(), gap);
-    // A damaged table may end before its records would begin: then they begin just past the
-    // byte that ends its descriptors at the most, as for a table cut right after them.
-    const uint64_t firstRecord = std::min(source.GetPosition(), source.GetLength() + 1);
+    uint64_t firstRecord = 0;
+    if (const std::optional<uint64_t> found = FirstRecordFound()) {
+        firstRecord = *found;
+        source.Seek(static_cast<int64_t>(firstRecord), engine::CFile64::begin);
+    } else {
+        source.Seek(1, engine::CFile64::current); // over the byte that ends the descriptor table
+        const uint64_t p = source.GetPosition();
+        const uint32_t gap = FindRecordGap(header, fields, source, p, [this] { return QueryCancel() != 0; });
+        std::vector<uint8_t> skipped(gap);
+        if (gap > 0)
+            source.Read(skipped.data(), gap);
+        // A damaged table may end before its records would begin: then they begin just past
+        // the byte that ends its descriptors at the most, as for a table cut right after them.
+        firstRecord = std::min(source.GetPosition(), source.GetLength() + 1);
+    }
 
     const uint32_t count = CountRecords(source, fields);
     const auto area = EncodeRecordArea(firstRecord, count);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -40,6 +41,12 @@ public:
     // Fills fields with the accepted, repaired descriptors; TRUE when there is one. The
     // source is left where the scan stopped.
     bool ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields);
+    // The scan of a table whose first sector is lost (LostTableStart.h): the survivors and the
+    // fields split from the lost spans, and where the records start (FirstRecordFound).
+    bool ScanPastLostStart(engine::CFile64Ex &source, FieldList &fields);
+    // Where the last scan found the first record, when it found it itself (a table whose first
+    // sector is lost); else the record area is looked for behind the descriptors.
+    std::optional<uint64_t> FirstRecordFound() const { return m_firstRecord; }
 
     // Counts the records from the current position of the source (the first record) and
     // sends message 9 with the count.
@@ -70,6 +77,7 @@ private:
     uint64_t m_sourceSize = 0; // source file length once open; the progress reports divide by it
     TableLayout m_layout;      // of the table, once the scan has chosen it
     bool m_scanStopped = false; // the descriptor scan ended at a stop request
+    std::optional<uint64_t> m_firstRecord; // set by a scan that found the first record itself
 };
 
 } // namespace dbf

@@ -1,14 +1,18 @@
 // The descriptor scan: reads the field descriptor table in the table's layout (TableLayout.h:
 // 32-byte descriptors from offset 32, or level 7's 48-byte ones from 68), accepts each
 // descriptor that passes two of the three tests, and stops at the first sign that the table
-// has ended. While the header's record length can be trusted (it agrees with the file), a
-// descriptor lost inside the table (zeroed or unreadable) becomes a character field that
-// covers its bytes, so that the fields behind it keep their place in the record, and bytes
-// the fields leave over at the end of the record become one too.
+// has ended. While the header's record length can be trusted (it agrees with the file), the
+// descriptors lost inside the table (zeroed or unreadable) become fields over their bytes,
+// split where the records show boundaries (LostSpan.h), so that the fields behind them keep
+// their place in the record, and bytes the fields leave over at the end of the record become
+// fields too. A table whose first sector is lost, header and all, is read from what survives
+// behind it (LostTableStart.h).
 #include "DbfEngine.h"
 
 #include "File64Ex.h"
 #include "HvnStrings.h"
+#include "LostSpan.h"
+#include "LostTableStart.h"
 #include "TableLayout.h"
 
 #include <optional>
@@ -102,6 +106,15 @@ std::optional<LostDescriptors> MeasureLostDescriptors(engine::CFile64Ex &source,
     return lost;
 }
 
+// The fields for a lost span of the records where the header puts them, split where the
+// records show boundaries (LostSpan.h).
+FieldList SplitLostSpan(engine::CFile64Ex &source, const DbfHeader &header, uint32_t offset, uint32_t length,
+                        std::optional<std::size_t> maxFields)
+{
+    const RecordGrid grid{HeaderLength(header), HeaderRecordLength(header)};
+    return LostSpanFields(source, grid, HeaderLength(header), offset, length, maxFields);
+}
+
 } // namespace
 
 bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader &header, FieldList &fields)
@@ -120,6 +133,10 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
 
     fields.clear();
     m_layout = state.layout;
+    m_firstRecord.reset();
+    m_scanStopped = false;
+    if (FirstSectorLost(source, header))
+        return ScanPastLostStart(source, fields);
     source.Seek(state.layout.descriptorsStart, engine::CFile64::begin);
     bool cancelled = false;
     for (;;) {
@@ -147,7 +164,9 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
                 source.Seek(static_cast<int64_t>(start), engine::CFile64::begin);
                 break;
             }
-            fields.push_back(MakeStandInDescriptor(lost->length));
+            const FieldList split = SplitLostSpan(source, header, state.lengthSum, lost->length,
+                                                  std::min<std::size_t>(lost->slots, kMaxDescriptors - fields.size()));
+            fields.insert(fields.end(), split.begin(), split.end());
             state.fields = fields.size();
             state.slots += lost->slots;
             state.lengthSum += lost->length;
@@ -170,13 +189,24 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     }
     // The header's record length, when it agrees with the file, is the records' stride
     // whatever the accepted descriptors sum to: the bytes they leave over (a length byte
-    // damaged to a smaller value, a descriptor the scan could not measure) become a character
-    // field at the end, so that the record count and the reader's record layout keep that
-    // stride. The position of the source stays where the scan stopped.
+    // damaged to a smaller value, a descriptor the scan could not measure) become fields at
+    // the end, so that the record count and the reader's record layout keep that stride: one
+    // character field when every descriptor the header length counts is there (the bytes a
+    // damaged length left out), else the lost descriptors, split as the records show them.
+    // The position of the source stays where the scan stopped.
     m_scanStopped = cancelled;
     if (!cancelled && recordLengthTrusted && !fields.empty() && state.lengthSum < recordLength &&
-        recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors)
-        fields.push_back(MakeStandInDescriptor(recordLength - state.lengthSum));
+        recordLength - state.lengthSum <= kMaxCharacterLength && fields.size() < kMaxDescriptors) {
+        const uint32_t leftOver = recordLength - state.lengthSum;
+        if (state.expected && state.slots >= *state.expected) {
+            fields.push_back(MakeStandInDescriptor(leftOver));
+        } else {
+            const std::size_t room = kMaxDescriptors - fields.size();
+            const FieldList split = SplitLostSpan(source, header, state.lengthSum, leftOver,
+                                                  state.expected ? std::min<std::size_t>(*state.expected - state.slots, room) : room);
+            fields.insert(fields.end(), split.begin(), split.end());
+        }
+    }
     return !fields.empty();
 }
 

@@ -3,6 +3,7 @@
 #include "DbfHeader.h"
 #include "DbfOracle.h"
 #include "DbfWriter.h"
+#include "LostSpanChecks.h"
 #include "OracleMatch.h"
 #include "ProgramReader.h"
 #include "ReadFaultSeam.h"
@@ -239,57 +240,7 @@ TEST_F(DamagedCorpus, AGarbledNameIsRepairedInPlace)
         });
 }
 
-// The sound descriptors with the places [first, first + count) lost: one character field with
-// a generated name and the sum of their lengths stands for them.
-std::vector<std::vector<uint8_t>> WithStandIn(const std::vector<std::vector<uint8_t>> &sound, std::size_t first,
-                                              std::size_t count, const std::vector<uint8_t> &standIn)
-{
-    std::vector<std::vector<uint8_t>> expected(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(first));
-    expected.push_back(standIn);
-    expected.insert(expected.end(), sound.begin() + static_cast<std::ptrdiff_t>(first + count), sound.end());
-    return expected;
-}
-
-// A character field of the length with a generated name, as the engine writes it; the
-// generated name is taken from the actual descriptor.
-void ExpectStandIn(const std::vector<uint8_t> &actual, uint32_t length)
-{
-    EXPECT_EQ(NameOf(actual).rfind("Field", 0), 0u) << NameOf(actual);
-    EXPECT_EQ(actual[11], 'C');
-    EXPECT_EQ(HvnFieldLength(actual.data()), length);
-    EXPECT_TRUE(std::all_of(actual.begin() + 18, actual.end(), [](uint8_t b) { return b == 0; }));
-}
-
-uint32_t LengthOf(const std::vector<std::vector<uint8_t>> &descriptors, std::size_t first, std::size_t count)
-{
-    uint32_t length = 0;
-    for (std::size_t i = first; i < first + count; ++i)
-        length += HvnFieldLength(descriptors[i].data());
-    return length;
-}
-
-// Every field outside the stand-in shows what the sound table shows, and the stand-in holds
-// the bytes of the fields it stands for.
-void ExpectSameValuesAround(const Outcome &sound, const Outcome &damaged, std::size_t first, std::size_t count)
-{
-    ASSERT_EQ(damaged.records.size(), sound.records.size());
-    for (std::size_t r = 0; r < sound.records.size(); ++r) {
-        const ShownRecord &was = sound.records[r];
-        const ShownRecord &is = damaged.records[r];
-        ASSERT_EQ(is.shown.size(), was.shown.size() - count + 1) << "record " << r;
-        EXPECT_EQ(is.flag, was.flag) << "record " << r;
-        std::string covered;
-        for (std::size_t f = first; f < first + count; ++f)
-            covered += was.raw[f];
-        EXPECT_EQ(is.raw[first], covered) << "record " << r;
-        for (std::size_t f = 0; f < first; ++f)
-            EXPECT_EQ(is.shown[f], was.shown[f]) << "record " << r << " field " << f;
-        for (std::size_t f = first + count; f < was.shown.size(); ++f)
-            EXPECT_EQ(is.shown[f - count + 1], was.shown[f]) << "record " << r << " field " << f;
-    }
-}
-
-TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesACharacterFieldOverItsBytes)
+TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesAFieldOverItsBytes)
 {
     ForEachTable(
         [](std::vector<uint8_t> &bytes, const CorpusCopy &) {
@@ -313,13 +264,14 @@ TEST_F(DamagedCorpus, ARejectedDescriptorInsideTheTableBecomesACharacterFieldOve
                 return;
             }
             // The header's record length agrees with the file: the lost field's bytes are what
-            // it leaves, and every record reads as before.
+            // it leaves, one field of the type they show, and every record reads as before.
             ASSERT_EQ(damaged.analysis.descriptors.size(), sound.analysis.descriptors.size());
-            ExpectStandIn(damaged.analysis.descriptors[1], LengthOf(sound.analysis.descriptors, 1, 1));
+            const std::size_t generated =
+                ExpectGeneratedFields(damaged.analysis.descriptors, 1, sound.analysis.descriptors, 1, 1);
             EXPECT_EQ(damaged.analysis.descriptors,
-                      WithStandIn(sound.analysis.descriptors, 1, 1, damaged.analysis.descriptors[1]));
+                      WithGenerated(sound.analysis.descriptors, 1, 1, damaged.analysis.descriptors, generated));
             EXPECT_EQ(damaged.analysis.areas, sound.analysis.areas);
-            ExpectSameValuesAround(sound, damaged, 1, 1);
+            ExpectSameValuesAround(sound.analysis.descriptors, sound.records, damaged.analysis.descriptors, damaged.records, 1, 1, generated);
         });
 }
 
@@ -387,8 +339,9 @@ TEST_F(DamagedCorpus, ACutEndKeepsWhatIsLeft)
 TEST_F(DamagedCorpus, ZeroedSectorsInTheDescriptorTable)
 {
     // The sector [512, 1024) holds descriptors 15 to 30: the zero descriptors fail all three
-    // tests. The header's record length agrees with the file, so one character field covers
-    // their bytes and the descriptors behind them keep their place.
+    // tests. The header's record length agrees with the file, so fields split where the
+    // records show boundaries cover their bytes and the descriptors behind them keep their
+    // place.
     ForEachTable(
         [](std::vector<uint8_t> &bytes, const CorpusCopy &) {
             if (HeaderLengthOf(bytes) > 1024)
@@ -401,13 +354,81 @@ TEST_F(DamagedCorpus, ZeroedSectorsInTheDescriptorTable)
             }
             constexpr std::size_t kFirst = 15;
             constexpr std::size_t kLost = 16;
-            ASSERT_EQ(damaged.analysis.descriptors.size(), sound.analysis.descriptors.size() - kLost + 1);
-            ExpectStandIn(damaged.analysis.descriptors[kFirst], LengthOf(sound.analysis.descriptors, kFirst, kLost));
+            const std::size_t generated =
+                ExpectGeneratedFields(damaged.analysis.descriptors, kFirst, sound.analysis.descriptors, kFirst, kLost);
+            EXPECT_GT(generated, 1u) << "the records show where the lost fields begin";
             EXPECT_EQ(damaged.analysis.descriptors,
-                      WithStandIn(sound.analysis.descriptors, kFirst, kLost, damaged.analysis.descriptors[kFirst]));
+                      WithGenerated(sound.analysis.descriptors, kFirst, kLost, damaged.analysis.descriptors, generated));
             EXPECT_EQ(damaged.analysis.areas, sound.analysis.areas);
-            ExpectSameValuesAround(sound, damaged, kFirst, kLost);
+            ExpectSameValuesAround(sound.analysis.descriptors, sound.records, damaged.analysis.descriptors, damaged.records, kFirst, kLost, generated);
         });
+}
+
+// Where the healthy table's terminator stands.
+std::size_t TerminatorOffset(const std::vector<uint8_t> &healthy)
+{
+    std::size_t at = 32;
+    while (at < healthy.size() && healthy[at] != 0x0D)
+        at += 32;
+    return at;
+}
+
+TEST_F(DamagedCorpus, ALostFirstSectorLosesNothingElse)
+{
+    // The first 512 bytes, then the first 4 KiB (the sector of today's disks) zeroed: header,
+    // descriptors, perhaps the terminator and the first records.
+    for (const std::size_t zeroed : {std::size_t{512}, std::size_t{4096}}) {
+        SCOPED_TRACE(zeroed);
+        ForEachTable(
+            [zeroed](std::vector<uint8_t> &bytes, const CorpusCopy &) {
+                std::fill_n(bytes.begin(), std::min(zeroed, bytes.size()), uint8_t{0});
+            },
+            [zeroed](const CorpusCopy &copy, const std::vector<uint8_t> &bytes, const Outcome &sound,
+                     const Outcome &damaged) {
+                if (bytes.size() <= zeroed) {
+                    EXPECT_EQ(damaged.analysis.result, 0) << "nothing is left";
+                    return;
+                }
+                ASSERT_EQ(damaged.analysis.result, 1);
+                ASSERT_EQ(damaged.analysis.areas.size(), 1u);
+                const Descriptors &soundFields = sound.analysis.descriptors;
+                const RecordArea soundArea = sound.analysis.areas.at(0);
+                const RecordArea area = damaged.analysis.areas[0];
+                const uint64_t stride = 1 + LengthOf(soundFields, 0, soundFields.size());
+                const std::size_t terminator = TerminatorOffset(testsupport::ReadWholeFile(
+                    testsupport::CorpusDir() + "/dbf/" + copy.name + ".dbf"));
+                // Behind a surviving terminator the records are where they were and the
+                // descriptors behind the zeros keep their names; else the records are on
+                // their grid up to the end as before, the one the zeros cut counted.
+                const bool terminatorSurvives = terminator >= zeroed;
+                const std::size_t lost = terminatorSurvives ? (zeroed - 32) / 32 : soundFields.size();
+                const std::size_t generated =
+                    ExpectGeneratedFields(damaged.analysis.descriptors, 0, soundFields, 0, lost, terminatorSurvives);
+                EXPECT_EQ(damaged.analysis.descriptors,
+                          WithGenerated(soundFields, 0, lost, damaged.analysis.descriptors, generated));
+                if (terminatorSurvives) {
+                    EXPECT_EQ(area, soundArea);
+                } else {
+                    EXPECT_EQ((soundArea.firstRecord - area.firstRecord) % stride, 0u);
+                    // The record the zeros cut, or the first one when the zeros end before it.
+                    const uint64_t cut = soundArea.firstRecord +
+                                         (zeroed > soundArea.firstRecord ? (zeroed - soundArea.firstRecord) / stride * stride : 0);
+                    EXPECT_LE(area.firstRecord, cut);
+                    EXPECT_EQ(area.firstRecord + area.count * stride, soundArea.firstRecord + soundArea.count * stride);
+                }
+                // Every record the zeros left whole shows what it shows in the healthy table.
+                const uint64_t firstWhole =
+                    zeroed <= soundArea.firstRecord
+                        ? soundArea.firstRecord
+                        : soundArea.firstRecord + (zeroed - soundArea.firstRecord + stride - 1) / stride * stride;
+                const auto soundSkip = static_cast<std::ptrdiff_t>((firstWhole - soundArea.firstRecord) / stride);
+                const auto damagedSkip = static_cast<std::ptrdiff_t>((firstWhole - area.firstRecord) / stride);
+                const std::vector<ShownRecord> soundWhole(sound.records.begin() + soundSkip, sound.records.end());
+                const std::vector<ShownRecord> damagedWhole(damaged.records.begin() + damagedSkip, damaged.records.end());
+                ExpectSameValuesAround(soundFields, soundWhole, damaged.analysis.descriptors, damagedWhole, 0, lost,
+                                       generated);
+            });
+    }
 }
 
 TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
@@ -422,7 +443,8 @@ TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
         // header and the first descriptors.
         for (uint64_t sector : {(area.firstRecord + RecordLength(sound.descriptors, sound.descriptors.size())) / 512 * 512,
                                 uint64_t{0}}) {
-            std::vector<uint8_t> zeroed = testsupport::ReadWholeFile(copy.table);
+            const std::vector<uint8_t> healthy = testsupport::ReadWholeFile(copy.table);
+            std::vector<uint8_t> zeroed = healthy;
             const uint64_t end = std::min<uint64_t>(sector + 512, zeroed.size());
             std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(sector), zeroed.begin() + static_cast<std::ptrdiff_t>(end),
                       uint8_t{0});
@@ -433,13 +455,23 @@ TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
             const Analysis unreadable = AnalyzeFile(copy.table);
             engine::ReadFaultSeam::Reset();
             EXPECT_EQ(unreadable.result, expected.result) << "sector " << sector;
-            EXPECT_EQ(unreadable.descriptors, expected.descriptors) << "sector " << sector;
+            // Generated names count on from one run to the next: compared without them.
+            EXPECT_EQ(WithoutGeneratedNames(unreadable.descriptors), WithoutGeneratedNames(expected.descriptors))
+                << "sector " << sector;
             EXPECT_EQ(unreadable.areas, expected.areas) << "sector " << sector;
             if (sector != 0) {
                 EXPECT_EQ(unreadable.descriptors, sound.descriptors);
                 EXPECT_EQ(unreadable.areas, sound.areas);
-            } else {
-                EXPECT_EQ(unreadable.result, 0) << "the first descriptor reads as zeros";
+            } else if (TerminatorOffset(healthy) >= 512) {
+                // The first sector lost: the records behind it, and the descriptors behind it
+                // with their names, are found.
+                EXPECT_EQ(unreadable.result, 1);
+                EXPECT_EQ(unreadable.areas, sound.areas);
+                const std::size_t survivors = (TerminatorOffset(healthy) - 512) / 32;
+                for (std::size_t i = 0; i < survivors; ++i) {
+                    const std::size_t at = unreadable.descriptors.size() - survivors + i;
+                    EXPECT_EQ(unreadable.descriptors.at(at), sound.descriptors.at(sound.descriptors.size() - survivors + i));
+                }
             }
         }
     }
@@ -575,10 +607,15 @@ TEST_P(LosslessDamageTest, EveryTableGivesEveryValueDbfreadReadsInTheHealthyFile
         ASSERT_EQ(analysis.result, 1);
         ASSERT_EQ(analysis.descriptors.size(), truth.fields.size());
         for (std::size_t f = 0; f < truth.fields.size(); ++f) {
-            if (static_cast<int>(f) == standIn)
-                ExpectStandIn(analysis.descriptors[f], truth.fields[f].length);
-            else
+            if (static_cast<int>(f) == standIn) {
+                EXPECT_TRUE(IsGeneratedName(analysis.descriptors[f])) << NameOf(analysis.descriptors[f]);
+                EXPECT_EQ(HvnFieldLength(analysis.descriptors[f].data()), truth.fields[f].length);
+                const char type = static_cast<char>(analysis.descriptors[f][11]);
+                EXPECT_TRUE(type == 'C' || type == truth.fields[f].type || (type == 'N' && truth.fields[f].type == 'F'))
+                    << truth.fields[f].name << " became " << type;
+            } else {
                 EXPECT_EQ(NameOf(analysis.descriptors[f]), truth.fields[f].name);
+            }
         }
         ASSERT_EQ(analysis.areas.size(), 1u);
         const std::vector<ShownRecord> records = ReadAsTheProgram(copy.table, analysis);

@@ -14,6 +14,8 @@ set(DBF_ENGINE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MemoTypeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WriterQuirksTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Level7TableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpanSplitterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordStrideTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbfOracle.cpp)
 # hvn.h compiled as C, in a library of its own: the test programs share a C++ precompiled
 # header, which a C source cannot use.
@@ -27,7 +29,9 @@ if(TARGET hvn_reader)
     ${CMAKE_CURRENT_LIST_DIR}/MemoTwinTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OracleMatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CorpusTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DamagedCorpusTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/DamagedCorpusTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LostSpanChecks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LostFirstSectorTest.cpp)
   # The reader first: its calls of RepairFieldValue and ReadMemoText are resolved by the
   # engine that follows it.
   set(DBF_ENGINE_TEST_LIBS hvn_reader dbf_engine_core)

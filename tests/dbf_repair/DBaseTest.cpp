@@ -13,6 +13,7 @@
 #include "Windows1252.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -1088,6 +1089,80 @@ private:
         QVERIFY2(differences.isEmpty(),
                  qPrintable(QString::number(differences.size()) + QStringLiteral(" differences:\n") +
                             differences.mid(0, 20).join(QLatin1Char('\n'))));
+    }
+
+    // A corpus table whose first sector is lost: the report lists every record (those the
+    // zeros cut, too) where the healthy table has them, and the fields whose descriptors
+    // survive show in every record the zeros left whole what they show in the healthy table.
+    void corpusTablesWhoseFirstSectorIsLostShowTheirRecords_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("zeroed");
+        for (const char *name : {"dbase_03", "dbase_30", "dbase_83", "dbase_f5"})
+            QTest::newRow((std::string(name) + " 512").c_str()) << QString::fromLatin1(name) << 512;
+        QTest::newRow("dbase_30 4096") << QStringLiteral("dbase_30") << 4096;
+    }
+    void corpusTablesWhoseFirstSectorIsLostShowTheirRecords()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, zeroed);
+        const QString corpus = guitest::CorpusDir();
+        if (corpus.isEmpty())
+            QSKIP("no corpus");
+        const QString healthyPath = corpus + QStringLiteral("/dbf/") + table + QStringLiteral(".dbf");
+        TDBase healthy;
+        QCOMPARE(AnalyzeInto(healthy, healthyPath), 1);
+        QVERIFY(healthy.OpenTable(healthyPath));
+
+        QDir folder(m_dir.filePath(table + QString::number(zeroed)));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        for (const QFileInfo &file : QDir(corpus + QStringLiteral("/dbf")).entryInfoList({table + QStringLiteral(".*")}))
+            QVERIFY(QFile::copy(file.filePath(), folder.filePath(file.fileName())));
+        const QString path = folder.filePath(table + QStringLiteral(".dbf"));
+        QFile file(path);
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes.replace(0, zeroed, QByteArray(zeroed, '\0'));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        TDBase db;
+        QCOMPARE(AnalyzeInto(db, path), 1);
+        QVERIFY(db.OpenTable(path));
+        const QString memoPath = GetMemoFileName(path, db.Header);
+        if (QFileInfo::exists(memoPath))
+            QVERIFY(db.OpenMemo(memoPath));
+        const QString healthyMemo = GetMemoFileName(healthyPath, healthy.Header);
+        if (QFileInfo::exists(healthyMemo))
+            QVERIFY(healthy.OpenMemo(healthyMemo));
+        QCOMPARE(db.DataOffset, healthy.DataOffset);
+        QCOMPARE(db.RecordCount, healthy.RecordCount);
+
+        // The descriptors behind the zeroed bytes survive: the last fields of both.
+        QFile sound(healthyPath);
+        QVERIFY(sound.open(QIODevice::ReadOnly));
+        const QByteArray soundBytes = sound.readAll();
+        qsizetype terminator = 32;
+        while (soundBytes.at(terminator) != 0x0D)
+            terminator += 32;
+        const std::size_t survivors = static_cast<std::size_t>(terminator - zeroed) / 32; // none in dbase_83
+        const int64_t recordLength = 1 + FieldEnd(db, static_cast<int64_t>(db.Fields.size()) - 1);
+        const uint32_t firstWhole = static_cast<uint32_t>((zeroed - db.DataOffset + recordLength - 1) / recordLength);
+        QStringList differences;
+        for (uint32_t r = firstWhole; r < db.RecordCount; ++r) {
+            for (std::size_t k = 1; k <= survivors; ++k) {
+                const int64_t f = static_cast<int64_t>(db.Fields.size() - k);
+                const int64_t h = static_cast<int64_t>(healthy.Fields.size() - k);
+                QCOMPARE(QByteArray(reinterpret_cast<const char *>(db.Fields[f].data()), 11),
+                         QByteArray(reinterpret_cast<const char *>(healthy.Fields[h].data()), 11));
+                const QString shown = GetFieldText(db, r, f);
+                if (shown != GetFieldText(healthy, r, h))
+                    differences << QStringLiteral("record %1 field %2: [%3] for [%4]").arg(r).arg(h).arg(shown, GetFieldText(healthy, r, h));
+            }
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 20).join(QLatin1Char('\n'))));
     }
 };
 

@@ -38,14 +38,14 @@ std::vector<DamageCase> CorpusDamageCases(const std::string &subfolder)
 {
     const DamageKind kinds[] = {DamageKind::HeaderZeroed,  DamageKind::CountOrCatalogZeroed, DamageKind::EndCutOff,
                                 DamageKind::BytesInserted, DamageKind::SectorsZeroed,        DamageKind::GarbagePages,
-                                DamageKind::DescriptorGarbled, DamageKind::MemoMissing};
+                                DamageKind::DescriptorGarbled, DamageKind::MemoMissing, DamageKind::FirstSectorZeroed};
     std::vector<DamageCase> cases;
     const bool dbf = subfolder == "dbf";
     for (const std::string &file : testsupport::CorpusFiles(subfolder, {dbf ? ".dbf" : ".mdb"})) {
         const std::string memo = dbf ? FindMemoTwin(file) : "";
         const FileFormat format = dbf ? FileFormat::Dbf : testsupport::AccessFormatOf(testsupport::ReadWholeFile(file));
         for (DamageKind kind : kinds)
-            if (kind != DamageKind::MemoMissing || !memo.empty())
+            if ((kind != DamageKind::MemoMissing || !memo.empty()) && (kind != DamageKind::FirstSectorZeroed || dbf))
                 cases.push_back({file, memo, format, kind});
     }
     return testsupport::CorpusCases(cases);

@@ -1,7 +1,8 @@
 // Damaged copies of every real DBF table (DamageRun.h). Where the engine's contract says the damage cannot
 // matter, the callbacks must be those of the undamaged table: the header's record count is
-// never read, nothing read from the memo file is used, and damage behind the descriptor table
-// leaves the descriptors as they were.
+// never read, nothing read from the memo file is used, damage behind the descriptor table
+// leaves the descriptors as they were, and a lost first sector whose zeros end before the
+// terminator leaves the records where they were.
 #include "DamageRun.h"
 #include "TempDir.h"
 
@@ -33,6 +34,15 @@ std::size_t HeaderLength(const std::vector<uint8_t> &bytes)
     return bytes.size() < 10 ? 0 : static_cast<std::size_t>(bytes[8] | (bytes[9] << 8));
 }
 
+// Where the table's terminator stands on the grid of its descriptors.
+std::size_t TerminatorOffset(const std::vector<uint8_t> &bytes)
+{
+    std::size_t at = 32;
+    while (at < bytes.size() && bytes[at] != 0x0D)
+        at += 32;
+    return at;
+}
+
 std::string ExpectAsUndamaged(DamageKind kind, const std::vector<uint8_t> &original, const RunOutcome &damaged,
                               const RunOutcome &undamaged)
 {
@@ -47,6 +57,11 @@ std::string ExpectAsUndamaged(DamageKind kind, const std::vector<uint8_t> &origi
     case DamageKind::BytesInserted:
         if (original.size() / 2 > HeaderLength(original))
             return CompareEvents(damaged.significant, undamaged.significant, CB_FIELD_DESCRIPTOR);
+        return "";
+    case DamageKind::FirstSectorZeroed:
+        // The terminator behind the zeroed bytes: the records are where they were.
+        if (TerminatorOffset(original) >= 4096)
+            return CompareEvents(damaged.significant, undamaged.significant, CB_RECORD_AREA);
         return "";
     default:
         return "";

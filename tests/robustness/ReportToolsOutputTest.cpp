@@ -181,16 +181,20 @@ TEST(ReportToolOptionWord, IsANumberOfTheWordsRange)
 
 // --- A failed repair ----------------------------------------------------------------------------
 
-// A dBASE III table of 40 records with its first 512-byte sector zeroed: the header and
-// every descriptor are gone, so the engine accepts no field and the repair fails.
-std::vector<uint8_t> TableWithSectorZeroZeroed()
+// A dBASE III table of 40 records whose first descriptor is garbled (no test passes) and
+// whose header's record count does not fit the file, so that nothing measures the lost field:
+// the engine accepts no field and the repair fails. (A zeroed first sector no longer fails:
+// the records behind it are read.)
+std::vector<uint8_t> TableWithItsFirstDescriptorGarbled()
 {
     testsupport::DbfWriter table(0x03);
     table.AddField("NAME", 'C', 20).AddField("CITY", 'C', 15).AddField("AMOUNT", 'N', 8, 2);
     for (int r = 0; r < 40; ++r)
         table.AddRecord({"Name " + std::to_string(r), "City " + std::to_string(r), "  123.45"});
     std::vector<uint8_t> bytes = table.Bytes();
-    std::fill(bytes.begin(), bytes.begin() + 512, uint8_t{0});
+    std::fill_n(bytes.begin() + 32, 12, uint8_t{'#'});
+    bytes[32 + 16] = 0;
+    testsupport::PutLE32(bytes, 4, 1000);
     return bytes;
 }
 
@@ -201,7 +205,7 @@ struct FailureCase {
 };
 
 const FailureCase kFailureCases[] = {
-    {"HVN/hvn-report", "sector0.dbf", &TableWithSectorZeroZeroed},
+    {"HVN/hvn-report", "garbled.dbf", &TableWithItsFirstDescriptorGarbled},
     {"MRV/mrv-report", "zeros.mdb", [] { return std::vector<uint8_t>(8 * 4096, 0); }},
 };
 

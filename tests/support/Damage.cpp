@@ -83,6 +83,7 @@ std::string DamageName(DamageKind kind)
     case DamageKind::EverySeventhPageNoise: return "EverySeventhPageNoise";
     case DamageKind::DescriptorGarbled: return "DescriptorGarbled";
     case DamageKind::MemoMissing: return "MemoMissing";
+    case DamageKind::FirstSectorZeroed: return "FirstSectorZeroed";
     }
     return "Unknown";
 }
@@ -147,6 +148,10 @@ std::vector<uint8_t> Damage(const std::vector<uint8_t> &original, DamageKind kin
             GarbleTableDefinitions(bytes, pageSize, random);
         break;
     case DamageKind::MemoMissing:
+        break;
+    case DamageKind::FirstSectorZeroed:
+        if (dbf)
+            Zero(bytes, 0, 4096);
         break;
     }
     return bytes;

@@ -21,6 +21,7 @@ enum class DamageKind {
     DescriptorGarbled,     // DBF: random bytes in three field descriptors; Access: in the column
                            // records of up to three table-definition pages
     MemoMissing,           // DBF only: the memo file is not there (the bytes stay as they are)
+    FirstSectorZeroed,     // DBF only: the first 4 KiB, the sector of today's disks, zeroed
 };
 
 enum class FileFormat { Dbf, Jet3, Jet4 };

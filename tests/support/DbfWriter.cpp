@@ -69,6 +69,12 @@ uint16_t DbfWriter::RecordLength() const
     return static_cast<uint16_t>(length);
 }
 
+DbfWriter &DbfWriter::WithFieldOffsets(bool on)
+{
+    m_fieldOffsets = on;
+    return *this;
+}
+
 std::vector<uint8_t> DbfWriter::Descriptor(std::size_t i) const
 {
     const Field &f = m_fields.at(i);
@@ -103,8 +109,12 @@ std::vector<uint8_t> DbfWriter::Bytes() const
         bytes.resize(68, 0);
         std::copy_n(kLanguageDriver, sizeof kLanguageDriver - 1, bytes.begin() + 32);
     }
+    uint32_t offset = 1;
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        const std::vector<uint8_t> d = Descriptor(i);
+        std::vector<uint8_t> d = Descriptor(i);
+        if (m_fieldOffsets && !m_level7) // level 7 keeps its name in those bytes
+            PutLE32(d, 12, offset);
+        offset += m_fields[i].length;
         bytes.insert(bytes.end(), d.begin(), d.end());
     }
     bytes.push_back(0x0D);

@@ -12,7 +12,8 @@
 //   12            17    zero
 //   29            1     code-page mark (0 unless set)
 //   30            2     zero
-//   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero, length,
+//   32 + 32 i     32    field descriptor i: name (11, NUL-padded), type, 4 zero (or, with
+//                       the field offsets, the field's offset in the record, LE), length,
 //                       decimal count (a character field longer than 255: the length's high
 //                       byte), 14 zero
 //   32 + 32 n     1     0x0D terminator
@@ -57,6 +58,8 @@ public:
     // The header and the 48-byte descriptors of dBASE level 7, and the field properties
     // structure behind the terminator (propertiesSize zero bytes, counted in the header length).
     DbfWriter &WithLevel7Layout(uint16_t propertiesSize = 0);
+    // Each descriptor's bytes 12-15 hold its field's offset in the record, as FoxPro writes.
+    DbfWriter &WithFieldOffsets(bool on = true);
 
     std::vector<uint8_t> Bytes() const;
 
@@ -95,6 +98,7 @@ private:
     bool m_foxProBlock = false;
     bool m_padAfterTerminator = false;
     bool m_endOfFileMark = true;
+    bool m_fieldOffsets = false;
     uint8_t m_codePage = 0;
     bool m_level7 = false;
     uint16_t m_propertiesSize = 0;
