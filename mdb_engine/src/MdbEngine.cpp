@@ -77,8 +77,15 @@ void CMdbEngine::EndRun()
     RemoveWorkFolder();
 }
 
+void CMdbEngine::NoteCutLongValues()
+{
+    if (const uint32_t cut = m_longValues.CutValues(); cut != 0)
+        SendLogLine(FormatMrvString(IDS_LONG_VALUES_CUT, static_cast<unsigned long>(cut)));
+}
+
 void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered)
 {
+    m_longValues = CLongValueBudget::ForSource(source);
     CJet3RowReader jet3(this, &source);
     CJet4RowReader jet4(this, &source);
     jet3.ScanPages(0, 3);
@@ -106,6 +113,7 @@ void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovere
     ReportProgress(96);
     if (m_options.m_recoverRelations)
         recovered += RecoverRelations(m_tempTables);
+    NoteCutLongValues();
 
     DeleteTempTables();
     source.Close();

@@ -7,10 +7,16 @@
 // tables in four passes and a schema-only step, reports the relations and ends with progress
 // 100 whatever happened. Work databases (the catalog and MSysRelationships rebuilt through
 // DAO) live in a private folder of the run that is removed when the run ends, on every path.
+//
+// Bounds that hold whatever the file says:
+//   - the long values of the run together gather no more than its long-value budget, a few
+//     times the data of the file (LongValueBudget.h), for the cells and the work databases
+//     alike; the values it cuts end in "(Truncated...)" and the log counts them once.
 #pragma once
 
 #include "Catalog.h"
 #include "EngineRun.h"
+#include "LongValueBudget.h"
 #include "MdbRepairOptions.h"
 
 #include <cstdint>
@@ -42,6 +48,8 @@ public:
 
     const CMdbRepairOptions &Options() const { return m_options; }
     CMdbRepairOptions &MutableOptions() { return m_options; }
+    // The long-value budget of the run, set when the source is open (unbounded before).
+    CLongValueBudget &LongValues() { return m_longValues; }
 
     // --- Steps of the run (public so that each can be exercised on a reader of its own) -----
 
@@ -100,8 +108,11 @@ private:
     void RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered);
     // Deletes the work databases still listed and empties the map.
     void DeleteTempTables();
+    // Logs how many long values the budget cut, when it cut any.
+    void NoteCutLongValues();
 
     CMdbRepairOptions m_options;
+    CLongValueBudget m_longValues;
 
     CatalogList m_catalog;
     CTempTableMap m_tempTables;

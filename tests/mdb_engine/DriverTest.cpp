@@ -11,6 +11,7 @@
 #include "PassesTestReader.h"
 #include "OpenedSource.h"
 #include "TempDir.h"
+#include "WholeRun.h"
 #include "mrv.h"
 
 #include <gtest/gtest.h>
@@ -40,71 +41,6 @@ std::vector<uint8_t> Header(uint8_t byte0, uint8_t byte20, std::size_t size = 40
     if (size > 20)
         bytes[20] = byte20;
     return bytes;
-}
-
-// Callback of a whole run: records everything; can throw once at a chosen progress value.
-struct RunCallback {
-    CallbackRecorder recorder;
-    int throwAtProgress = -1;
-    std::function<void()> thrower;
-
-    static int32_t Callback(int32_t code, const void *data, uintptr_t userData)
-    {
-        auto *self = reinterpret_cast<RunCallback *>(userData);
-        const int32_t answer = CallbackRecorder::Callback(code, data, self->recorder.UserData());
-        if (code == CB_PROGRESS && *static_cast<const uint8_t *>(data) == self->throwAtProgress) {
-            self->throwAtProgress = -1;
-            self->thrower();
-        }
-        return answer;
-    }
-};
-
-// Runs the export on a file of the given bytes, TMPDIR pointing at a folder of the test that
-// must be empty afterwards.
-struct WholeRun {
-    TempDir dir;
-    testsupport::ScopedTmpDir tmp;
-    RunCallback callback;
-    std::string path;
-    int result = -1;
-
-    int Run(const std::vector<uint8_t> &bytes, uint32_t options = kAllOptions)
-    {
-        path = dir.Write("source.mdb", bytes);
-        EngineArgumentBlock block{};
-        block.sourcePath = reinterpret_cast<uintptr_t>(path.c_str());
-        block.options = options;
-        block.callback = reinterpret_cast<uintptr_t>(&RunCallback::Callback);
-        block.userData = reinterpret_cast<uintptr_t>(&callback);
-        EngineMaskBlock(&block, MRV_BLOCK_MASK);
-        result = RepairDatabase(&block);
-        EXPECT_EQ(tmp.Leftovers(), "") << "work files left behind";
-        EXPECT_EQ(testsupport::ReadWholeFile(path), bytes) << "the source changed";
-        return result;
-    }
-    std::vector<ReportedTable> Tables() const { return ReportedTables(callback.recorder); }
-    const ReportedTable *Table(const std::string &name) const
-    {
-        static thread_local std::vector<ReportedTable> tables;
-        tables = Tables();
-        for (const ReportedTable &table : tables)
-            if (table.name == name)
-                return &table;
-        return nullptr;
-    }
-};
-
-// The rows of a reported table, one vector per row (cells in column order).
-std::vector<std::vector<std::string>> RowsOf(const ReportedTable &table)
-{
-    std::vector<std::vector<std::string>> rows;
-    if (table.titles.empty())
-        return rows;
-    for (std::size_t i = 0; i + table.titles.size() <= table.cells.size(); i += table.titles.size())
-        rows.emplace_back(table.cells.begin() + static_cast<std::ptrdiff_t>(i),
-                          table.cells.begin() + static_cast<std::ptrdiff_t>(i + table.titles.size()));
-    return rows;
 }
 
 JetTestTable Customers()
