@@ -190,13 +190,18 @@ void CMdbEngine::DeleteWorkDatabase(const std::string &path)
         m_workFolder->RemoveDatabase(path);
 }
 
-void CMdbEngine::RemoveWorkFolder()
+void CMdbEngine::RemoveWorkFolder() noexcept
 {
-    if (!m_memoryFolder.empty())
-        ReleaseMemoryWorkFilesIn(m_memoryFolder);
-    if (m_workFolder)
-        ReleaseMemoryWorkFilesIn(m_workFolder->Path());
-    // The folder's destructor removes it with everything in it.
+    try {
+        if (!m_memoryFolder.empty())
+            ReleaseMemoryWorkFilesIn(m_memoryFolder);
+        if (m_workFolder)
+            ReleaseMemoryWorkFilesIn(m_workFolder->Path());
+    } catch (...) {
+        // Out of memory: the databases held in memory stay held (memory, no file) while the
+        // library is loaded.
+    }
+    // The folder's destructor removes it with everything in it, needing no memory.
     m_workFolder.reset();
 }
 
@@ -207,12 +212,16 @@ void CMdbEngine::NoteMemoryWorkDatabase(const CDaoDatabase &database, const std:
         SendLogLine(engine::FormatText(LoadMrvString(IDS_WORK_DATABASE_IN_MEMORY), tableName.c_str(), reason.c_str()));
 }
 
-void CMdbEngine::DeleteTempTables()
+void CMdbEngine::DeleteTempTables() noexcept
 {
-    for (const auto &[name, entry] : m_tempTables.Entries()) {
-        (void)name;
-        if (entry)
-            DeleteWorkDatabase(entry->m_databasePath);
+    try {
+        for (const auto &[name, entry] : m_tempTables.Entries()) {
+            (void)name;
+            if (entry)
+                DeleteWorkDatabase(entry->m_databasePath);
+        }
+    } catch (...) {
+        // No memory to delete one by name: the removal of the work folder takes them all.
     }
     m_tempTables.RemoveAll();
 }

@@ -321,22 +321,26 @@ TEST_P(DriverRunTest, AnExceptionInMidRunEndsItWithItsMessageAndProgress100)
         int atProgress;
         std::function<void()> thrower;
         std::string message;
+        int result;
     };
+    // Everything before the exception was counted (the catalogued tables of pass 1), unless
+    // memory ran out: such a run failed, whatever it had reported.
     const std::vector<Case> cases{
-        {78, [] { throw mdb::CDaoException(3035, "System resource exceeded."); }, "Error 4: DAO error. System resource exceeded."},
+        {78, [] { throw mdb::CDaoException(3035, "System resource exceeded."); }, "Error 4: DAO error. System resource exceeded.", 1},
         {84, [] { throw engine::CFileException(engine::CFileException::hardIO, 5, "x.mdb"); },
          engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL,
-                                    engine::CFileException(engine::CFileException::hardIO, 5, "x.mdb"))},
+                                    engine::CFileException(engine::CFileException::hardIO, 5, "x.mdb")), 1},
         {90, [] { throw std::bad_alloc(); },
-         engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL, engine::CMemoryException())},
-        {96, [] { throw 42; }, "Error 3: Unknown error."},
+         engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL, engine::CMemoryException()), 0},
+        {90, [] { throw engine::CMemoryException(); },
+         engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL, engine::CMemoryException()), 0},
+        {96, [] { throw 42; }, "Error 3: Unknown error.", 1},
     };
     for (const Case &c : cases) {
         WholeRun run;
         run.callback.throwAtProgress = c.atProgress;
         run.callback.thrower = c.thrower;
-        // Everything before the exception was counted: the catalogued tables of pass 1.
-        EXPECT_EQ(run.Run(bytes), 1) << c.atProgress;
+        EXPECT_EQ(run.Run(bytes), c.result) << c.message;
         const auto &events = run.callback.recorder.events;
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[events.size() - 2].code, CB_MDB_ERROR);

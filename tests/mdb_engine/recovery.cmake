@@ -2,5 +2,5 @@
 # passes' logic, small databases built in code for whole runs.
 suite_add_gtest(mdb_recovery_tests
   SOURCES PassesTest.cpp CatalogTest.cpp RelationsTest.cpp DriverTest.cpp ShiftedPagesTest.cpp
-          WorkDatabaseFallbackTest.cpp RunBoundsTest.cpp
+          WorkDatabaseFallbackTest.cpp RunBoundsTest.cpp RunOutOfMemoryTest.cpp
   LIBS mdb_engine_core)
