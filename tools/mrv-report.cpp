@@ -13,7 +13,8 @@
 // OPTIONS is the Access option word (default 0x1F: every recovery on, format automatic;
 // ReportCommandLine.h).
 // The exit status is 0 when something was recovered, 1 when nothing was (a last line on
-// standard error then says that the repair failed), 2 for bad usage.
+// standard error then says that the repair failed), 2 for bad usage. A repair that runs out of
+// memory fails (status 1, "Out of memory." in its error line); the row it broke off is left out.
 // SIGINT, SIGTERM and SIGHUP stop the repair through the engine's cancel query, so that it
 // removes its work folders; the last log line is then "User aborts the repair process" (the
 // report holds what came before the stop) and the status is 128 + the signal's number. At start the work
@@ -25,7 +26,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -103,7 +106,13 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
         break;
     }
     case CB_LOG_LINE: report::WriteLogLine(report::EngineLogText(text)); break;
-    case CB_MDB_ERROR: report::WriteLogLine(report::Joined({"ERROR: ", report::Shown(text)})); break;
+    case CB_MDB_ERROR:
+        // The error ends the run: a row whose cells did not all arrive is no row (and its
+        // memory is given back first, the error may be that memory ran out).
+        std::string().swap(state->line);
+        state->cellInRow = 0;
+        report::WriteLogLine(report::Joined({"ERROR: ", report::Shown(text)}));
+        break;
     case CB_TABLE_BEGIN:
         if (state->cellInRow > 0)
             EndLine(*state);
@@ -131,9 +140,7 @@ int32_t OnCallback(int32_t code, const void *data, uintptr_t userData)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int RunReport(int argc, char **argv)
 {
     const unsigned long defaultOptions = MDBOPT_RECOVER_DELETED_TABLES | MDBOPT_RECOVER_DELETED_RECORDS |
                                          MDBOPT_MATCH_ORPHAN_PAGES | MDBOPT_RECOVER_INDEXES |
@@ -162,4 +169,17 @@ int main(int argc, char **argv)
         return 0;
     report::WriteFailureLine(line.sourcePath);
     return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return RunReport(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // Out of memory outside the repair (which reports its own): a failure, never an abort.
+        std::fputs("mrv-report: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -2,22 +2,35 @@
 
 #include "EngineHelpers.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace dbf {
 namespace {
 
 // The names of the folder's entries, as the file system spells them; none when it cannot be
-// listed.
+// listed. (std::filesystem's listing ends the program when an allocation fails inside it; a
+// failure here must stay an exception of the run.)
 std::vector<std::string> EntryNames(const std::string &folder)
 {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+    DIR *listing = ::opendir(folder.c_str());
+    if (!listing)
+        return names;
+    try {
+        while (const dirent *entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                names.emplace_back(name);
+        }
+    } catch (...) {
+        ::closedir(listing);
+        throw;
+    }
+    ::closedir(listing);
     return names;
 }
 

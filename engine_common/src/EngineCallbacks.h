@@ -42,10 +42,8 @@ public:
 
     // A zero-terminated text with the code (log lines, report cells, table names ...); the
     // callback's answer, 0 without a callback.
-    int SendText(int32_t code, const std::string &text)
-    {
-        return m_callback ? m_callback(code, text.c_str(), m_userData) : 0;
-    }
+    int SendText(int32_t code, const std::string &text) { return SendText(code, text.c_str()); }
+    int SendText(int32_t code, const char *text) { return m_callback ? m_callback(code, text, m_userData) : 0; }
 
     // Binary data with the code (the DBF descriptors and record area).
     int SendData(int32_t code, const void *data) { return m_callback ? m_callback(code, data, m_userData) : 0; }

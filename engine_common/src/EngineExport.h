@@ -2,16 +2,14 @@
 //
 // The export copies the caller's argument block into storage of its own, undoes the library's
 // mask on the copy (the caller's bytes are never changed) and calls the library's entry with
-// the six words in block order. The entry creates the engine object for
-// this call, copies both paths into strings and runs it; everything is freed before the
-// result returns. Nothing escapes into the caller: a null block or any exception gives 0.
+// the six words in block order. The entry creates the engine object for this call and runs it
+// (which copies both paths into strings); everything is freed before the result returns.
+// Nothing escapes into the caller: a null block or any exception gives 0.
 #pragma once
 
 #include "engine_api.h"
 
 #include <cstdint>
-#include <memory>
-#include <string>
 
 namespace engine {
 
@@ -23,15 +21,14 @@ using UnmaskedEntry = int (*)(const char *sourcePath, uintptr_t reserved, uint32
 int32_t CallMaskedExport(const EngineArgumentBlock *maskedBlock, unsigned char mask, UnmaskedEntry entry) noexcept;
 
 // The entry of one engine class: creates Engine(callback, userData) for this call and returns
-// its Run (EngineRun.h).
+// its Run (EngineRun.h). The engine stands in the entry's own storage and its construction
+// allocates nothing, so a run without memory still reports as one (RunMemory.h).
 template <class Engine>
 int CreateAndRun(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath,
                  EngineCallbackFn callback, uintptr_t userData)
 {
-    auto engine = std::make_unique<Engine>(callback, userData);
-    const std::string source = sourcePath ? sourcePath : "";
-    const std::string target = targetPath ? targetPath : "";
-    return engine->Run(source, reserved, optionWord, target);
+    Engine engine(callback, userData);
+    return engine.Run(sourcePath ? sourcePath : "", reserved, optionWord, targetPath ? targetPath : "");
 }
 
 // The whole export of one engine class.

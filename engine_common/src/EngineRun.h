@@ -7,13 +7,18 @@
 //   - under the handlers: starts (BeginRun), sends CB_SOURCE_FILE with the source path and
 //     does the engine's work on the source (RunOnSource);
 //   - turns an exception that escapes into an error text: the library's general message with
-//     the exception's error text for the exception family and a failed allocation ("Out of
-//     memory."), its unknown message for anything else (ErrorText may choose another message);
+//     the exception's error text for the exception family, its unknown message for anything
+//     else (ErrorText may choose another message);
 //   - ends (EndRun) on every path, sends the error text with the library's error code when
 //     there is one, and reports progress 100.
 // RunOnSource may end a run silently: the error and progress 100 are then not sent. The result
 // is 1 when the work counted something recovered, else 0; what came before an exception
 // still counts.
+// Out of memory is the exception to that (RunMemory.h): a failed allocation (std::bad_alloc,
+// CMemoryException, or one a decoder answered with an empty value) ends the run as failed,
+// result 0 whatever came before, with the general message and "Out of memory." (made in
+// storage of the frame's own, so that sending it needs no memory), and progress 100, also
+// after a silent end.
 #pragma once
 
 #include "EngineCallbacks.h"
@@ -47,8 +52,13 @@ public:
     CEngineRun(EngineCallbackFn callback, uintptr_t userData, const RunTexts &texts);
 
     // One whole run. The reserved word and the target path are accepted and not read: the
-    // engines write no file.
-    int Run(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord, const std::string &targetPath);
+    // engines write no file. The paths are copied inside the run, so that a run without the
+    // memory for them still ends as one that ran out of memory.
+    int Run(const char *sourcePath, uintptr_t reserved, uint32_t optionWord, const char *targetPath);
+    int Run(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord, const std::string &targetPath)
+    {
+        return Run(sourcePath.c_str(), reserved, optionWord, targetPath.c_str());
+    }
 
     const RunTexts &Texts() const { return m_texts; }
 
@@ -71,8 +81,14 @@ protected:
     bool OpenSource(CFile64Ex &source, const std::string &path, CFileException &openError);
 
 private:
-    // The error text of the exception being handled (called inside a handler).
-    std::string CurrentErrorText() const;
+    // The error text of the exception being handled (called inside a handler); sets
+    // outOfMemory instead when there is no memory left to make it.
+    std::string CurrentErrorText(bool &outOfMemory) const;
+    // Whether the exception being handled is a failed allocation (called inside a handler).
+    static bool IsOutOfMemory();
+    // The error of a run that ran out of memory, made and sent without allocating.
+    void SendOutOfMemory();
+    static constexpr std::size_t kOutOfMemoryTextSize = 256; // bytes, more than any message
 
     RunTexts m_texts;
 };

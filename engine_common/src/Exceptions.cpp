@@ -73,7 +73,7 @@ std::string CFileException::ErrorText() const
 
 std::string CMemoryException::ErrorText() const
 {
-    return "Out of memory.";
+    return kText;
 }
 
 std::string CNotSupportedException::ErrorText() const

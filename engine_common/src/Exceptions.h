@@ -55,6 +55,7 @@ public:
 
 class CMemoryException : public CException {
 public:
+    static constexpr const char *kText = "Out of memory.";
     std::string ErrorText() const override;
 };
 

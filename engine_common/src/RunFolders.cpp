@@ -82,10 +82,15 @@ void RemoveContents(int folder, int depth)
         return;
     }
     std::vector<std::string> names;
-    while (const dirent *entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
+    try {
+        while (const dirent *entry = ::readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                names.emplace_back(name);
+        }
+    } catch (...) {
+        ::closedir(entries);
+        throw;
     }
     ::closedir(entries);
     for (const std::string &name : names) {
@@ -209,6 +214,20 @@ void RemoveStaleRunFolders(const std::string &inFolder)
         ::close(folder);
     }
     ::close(parent);
+}
+
+void RemoveRunFolder(const std::string &path) noexcept
+{
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    try {
+        RemoveContents(folder, 0);
+    } catch (...) {
+        // No memory for the names: what is left stays for the sweep of a later start.
+    }
+    ::close(folder);
+    ::rmdir(path.c_str());
 }
 
 } // namespace engine

@@ -43,4 +43,10 @@ std::string MakeRunFolder(const std::string &inFolder, std::string &templateName
 // this user left there, with everything in them. Errors leave what they meet in place.
 void RemoveStaleRunFolders(const std::string &inFolder);
 
+// Removes a run's own folder with everything in it, never following a link. Errors, and a want
+// of memory, leave what they meet in place (for the sweep of a later start); nothing throws.
+// (std::filesystem::remove_all is no substitute: its listing ends the program when an
+// allocation fails inside it.)
+void RemoveRunFolder(const std::string &path) noexcept;
+
 } // namespace engine

@@ -77,8 +77,15 @@ void CMdbEngine::EndRun()
     RemoveWorkFolder();
 }
 
+void CMdbEngine::NoteCutLongValues()
+{
+    if (const uint32_t cut = m_longValues.CutValues(); cut != 0)
+        SendLogLine(FormatMrvString(IDS_LONG_VALUES_CUT, static_cast<unsigned long>(cut)));
+}
+
 void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered)
 {
+    m_longValues = CLongValueBudget::ForSource(source);
     CJet3RowReader jet3(this, &source);
     CJet4RowReader jet4(this, &source);
     jet3.ScanPages(0, 3);
@@ -107,6 +114,7 @@ void CMdbEngine::RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovere
     ReportProgress(96);
     if (m_options.m_recoverRelations)
         recovered += RecoverRelations(m_tempTables);
+    NoteCutLongValues();
 
     DeleteTempTables();
     source.Close();
@@ -186,13 +194,18 @@ void CMdbEngine::DeleteWorkDatabase(const std::string &path)
         m_workFolder->RemoveDatabase(path);
 }
 
-void CMdbEngine::RemoveWorkFolder()
+void CMdbEngine::RemoveWorkFolder() noexcept
 {
-    if (!m_memoryFolder.empty())
-        ReleaseMemoryWorkFilesIn(m_memoryFolder);
-    if (m_workFolder)
-        ReleaseMemoryWorkFilesIn(m_workFolder->Path());
-    // The folder's destructor removes it with everything in it.
+    try {
+        if (!m_memoryFolder.empty())
+            ReleaseMemoryWorkFilesIn(m_memoryFolder);
+        if (m_workFolder)
+            ReleaseMemoryWorkFilesIn(m_workFolder->Path());
+    } catch (...) {
+        // Out of memory: the databases held in memory stay held (memory, no file) while the
+        // library is loaded.
+    }
+    // The folder's destructor removes it with everything in it, needing no memory.
     m_workFolder.reset();
 }
 
@@ -203,12 +216,16 @@ void CMdbEngine::NoteMemoryWorkDatabase(const CDaoDatabase &database, const std:
         SendLogLine(engine::FormatText(LoadMrvString(IDS_WORK_DATABASE_IN_MEMORY), tableName.c_str(), reason.c_str()));
 }
 
-void CMdbEngine::DeleteTempTables()
+void CMdbEngine::DeleteTempTables() noexcept
 {
-    for (const auto &[name, entry] : m_tempTables.Entries()) {
-        (void)name;
-        if (entry)
-            DeleteWorkDatabase(entry->m_databasePath);
+    try {
+        for (const auto &[name, entry] : m_tempTables.Entries()) {
+            (void)name;
+            if (entry)
+                DeleteWorkDatabase(entry->m_databasePath);
+        }
+    } catch (...) {
+        // No memory to delete one by name: the removal of the work folder takes them all.
     }
     m_tempTables.RemoveAll();
 }

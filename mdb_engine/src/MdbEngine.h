@@ -8,10 +8,22 @@
 // schema-only step, reports the relations and ends with progress 100 whatever happened. Work
 // databases (the catalog and MSysRelationships rebuilt through DAO) live in a private folder of
 // the run that is removed when the run ends, on every path.
+//
+// Bounds that hold whatever the file says:
+//   - the long values of the run together gather no more than its long-value budget, a few
+//     times the data of the file (LongValueBudget.h), for the cells and the work databases
+//     alike; the values it cuts end in "(Truncated...)" and the log counts them once;
+//   - out of memory ends the run, not the table (RunMemory.h): the table it breaks off stops
+//     where it stands (its last row may lack cells, and no "Add %lu records." follows), the run
+//     ends as failed with "Error 2: General error. Out of memory." and progress 100, and its
+//     work folder is removed as on every other path. A caller thus never takes the half table
+//     for a recovered one: the engine cannot take back cells it has sent, but the failed run
+//     says that its report is incomplete.
 #pragma once
 
 #include "Catalog.h"
 #include "EngineRun.h"
+#include "LongValueBudget.h"
 #include "MdbRepairOptions.h"
 #include "RecoveryPasses.h"
 
@@ -44,6 +56,8 @@ public:
 
     const CMdbRepairOptions &Options() const { return m_options; }
     CMdbRepairOptions &MutableOptions() { return m_options; }
+    // The long-value budget of the run, set when the source is open (unbounded before).
+    CLongValueBudget &LongValues() { return m_longValues; }
 
     // --- Steps of the run (public so that each can be exercised on a reader of its own) -----
 
@@ -79,8 +93,8 @@ public:
     // Deletes a work database made at a path of NewWorkDatabasePath (and SQLite's side files).
     void DeleteWorkDatabase(const std::string &path);
     // Removes the private folder with everything in it, and the work databases held in memory
-    // (the end of every run).
-    void RemoveWorkFolder();
+    // (the end of every run); never throws.
+    void RemoveWorkFolder() noexcept;
     // Logs, once for the work database that holds the table, that it is kept in memory and why
     // (nothing while its file is on disk).
     void NoteMemoryWorkDatabase(const CDaoDatabase &database, const std::string &tableName);
@@ -102,10 +116,14 @@ private:
     // passes and the schema-only step (progress 72 to 96) and the relations. Adds what is
     // recovered to recovered, so that an exception leaves the count of what came before it.
     void RecoverFromSource(engine::CFile64Ex &source, uint32_t &recovered);
-    // Deletes the work databases still listed and empties the map.
-    void DeleteTempTables();
+    // Deletes the work databases still listed and empties the map; never throws (the end of a
+    // run, also of one that ran out of memory).
+    void DeleteTempTables() noexcept;
+    // Logs how many long values the budget cut, when it cut any.
+    void NoteCutLongValues();
 
     CMdbRepairOptions m_options;
+    CLongValueBudget m_longValues;
 
     CatalogList m_catalog;
     CTempTableMap m_tempTables;

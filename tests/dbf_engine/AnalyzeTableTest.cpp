@@ -156,19 +156,20 @@ TEST_F(AnalyzeTableTest, ASharingViolationAlsoGivesMessage16)
     EXPECT_EQ(Describe(recorder.events), "0:0 11'" + path + "' 56'" + error + "' 57'" + box + "' 0:100");
 }
 
-TEST_F(AnalyzeTableTest, AnExceptionDuringTheCountEndsTheRunWithResult1)
+TEST_F(AnalyzeTableTest, AnExceptionDuringTheCountEndsTheRunWithResult1UnlessMemoryRanOut)
 {
     struct Case {
         const char *what;
         std::function<void()> thrower;
         std::string message;
+        int result; // out of memory fails the run: its descriptors may be all there, its count is not
     };
     const engine::CFileException hardIO(engine::CFileException::hardIO, EIO, "sound.dbf");
     const Case cases[] = {
-        {"file exception", [&] { throw hardIO; }, "Error 2: General error. " + hardIO.ErrorText()},
-        {"memory exception", [] { throw engine::CMemoryException(); }, "Error 2: General error. Out of memory."},
-        {"failed allocation", [] { throw std::bad_alloc(); }, "Error 2: General error. Out of memory."},
-        {"other exception", [] { throw std::runtime_error("x"); }, "Error 3: Unknown error."},
+        {"file exception", [&] { throw hardIO; }, "Error 2: General error. " + hardIO.ErrorText(), 1},
+        {"memory exception", [] { throw engine::CMemoryException(); }, "Error 2: General error. Out of memory.", 0},
+        {"failed allocation", [] { throw std::bad_alloc(); }, "Error 2: General error. Out of memory.", 0},
+        {"other exception", [] { throw std::runtime_error("x"); }, "Error 3: Unknown error.", 1},
     };
     const std::string path = dir.Write("sound.dbf", SoundTable().Bytes());
     for (const Case &c : cases) {
@@ -178,7 +179,7 @@ TEST_F(AnalyzeTableTest, AnExceptionDuringTheCountEndsTheRunWithResult1)
         });
         const std::size_t openBefore = dbftest::OpenDescriptorCount();
         DbfRecorder recorder;
-        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), 1) << c.what;
+        EXPECT_EQ(Analyze(path, DBFOPT_DEFAULT, &recorder), c.result) << c.what;
         EXPECT_EQ(dbftest::OpenDescriptorCount(), openBefore) << c.what;
         const auto &events = recorder.events;
         ASSERT_GE(events.size(), 3u);

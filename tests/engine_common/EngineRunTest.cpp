@@ -1,5 +1,6 @@
 // The skeleton both engine libraries share: the frame of a run (the callback sequence, the
 // error texts, the result), the export around it, the option flags and the string table.
+#include "AllocationFaults.h"
 #include "CallbackRecorder.h"
 #include "EngineExport.h"
 #include "EngineHelpers.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,19 @@ protected:
 };
 
 using Ending = ScriptedEngine::Ending;
+
+// What a decoder does that answers a failed allocation with an empty value and goes on.
+void AnswerAFailedAllocation()
+{
+    testsupport::AllocationFaults::FailNth(1);
+    try {
+        const auto text = std::make_unique<std::string>(100, 'x');
+        ADD_FAILURE() << "the allocation did not fail";
+    } catch (const std::bad_alloc &) {
+        // an empty value
+    }
+    testsupport::AllocationFaults::Reset();
+}
 using Work = std::function<Ending(ScriptedEngine &, uint32_t &)>;
 
 std::vector<std::string> Describe(const std::vector<CallbackEvent> &events)
@@ -114,6 +129,32 @@ TEST(EngineRun, TheFrameOfEveryEnding)
          1, {"77 " + fileText}, false},
         {"a failed allocation",
          [](ScriptedEngine &, uint32_t &) -> Ending { throw std::bad_alloc(); }, 0, {"77 " + memoryText}, false},
+        // Out of memory fails the run, whatever came before it.
+        {"a failed allocation after a recovery",
+         [](ScriptedEngine &, uint32_t &recovered) -> Ending {
+             recovered = 1;
+             throw std::bad_alloc();
+         },
+         0, {"77 " + memoryText}, false},
+        {"a memory exception after a recovery",
+         [](ScriptedEngine &, uint32_t &recovered) -> Ending {
+             recovered = 1;
+             throw CMemoryException();
+         },
+         0, {"77 " + memoryText}, false},
+        {"an allocation that failed and was answered",
+         [](ScriptedEngine &, uint32_t &recovered) {
+             recovered = 1;
+             AnswerAFailedAllocation();
+             return Ending::Finished;
+         },
+         0, {"77 " + memoryText}, false},
+        {"a silent ending after a failed allocation",
+         [](ScriptedEngine &, uint32_t &) {
+             AnswerAFailedAllocation();
+             return Ending::Silent;
+         },
+         0, {"77 " + memoryText}, false},
         {"an exception with a message of its own",
          [](ScriptedEngine &, uint32_t &) -> Ending { throw SpecialException(); }, 0, {"77 Special: special text"},
          false},
@@ -135,6 +176,27 @@ TEST(EngineRun, TheFrameOfEveryEnding)
             expected.push_back("progress 100");
         EXPECT_EQ(Describe(recorder.events), expected);
     }
+}
+
+TEST(EngineRun, ItsNewHandlerStandsWhileItRunsAndHandsOnToTheOneBefore)
+{
+    static int before = 0;
+    const std::new_handler callersHandler = [] {
+        ++before;
+        throw std::bad_alloc();
+    };
+    std::set_new_handler(callersHandler);
+    CallbackRecorder recorder;
+    ScriptedEngine engine(&CallbackRecorder::Callback, recorder.UserData());
+    engine.work = [&](ScriptedEngine &, uint32_t &) {
+        EXPECT_NE(std::get_new_handler(), callersHandler);
+        AnswerAFailedAllocation();
+        return Ending::Finished;
+    };
+    EXPECT_EQ(engine.Run("/t", 0, 0, ""), 0);
+    EXPECT_EQ(before, 1) << "the caller's handler was not asked";
+    EXPECT_EQ(std::get_new_handler(), callersHandler);
+    std::set_new_handler(nullptr);
 }
 
 TEST(EngineRun, WithoutACallbackNothingIsSentAndNothingIsStopped)

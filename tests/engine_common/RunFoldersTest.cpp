@@ -1,7 +1,7 @@
 // The run folders' names and the sweep of those that dead runs left: only this user's own
 // folders of the run-folder form whose process is gone are removed, with what they hold and
 // without following a link; a live run's folder, another user's, a foreign name, a link and a
-// plain file stay.
+// plain file stay. A run's removal of its own folder does not follow a link either.
 #include "RunFolders.h"
 #include "TempDir.h"
 
@@ -172,6 +172,27 @@ TEST(RunFolders, TheSweepRemovesOnlyTheFoldersOfDeadRunsOfThisUser)
         EXPECT_EQ(::lstat(dir.File(c.name).c_str(), &status) != 0, c.removed) << c.what;
     }
     // Nothing a link pointed at was touched.
+    EXPECT_EQ(::access(outside.File("kept/ZPK1.MDB").c_str(), F_OK), 0);
+}
+
+TEST(RunFolders, ARunRemovesItsOwnFolderWithWhatItHoldsAndNothingItPointsAt)
+{
+    const TempDir dir;
+    const TempDir outside;
+    MakeFolderWithAFile(outside.File("kept"));
+    const std::string folder = dir.File("ZPK1-2-abcdef");
+    MakeFolderWithAFile(folder);
+    MakeFolderWithAFile(folder + "/inner");
+    std::filesystem::create_directory_symlink(outside.File("kept"), folder + "/out");
+    engine::RemoveRunFolder(folder);
+    struct stat status {};
+    EXPECT_NE(::lstat(folder.c_str(), &status), 0);
+    EXPECT_EQ(::access(outside.File("kept/ZPK1.MDB").c_str(), F_OK), 0);
+    // A link in the folder's place is not followed, and a folder that is gone is no error.
+    const std::string link = dir.File("ZPK1-2-link00");
+    std::filesystem::create_directory_symlink(outside.File("kept"), link);
+    engine::RemoveRunFolder(link);
+    engine::RemoveRunFolder(folder);
     EXPECT_EQ(::access(outside.File("kept/ZPK1.MDB").c_str(), F_OK), 0);
 }
 

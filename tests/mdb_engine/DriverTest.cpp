@@ -12,6 +12,7 @@
 #include "PassesTestReader.h"
 #include "OpenedSource.h"
 #include "TempDir.h"
+#include "WholeRun.h"
 #include "mrv.h"
 
 #include <gtest/gtest.h>
@@ -41,71 +42,6 @@ std::vector<uint8_t> Header(uint8_t byte0, uint8_t byte20, std::size_t size = 40
     if (size > 20)
         bytes[20] = byte20;
     return bytes;
-}
-
-// Callback of a whole run: records everything; can throw once at a chosen progress value.
-struct RunCallback {
-    CallbackRecorder recorder;
-    int throwAtProgress = -1;
-    std::function<void()> thrower;
-
-    static int32_t Callback(int32_t code, const void *data, uintptr_t userData)
-    {
-        auto *self = reinterpret_cast<RunCallback *>(userData);
-        const int32_t answer = CallbackRecorder::Callback(code, data, self->recorder.UserData());
-        if (code == CB_PROGRESS && *static_cast<const uint8_t *>(data) == self->throwAtProgress) {
-            self->throwAtProgress = -1;
-            self->thrower();
-        }
-        return answer;
-    }
-};
-
-// Runs the export on a file of the given bytes, TMPDIR pointing at a folder of the test that
-// must be empty afterwards.
-struct WholeRun {
-    TempDir dir;
-    testsupport::ScopedTmpDir tmp;
-    RunCallback callback;
-    std::string path;
-    int result = -1;
-
-    int Run(const std::vector<uint8_t> &bytes, uint32_t options = kAllOptions)
-    {
-        path = dir.Write("source.mdb", bytes);
-        EngineArgumentBlock block{};
-        block.sourcePath = reinterpret_cast<uintptr_t>(path.c_str());
-        block.options = options;
-        block.callback = reinterpret_cast<uintptr_t>(&RunCallback::Callback);
-        block.userData = reinterpret_cast<uintptr_t>(&callback);
-        EngineMaskBlock(&block, MRV_BLOCK_MASK);
-        result = RepairDatabase(&block);
-        EXPECT_EQ(tmp.Leftovers(), "") << "work files left behind";
-        EXPECT_EQ(testsupport::ReadWholeFile(path), bytes) << "the source changed";
-        return result;
-    }
-    std::vector<ReportedTable> Tables() const { return ReportedTables(callback.recorder); }
-    const ReportedTable *Table(const std::string &name) const
-    {
-        static thread_local std::vector<ReportedTable> tables;
-        tables = Tables();
-        for (const ReportedTable &table : tables)
-            if (table.name == name)
-                return &table;
-        return nullptr;
-    }
-};
-
-// The rows of a reported table, one vector per row (cells in column order).
-std::vector<std::vector<std::string>> RowsOf(const ReportedTable &table)
-{
-    std::vector<std::vector<std::string>> rows;
-    if (table.titles.empty())
-        return rows;
-    for (std::size_t i = 0; i + table.titles.size() <= table.cells.size(); i += table.titles.size())
-        rows.emplace_back(table.cells.begin() + static_cast<std::ptrdiff_t>(i),
-                          table.cells.begin() + static_cast<std::ptrdiff_t>(i + table.titles.size()));
-    return rows;
 }
 
 JetTestTable Customers()
@@ -441,22 +377,26 @@ TEST_P(DriverRunTest, AnExceptionInMidRunEndsItWithItsMessageAndProgress100)
         int atProgress;
         std::function<void()> thrower;
         std::string message;
+        int result;
     };
+    // Everything before the exception was counted (the catalogued tables of pass 1), unless
+    // memory ran out: such a run failed, whatever it had reported.
     const std::vector<Case> cases{
-        {78, [] { throw mdb::CDaoException(3035, "System resource exceeded."); }, "Error 4: DAO error. System resource exceeded."},
+        {78, [] { throw mdb::CDaoException(3035, "System resource exceeded."); }, "Error 4: DAO error. System resource exceeded.", 1},
         {84, [] { throw engine::CFileException(engine::CFileException::hardIO, 5, "x.mdb"); },
          engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL,
-                                    engine::CFileException(engine::CFileException::hardIO, 5, "x.mdb"))},
+                                    engine::CFileException(engine::CFileException::hardIO, 5, "x.mdb")), 1},
         {90, [] { throw std::bad_alloc(); },
-         engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL, engine::CMemoryException())},
-        {96, [] { throw 42; }, "Error 3: Unknown error."},
+         engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL, engine::CMemoryException()), 0},
+        {90, [] { throw engine::CMemoryException(); },
+         engine::FormatErrorMessage(mdb::MrvStrings(), mdb::IDS_ERROR_GENERAL, engine::CMemoryException()), 0},
+        {96, [] { throw 42; }, "Error 3: Unknown error.", 1},
     };
     for (const Case &c : cases) {
         WholeRun run;
         run.callback.throwAtProgress = c.atProgress;
         run.callback.thrower = c.thrower;
-        // Everything before the exception was counted: the catalogued tables of pass 1.
-        EXPECT_EQ(run.Run(bytes), 1) << c.atProgress;
+        EXPECT_EQ(run.Run(bytes), c.result) << c.message;
         const auto &events = run.callback.recorder.events;
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[events.size() - 2].code, CB_MDB_ERROR);

@@ -3,4 +3,5 @@ suite_add_gtest(mdb_values_tests
   SOURCES VariantTest.cpp ValueFixedTest.cpp ValueTextTest.cpp ValueRobustnessTest.cpp
           VariantNumberTextTest.cpp VariantDateTextTest.cpp VariantLocaleTest.cpp
           VariantToTextTest.cpp CellTextTest.cpp
-  LIBS mdb_values)
+          VariantCopyTest.cpp
+  LIBS mdb_values allocation_faults)

@@ -28,6 +28,7 @@ const char kMdbOpenError[] = "Error 1: Cannot open the file to be repaired. ";
 const char kMdbGeneralError[] = "Error 2: General error. ";
 const char kMdbUnknownError[] = "Error 3: Unknown error.";
 const char kMdbDaoError[] = "Error 4: DAO error. ";
+const char kOutOfMemoryError[] = "Error 2: General error. Out of memory."; // both engines
 
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::size_t kRecordAreaSize = 12;
@@ -194,10 +195,34 @@ std::string ContractRecorder::CheckProgress() const
     return "";
 }
 
+std::string ContractRecorder::CheckOutOfMemory(int32_t result, int32_t errorCode, std::size_t before) const
+{
+    const std::vector<ContractEvent> &ev = m_events;
+    const std::size_t n = ev.size();
+    for (std::size_t i = 2; i < n && i < before; ++i) {
+        if (ev[i].code == CB_PROGRESS || ev[i].code == CB_LOG_LINE)
+            continue; // the first lines of the analysis, checked as such when the run goes on
+        if (ev[i].code != errorCode || ev[i].text != kOutOfMemoryError)
+            return "";
+        if (i + 2 != n || !IsProgress(ev[n - 1], 100))
+            return Describe(i, ev[i]) + ": the error does not end the run";
+        return result == 0 ? "ok" : "a run that ran out of memory returned 1";
+    }
+    return "";
+}
+
+bool ContractRecorder::RanOutOfMemory() const
+{
+    return m_events.size() >= 2 && m_events[m_events.size() - 2].text == kOutOfMemoryError;
+}
+
 std::string ContractRecorder::CheckDbf(int32_t result) const
 {
     const std::vector<ContractEvent> &ev = m_events;
     const std::size_t n = ev.size();
+    // Out of memory before the analysis began: its error and the end.
+    if (const std::string early = CheckOutOfMemory(result, CB_DBF_ERROR, 4); !early.empty())
+        return early == "ok" ? "" : early;
     if (n >= 3 && ev[2].code == CB_DBF_ERROR && StartsWith(ev[2].text, kDbfOpenError)) {
         std::size_t i = 3;
         if (i < n && ev[i].code == CB_MESSAGE_BOX) {
@@ -283,7 +308,7 @@ std::string ContractRecorder::CheckDbf(int32_t result) const
                 return "record count " + std::to_string(count) + " where the file holds " + std::to_string(expected);
         }
     }
-    const int32_t expectedResult = fields > 0 ? 1 : 0;
+    const int32_t expectedResult = fields > 0 && !RanOutOfMemory() ? 1 : 0;
     if (result != expectedResult)
         return "result " + std::to_string(result) + " with " + std::to_string(fields) + " descriptors sent";
     return "";
@@ -299,6 +324,9 @@ std::string ContractRecorder::CheckMdb(int32_t result) const
         return "progress 100 was sent " + std::to_string(m_progressHundreds) + " times";
     if (n < 3)
         return "nothing between the source path and the final progress";
+    // Out of memory before the analysis began: its error and the end.
+    if (const std::string early = CheckOutOfMemory(result, CB_MDB_ERROR, 3); !early.empty())
+        return early == "ok" ? "" : early;
     if (ev[2].code == CB_MDB_ERROR && StartsWith(ev[2].text, kMdbOpenError)) {
         if (n != 4)
             return "a failed open sends more than its error and the final progress";
@@ -335,6 +363,8 @@ std::string ContractRecorder::CheckMdb(int32_t result) const
     }
     if (result == 1 && tables == 0)
         return "result 1 without any table";
+    if (result == 1 && RanOutOfMemory())
+        return "a run that ran out of memory returned 1";
     return "";
 }
 

@@ -17,6 +17,8 @@
 // Access engine (RepairDatabase): P0, source path, then either "Error 1: ..." or "Analyzing the
 // source file...", tables with their cells, at most one error that ends the run, and P100 as
 // the very last callback; progress never goes down and reaches 100 only at the end.
+// Either engine, out of memory: at any point after the source path, what came before, then
+// "Error 2: General error. Out of memory." and P100; result 0 whatever came before.
 #pragma once
 
 #include "engine_api.h"
@@ -68,6 +70,11 @@ private:
     void Violation(const std::string &what);
     std::string CheckDbf(int32_t result) const;
     std::string CheckMdb(int32_t result) const;
+    // The shape of a run that ran out of memory before the event at index before (the analysis
+    // proper): "ok" when it kept it, "" when it is not such a run, else the violation.
+    std::string CheckOutOfMemory(int32_t result, int32_t errorCode, std::size_t before) const;
+    // Whether the run ended with the error of a run that ran out of memory.
+    bool RanOutOfMemory() const;
     std::string CheckProgress() const;
 
     EngineKind m_kind;

@@ -18,12 +18,12 @@ uint64_t FileSize(const std::string &path)
 } // namespace
 
 RunOutcome RunExport(EngineKind kind, EngineExport exportFunction, unsigned char mask, const std::string &path,
-                     uint32_t options, bool sizeKnown)
+                     uint32_t options, bool sizeKnown, EngineCallbackFn callback)
 {
     ContractRecorder recorder(kind, {path, sizeKnown, FileSize(path)});
     const std::string target = path + "_fixed";
-    const EngineArgumentBlock block = testsupport::MaskedBlock(mask, path.c_str(), options, &ContractRecorder::Callback,
-                                                               recorder.UserData(), target.c_str());
+    const EngineArgumentBlock block =
+        testsupport::MaskedBlock(mask, path.c_str(), options, callback, recorder.UserData(), target.c_str());
 
     RunOutcome outcome;
     outcome.result = exportFunction(&block);

@@ -20,9 +20,10 @@ struct RunOutcome {
 
 using EngineExport = int32_t (*)(const EngineArgumentBlock *);
 
-// One call of an export on the file at path, with the contract recorder as its callback.
+// One call of an export on the file at path, with the contract recorder as its callback (or a
+// callback that hands every call on to ContractRecorder::Callback with the same user data).
 RunOutcome RunExport(EngineKind kind, EngineExport exportFunction, unsigned char mask, const std::string &path,
-                     uint32_t options, bool sizeKnown);
+                     uint32_t options, bool sizeKnown, EngineCallbackFn callback = &ContractRecorder::Callback);
 // The same for each engine (DbfRun.cpp, MdbRun.cpp: a program links only the engine it runs).
 RunOutcome RunAnalyzeTable(const std::string &path, uint32_t options, bool sizeKnown);
 RunOutcome RunRepairDatabase(const std::string &path, uint32_t options);

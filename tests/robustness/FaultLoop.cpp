@@ -32,15 +32,7 @@ LoopSummary RunFaultLoop(const std::function<RunOutcome()> &run, const std::vect
         const std::string at = "read " + std::to_string(n) + " failing: ";
         if (!outcome.violation.empty())
             summary.failures.push_back(at + outcome.violation);
-        if (OpenDescriptorCount() != descriptors)
-            summary.failures.push_back(at + "a descriptor was left open");
-        if (const std::string left = temp.Leftovers(); !left.empty()) {
-            summary.failures.push_back(at + "left in the temporary folder: " + left);
-            temp.Empty();
-        }
-        for (const SourceFile &source : sources)
-            if (testsupport::ReadWholeFile(source.path) != source.bytes)
-                summary.failures.push_back(at + source.path + " changed");
+        CheckWhatTheRunLeft(at, descriptors, sources, temp, summary.failures);
         if (!fired) {
             summary.ended = true;
             break;
@@ -48,6 +40,20 @@ LoopSummary RunFaultLoop(const std::function<RunOutcome()> &run, const std::vect
         ++summary.faultedRuns;
     }
     return summary;
+}
+
+void CheckWhatTheRunLeft(const std::string &at, std::size_t descriptorsBefore, const std::vector<SourceFile> &sources,
+                         const testsupport::ScopedTmpDir &temp, std::vector<std::string> &failures)
+{
+    if (OpenDescriptorCount() != descriptorsBefore)
+        failures.push_back(at + "a descriptor was left open");
+    if (const std::string left = temp.Leftovers(); !left.empty()) {
+        failures.push_back(at + "left in the temporary folder: " + left);
+        temp.Empty();
+    }
+    for (const SourceFile &source : sources)
+        if (testsupport::ReadWholeFile(source.path) != source.bytes)
+            failures.push_back(at + source.path + " changed");
 }
 
 void ExpectCleanLoop(const LoopSummary &summary)

@@ -38,6 +38,12 @@ LoopSummary RunFaultLoop(const std::function<RunOutcome()> &run, const std::vect
 // Adds a test failure for every failure of the loop, and checks that it ended.
 void ExpectCleanLoop(const LoopSummary &summary);
 
+// The checks after each faulted run of a loop: as many descriptors open as before it, nothing in
+// the temporary folder (which is emptied for the next run), the sources unchanged. Each failure
+// is added to failures, after at (which names the run).
+void CheckWhatTheRunLeft(const std::string &at, std::size_t descriptorsBefore, const std::vector<SourceFile> &sources,
+                         const testsupport::ScopedTmpDir &temp, std::vector<std::string> &failures);
+
 SourceFile WriteSource(const testsupport::TempDir &dir, const std::string &name, const std::vector<uint8_t> &bytes);
 
 } // namespace robustness

@@ -12,4 +12,9 @@ namespace robustness {
 
 std::vector<uint8_t> MakeJetDatabase(int jetVersion, uint32_t rowCount);
 
+// A database with everything a run builds work databases and long values for: a catalog naming
+// two tables, People (ID, NAME, a Memo NOTE: in two rows a long value of three chained pages,
+// in one inline) and Visits, and MSysRelationships with one relation between them.
+std::vector<uint8_t> MakeJetDatabaseWithCatalog(int jetVersion);
+
 } // namespace robustness

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@ std::string BuiltTool(const std::string &relativePath)
     return path;
 }
 
-ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds, Capture capture)
+ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds, Capture capture,
+                    uint64_t addressSpaceLimit)
 {
     ToolOutcome outcome;
     if (argv.empty())
@@ -43,6 +45,11 @@ ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSecond
             ::_exit(127);
         ::signal(SIGALRM, SIG_DFL);
         ::alarm(timeoutSeconds); // kept across exec: the program itself is under the watchdog
+        if (addressSpaceLimit != 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(127);
+        }
         ::execv(args[0], args.data());
         ::_exit(127);
     }

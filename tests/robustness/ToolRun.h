@@ -3,6 +3,7 @@
 // before the program starts) that ends a program that would never return.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ enum class Capture { Separate, Joined };
 // The path of a built program below the build's output folder ("MRV/mrv-report").
 std::string BuiltTool(const std::string &relativePath);
 
-// Runs argv[0] (a path) with its arguments; the watchdog fires after timeoutSeconds.
+// Runs argv[0] (a path) with its arguments; the watchdog fires after timeoutSeconds. An
+// address-space limit (bytes, 0 for none) is set in the program's process, as `ulimit -v` sets
+// it in a shell.
 ToolOutcome RunTool(const std::vector<std::string> &argv, unsigned timeoutSeconds,
-                    Capture capture = Capture::Separate);
+                    Capture capture = Capture::Separate, uint64_t addressSpaceLimit = 0);
 
 } // namespace robustness

@@ -4,19 +4,31 @@
 #include "JetTableDefWriter.h"
 #include "TestText.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace testsupport {
 namespace {
 
 constexpr uint8_t kBoolean = 1, kByte = 2, kInteger = 3, kLong = 4, kDouble = 7, kBinary = 9, kText = 10,
-                  kMemo = 12;
-constexpr uint32_t kInlineLongValue = 0x80000000;
+                  kOleObject = 11, kMemo = 12;
 constexpr uint8_t kFixedFlags = 0x03;    // fixed length, can be null
 constexpr uint8_t kVariableFlags = 0x02; // can be null
 constexpr uint32_t kCatalogIdHighByte = 0x0F000000;
 
-bool IsFixed(uint8_t type) { return type != kText && type != kBinary && type != kMemo; }
+bool IsFixed(uint8_t type) { return type != kText && type != kBinary && type != kMemo && type != kOleObject; }
+bool IsLongValue(uint8_t type) { return type == kMemo || type == kOleObject; }
+
+constexpr uint32_t kInlineLongValue = 0x80000000u;
+
+// Data bytes of one chain row: its page holds the header, one offset entry and the row, whose
+// first 4 bytes point to the next row.
+std::size_t ChainRowData(JetVersion version)
+{
+    const JetLayout &layout = LayoutOf(version);
+    return layout.pageSize - layout.dataHeaderSize - 2 - 4;
+}
 
 uint16_t FixedSize(uint8_t type)
 {
@@ -35,17 +47,6 @@ Bytes EncodeText(JetVersion version, const JetTestColumn &column, const std::str
     if (version == JetVersion::kJet3)
         return Ascii(text);
     return column.compressed ? CompressedJet4Text(Utf8ToUtf16(text)) : Utf16Le(Utf8ToUtf16(text));
-}
-
-// The bytes a variable column holds in the row: a Memo's long-value reference with its value inline.
-Bytes EncodeVar(JetVersion version, const JetTestColumn &column, const std::string &cell)
-{
-    if (column.type == kBinary)
-        return Ascii(cell);
-    const Bytes text = EncodeText(version, column, cell);
-    if (column.type == kMemo)
-        return LongValueReference(static_cast<uint32_t>(text.size()), kInlineLongValue, 0, text);
-    return text;
 }
 
 Bytes EncodeFixed(uint8_t type, const std::string &text)
@@ -80,7 +81,7 @@ std::vector<JetColumnDef> ColumnDefs(JetVersion version, const std::vector<JetTe
         } else {
             def.flags = kVariableFlags;
             def.varIndex = varIndex++;
-            def.length = column.type == kMemo ? 0
+            def.length = IsLongValue(column.type) ? 0
                          : column.type == kText && version == JetVersion::kJet4
                              ? static_cast<uint16_t>(column.length * 2) : column.length;
         }
@@ -89,8 +90,11 @@ std::vector<JetColumnDef> ColumnDefs(JetVersion version, const std::vector<JetTe
     return defs;
 }
 
+// The bytes of a Memo or OLE cell (the builder resolves long-value references).
+using LongValueCells = std::function<Bytes(const JetTestColumn &column, const std::string &cell)>;
+
 Bytes EncodeRow(JetVersion version, const std::vector<JetTestColumn> &columns, const std::vector<JetColumnDef> &defs,
-                const JetTestRow &row)
+                const JetTestRow &row, const LongValueCells &longValueCell)
 {
     JetRowWriter writer(version, static_cast<uint16_t>(defs.size()));
     uint16_t fixedEnd = 0;
@@ -109,7 +113,12 @@ Bytes EncodeRow(JetVersion version, const std::vector<JetTestColumn> &columns, c
             }
         } else {
             hasVar = true;
-            writer.Var(cell ? EncodeVar(version, columns[i], *cell) : Bytes{});
+            if (!cell)
+                writer.Var({});
+            else if (IsLongValue(def.type))
+                writer.Var(longValueCell(columns[i], *cell));
+            else
+                writer.Var(def.type == kText ? EncodeText(version, columns[i], *cell) : Ascii(*cell));
             if (cell)
                 writer.Bit(def.number);
         }
@@ -185,7 +194,10 @@ void JetDatabaseBuilder::PlaceTable(JetFileImage &image, const JetTestTable &tab
     std::vector<std::vector<Bytes>> rowsOfPages;
     std::size_t used = 0;
     for (const JetTestRow &row : table.rows) {
-        Bytes bytes = EncodeRow(m_version, table.columns, writer.columns, row);
+        Bytes bytes = EncodeRow(m_version, table.columns, writer.columns, row,
+                                [this](const JetTestColumn &column, const std::string &cell) {
+                                    return LongValueCell(column, cell);
+                                });
         if (rowsOfPages.empty() || used + 2 + bytes.size() > layout.pageSize) {
             rowsOfPages.emplace_back();
             used = layout.dataHeaderSize;
@@ -202,7 +214,69 @@ void JetDatabaseBuilder::PlaceTable(JetFileImage &image, const JetTestTable &tab
     }
 }
 
+std::size_t JetDatabaseBuilder::AddLongValue(JetTestLongValue value)
+{
+    m_longValues.push_back(std::move(value));
+    return m_longValues.size() - 1;
+}
+
+JetDatabaseBuilder &JetDatabaseBuilder::CatalogNamesFrom(std::size_t longValue)
+{
+    m_catalogNames = longValue;
+    return *this;
+}
+
+Bytes JetDatabaseBuilder::LongValueCell(const JetTestColumn &column, const std::string &cell) const
+{
+    if (cell.size() > 1 && cell[0] == '#') {
+        const std::size_t index = std::stoul(cell.substr(1));
+        const JetTestLongValue &value = m_longValues.at(index);
+        const uint32_t length = value.length.value_or(static_cast<uint32_t>(value.data.size()));
+        return LongValueReference(length, 0, LongValuePointer(LongValuePage(index), 0));
+    }
+    const Bytes data = column.type == kMemo ? EncodeText(m_version, column, cell) : Ascii(cell);
+    return LongValueReference(static_cast<uint32_t>(data.size()), kInlineLongValue, 0, data);
+}
+
+void JetDatabaseBuilder::PlaceLongValues(JetFileImage &image)
+{
+    const std::size_t chunk = ChainRowData(m_version);
+    for (std::size_t index = 0; index < m_longValues.size(); ++index) {
+        const Bytes &data = m_longValues[index].data;
+        const std::size_t rows = std::max<std::size_t>(1, (data.size() + chunk - 1) / chunk);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::size_t from = row * chunk;
+            const Bytes piece(data.begin() + static_cast<std::ptrdiff_t>(std::min(from, data.size())),
+                              data.begin() + static_cast<std::ptrdiff_t>(std::min(from + chunk, data.size())));
+            const uint32_t next = row + 1 < rows ? LongValuePointer(m_nextPage + 1, 0) : 0;
+            JetDataPageWriter page(m_version);
+            page.LongValueOwner();
+            page.AddRow(ChainRow(next, piece));
+            image.SetPage(m_nextPage++, page.Build());
+        }
+    }
+}
+
 JetFileImage JetDatabaseBuilder::Build()
+{
+    // The long values follow the tables, whose rows refer to them: a first layout (with the
+    // references not yet pointing anywhere, but of their size) tells where the tables end.
+    const std::size_t chunk = ChainRowData(m_version);
+    m_longValueFirstPages.clear();
+    uint32_t pages = 0;
+    for (const JetTestLongValue &value : m_longValues) {
+        m_longValueFirstPages.push_back(pages);
+        pages += static_cast<uint32_t>(std::max<std::size_t>(1, (value.data.size() + chunk - 1) / chunk));
+    }
+    m_longValueStart = 0;
+    if (!m_longValues.empty()) {
+        Lay();
+        m_longValueStart = m_nextPage - pages;
+    }
+    return Lay();
+}
+
+JetFileImage JetDatabaseBuilder::Lay()
 {
     JetFileImage image(m_version);
     const JetLayout &layout = LayoutOf(m_version);
@@ -216,6 +290,7 @@ JetFileImage JetDatabaseBuilder::Build()
         m_nextPage = 3;
         for (const JetTestTable &table : m_tables)
             PlaceTable(image, table);
+        PlaceLongValues(image);
         return image;
     }
     m_nextPage = 2;
@@ -225,15 +300,20 @@ JetFileImage JetDatabaseBuilder::Build()
     JetTestTable catalog;
     catalog.name = kCatalog;
     catalog.tableType = 'S';
-    catalog.columns = {{"Id", kLong, 4}, {"ParentId", kLong, 4}, {"Name", kText, 64},
+    catalog.columns = {{"Id", kLong, 4}, {"ParentId", kLong, 4}, {"Name", m_catalogNames ? kMemo : kText, 64},
                        {"Type", kInteger, 2}, {"Flags", kLong, 4}};
+    // The Name cell of every catalog row: the table's name, or the one long value.
+    const auto name = [this](const std::string &table) {
+        return m_catalogNames ? "#" + std::to_string(*m_catalogNames) : table;
+    };
     // Page numbers of the tables: each needs its definition pages and its data pages; count
     // them with a dry run on a scratch image.
     {
         JetFileImage scratch(m_version);
         const uint32_t start = m_nextPage;
         JetTestTable probe = catalog;
-        probe.rows.assign(m_tables.size() + m_extraCatalogRows.size(), JetTestRow{"0", "0", std::string(64, 'x'), "0", "0"});
+        probe.rows.assign(m_tables.size() + m_extraCatalogRows.size(),
+                          JetTestRow{"0", "0", name(std::string(64, 'x')), "0", "0"});
         PlaceTable(scratch, probe);
         for (const JetTestTable &table : m_tables)
             PlaceTable(scratch, table);
@@ -242,10 +322,10 @@ JetFileImage JetDatabaseBuilder::Build()
     for (const JetTestTable &table : m_tables) {
         if (table.inCatalog)
             catalog.rows.push_back({std::to_string(kCatalogIdHighByte | m_definitionPages.at(table.name)), "251658241",
-                                    table.name, std::to_string(table.catalogType), "0"});
+                                    name(table.name), std::to_string(table.catalogType), "0"});
     }
     for (const JetTestCatalogRow &row : m_extraCatalogRows)
-        catalog.rows.push_back({std::to_string(row.id), "0", row.name, std::to_string(row.type), "0"});
+        catalog.rows.push_back({std::to_string(row.id), "0", name(row.name), std::to_string(row.type), "0"});
     // The real rows are no longer than the probe's, so the pages land where the dry run put them.
     const std::map<std::string, uint32_t> planned = m_definitionPages;
     PlaceTable(image, catalog);
@@ -257,6 +337,7 @@ JetFileImage JetDatabaseBuilder::Build()
     for (const JetTestTable &table : m_tables)
         if (m_definitionPages.at(table.name) != planned.at(table.name))
             throw std::logic_error("test database layout changed between the passes");
+    PlaceLongValues(image);
     return image;
 }
 

@@ -251,12 +251,12 @@ void CDaoDatabase::Close() noexcept
 {
     if (!IsOpen())
         return;
-    const std::vector<CDaoRecordset *> recordsets = m_recordsets;
-    for (CDaoRecordset *recordset : recordsets)
-        recordset->Close();
-    const std::vector<CDaoTableDef *> tableDefs = m_tableDefs;
-    for (CDaoTableDef *tableDef : tableDefs)
-        tableDef->Close();
+    // Closing a recordset or a table definition leaves the lists as they are (each leaves them
+    // when it is destroyed); no copy of them is made, as a close must need no memory.
+    for (std::size_t i = 0; i < m_recordsets.size(); ++i)
+        m_recordsets[i]->Close();
+    for (std::size_t i = 0; i < m_tableDefs.size(); ++i)
+        m_tableDefs[i]->Close();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_largestAutoNumbers.clear();

@@ -32,12 +32,6 @@ void Erase(std::vector<T *> &list, T *item)
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-template <typename T>
-bool Contains(const std::vector<T *> &list, T *item)
-{
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
 } // namespace
 
 void AfxDaoSetEngineVersion(int version)
@@ -60,16 +54,13 @@ int AfxDaoRunningEngineVersion()
 void AfxDaoTerm() noexcept
 {
     EngineState &state = State();
-    // Closing one object may close or remove others: each is looked up again before it is
-    // closed, so none is touched after it went away.
-    const std::vector<CDaoDatabase *> databases = state.databases;
-    for (CDaoDatabase *database : databases)
-        if (Contains(state.databases, database))
-            database->Close();
-    const std::vector<CDaoWorkspace *> workspaces = state.workspaces;
-    for (CDaoWorkspace *workspace : workspaces)
-        if (Contains(state.workspaces, workspace))
-            workspace->Close();
+    // Each object leaves its list as it closes, and closing one may close others: the last one
+    // listed is closed until none is left (at most as many times as there were, whatever a
+    // close does). No copy of the lists is made: the end of a run must need no memory.
+    for (std::size_t left = state.databases.size(); left > 0 && !state.databases.empty(); --left)
+        state.databases.back()->Close();
+    for (std::size_t left = state.workspaces.size(); left > 0 && !state.workspaces.empty(); --left)
+        state.workspaces.back()->Close();
     state.runningVersion = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "SqliteStatement.h"
 
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace mdb {
@@ -11,6 +12,8 @@ void ThrowSqliteError(sqlite3 *db, int rc, const std::string &file)
     const int extended = (rc > 0xFF || !db) ? rc : sqlite3_extended_errcode(db);
     if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
         throw CDaoException::FromCode(daoDuplicateValues);
+    if (extended == SQLITE_IOERR_NOMEM) // a method of the work files had no memory (WorkFiles.cpp)
+        throw std::bad_alloc();
     switch (rc & 0xFF) {
     case SQLITE_FULL: throw CDaoException::FromCode(daoDiskFull);
     case SQLITE_READONLY: throw CDaoException::FromCode(daoReadOnly);
@@ -21,7 +24,7 @@ void ThrowSqliteError(sqlite3 *db, int rc, const std::string &file)
     case SQLITE_AUTH: throw CDaoException::FromCode(daoCannotOpenFile, file);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: throw CDaoException::FromCode(daoUnrecognizedFormat, file);
-    case SQLITE_NOMEM: throw CDaoException::FromCode(daoSystemResourceExceeded);
+    case SQLITE_NOMEM: throw std::bad_alloc(); // out of memory ends the run (RunMemory.h)
     case SQLITE_IOERR: throw CDaoException::FromCode(daoDiskOrNetworkError);
     default: break;
     }

@@ -15,7 +15,9 @@
 
 namespace mdb {
 
-// Throws the CDaoException for SQLite result code rc (extended codes understood):
+// Throws the CDaoException for SQLite result code rc (extended codes understood), or
+// std::bad_alloc for SQLITE_NOMEM: SQLite's own allocations failed, and out of memory ends the
+// run whoever finds it (RunMemory.h), where a DAO error would end only one work table:
 //   unique or primary key constraint   daoDuplicateValues (3022)
 //   SQLITE_FULL                        daoDiskFull (3026)
 //   SQLITE_READONLY                    daoReadOnly (3027)
@@ -23,7 +25,7 @@ namespace mdb {
 //   SQLITE_CANTOPEN                    daoInvalidPath (3044) naming the file
 //   SQLITE_PERM, SQLITE_AUTH           daoCannotOpenFile (3051) naming the file
 //   SQLITE_NOTADB, SQLITE_CORRUPT      daoUnrecognizedFormat (3343) naming the file
-//   SQLITE_NOMEM                       daoSystemResourceExceeded (3035)
+//   SQLITE_NOMEM, SQLITE_IOERR_NOMEM   std::bad_alloc
 //   SQLITE_IOERR                       daoDiskOrNetworkError (3043)
 //   anything else                      daoReservedError (3000) with SQLite's own message
 [[noreturn]] void ThrowSqliteError(sqlite3 *db, int rc, const std::string &file);

@@ -148,6 +148,10 @@ bool MoveToMemory(FileState &state, const std::string &reason)
 }
 
 // --- The file methods --------------------------------------------------------------------
+//
+// The methods run inside SQLite, which is C: no exception may unwind through it. A method that
+// allocates answers a failed allocation with SQLite's own "no memory" code, which the DAO layer
+// turns back into std::bad_alloc (SqliteStatement.h).
 
 int FileClose(sqlite3_file *file)
 {
@@ -191,32 +195,40 @@ int MemoryWrite(MemoryFile &memory, const void *data, int amount, sqlite3_int64 
 
 int FileWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
 {
-    FileState &state = StateOf(file);
-    if (state.real) {
-        const int rc = state.real->pMethods->xWrite(state.real, data, amount, offset);
-        if (rc == SQLITE_OK)
-            return rc;
-        const int error = errno;
-        if (!MoveToMemory(state, ErrorText("writing its file failed", error)))
-            return rc;
+    try {
+        FileState &state = StateOf(file);
+        if (state.real) {
+            const int rc = state.real->pMethods->xWrite(state.real, data, amount, offset);
+            if (rc == SQLITE_OK)
+                return rc;
+            const int error = errno;
+            if (!MoveToMemory(state, ErrorText("writing its file failed", error)))
+                return rc;
+        }
+        return MemoryWrite(*state.memory, data, amount, offset);
+    } catch (const std::bad_alloc &) {
+        return SQLITE_IOERR_NOMEM;
     }
-    return MemoryWrite(*state.memory, data, amount, offset);
 }
 
 int FileTruncate(sqlite3_file *file, sqlite3_int64 size)
 {
-    FileState &state = StateOf(file);
-    if (state.real) {
-        const int rc = state.real->pMethods->xTruncate(state.real, size);
-        if (rc == SQLITE_OK)
-            return rc;
-        const int error = errno;
-        if (!MoveToMemory(state, ErrorText("truncating its file failed", error)))
-            return rc;
+    try {
+        FileState &state = StateOf(file);
+        if (state.real) {
+            const int rc = state.real->pMethods->xTruncate(state.real, size);
+            if (rc == SQLITE_OK)
+                return rc;
+            const int error = errno;
+            if (!MoveToMemory(state, ErrorText("truncating its file failed", error)))
+                return rc;
+        }
+        if (static_cast<uint64_t>(size) < state.memory->bytes.size())
+            Resize(*state.memory, static_cast<std::size_t>(size));
+        return SQLITE_OK;
+    } catch (const std::bad_alloc &) {
+        return SQLITE_IOERR_NOMEM;
     }
-    if (static_cast<uint64_t>(size) < state.memory->bytes.size())
-        Resize(*state.memory, static_cast<std::size_t>(size));
-    return SQLITE_OK;
 }
 
 int FileSync(sqlite3_file *file, int flags)
@@ -351,24 +363,32 @@ int VfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, i
 
 int VfsDelete(sqlite3_vfs *vfs, const char *name, int syncDir)
 {
-    if (FindMemoryFile(name) || IsSideFileOfMemoryFile(name))
-        return SQLITE_OK;
-    auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
-    return fallback->xDelete(fallback, name, syncDir);
+    try {
+        if (FindMemoryFile(name) || IsSideFileOfMemoryFile(name))
+            return SQLITE_OK;
+        auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
+        return fallback->xDelete(fallback, name, syncDir);
+    } catch (const std::bad_alloc &) {
+        return SQLITE_NOMEM;
+    }
 }
 
 int VfsAccess(sqlite3_vfs *vfs, const char *name, int flags, int *result)
 {
-    if (FindMemoryFile(name)) {
-        *result = 1;
-        return SQLITE_OK;
+    try {
+        if (FindMemoryFile(name)) {
+            *result = 1;
+            return SQLITE_OK;
+        }
+        if (IsSideFileOfMemoryFile(name)) {
+            *result = 0;
+            return SQLITE_OK;
+        }
+        auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
+        return fallback->xAccess(fallback, name, flags, result);
+    } catch (const std::bad_alloc &) {
+        return SQLITE_NOMEM;
     }
-    if (IsSideFileOfMemoryFile(name)) {
-        *result = 0;
-        return SQLITE_OK;
-    }
-    auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
-    return fallback->xAccess(fallback, name, flags, result);
 }
 
 // Names stay as the DAO layer gives them (SqliteFileName), so that the memory files are found
@@ -379,21 +399,25 @@ int VfsAccess(sqlite3_vfs *vfs, const char *name, int flags, int *result)
 // folder of one held from the start exists nowhere).
 int VfsFullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
 {
-    const std::size_t length = std::strlen(name);
-    if (size <= 0 || length >= static_cast<std::size_t>(size))
-        return SQLITE_CANTOPEN;
-    int rc = SQLITE_OK;
-    if (!FindMemoryFile(name) && !IsSideFileOfMemoryFile(name)) {
-        auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
-        const std::unique_ptr<char[]> resolved(new (std::nothrow) char[static_cast<std::size_t>(size)]);
-        if (!resolved)
-            return SQLITE_NOMEM;
-        rc = fallback->xFullPathname(fallback, name, size, resolved.get());
-        if (rc != SQLITE_OK_SYMLINK && (rc & 0xFF) == SQLITE_OK)
-            rc = SQLITE_OK;
+    try {
+        const std::size_t length = std::strlen(name);
+        if (size <= 0 || length >= static_cast<std::size_t>(size))
+            return SQLITE_CANTOPEN;
+        int rc = SQLITE_OK;
+        if (!FindMemoryFile(name) && !IsSideFileOfMemoryFile(name)) {
+            auto *fallback = static_cast<sqlite3_vfs *>(vfs->pAppData);
+            const std::unique_ptr<char[]> resolved(new (std::nothrow) char[static_cast<std::size_t>(size)]);
+            if (!resolved)
+                return SQLITE_NOMEM;
+            rc = fallback->xFullPathname(fallback, name, size, resolved.get());
+            if (rc != SQLITE_OK_SYMLINK && (rc & 0xFF) == SQLITE_OK)
+                rc = SQLITE_OK;
+        }
+        std::memcpy(out, name, length + 1);
+        return rc;
+    } catch (const std::bad_alloc &) {
+        return SQLITE_NOMEM;
     }
-    std::memcpy(out, name, length + 1);
-    return rc;
 }
 
 void *VfsDlOpen(sqlite3_vfs *vfs, const char *name)

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <climits>
+#include <cstdio>
 #include <vector>
 
 namespace mdb {
@@ -30,8 +31,7 @@ struct LiveFolders {
         for (const LiveFolder &folder : folders) {
             if (folder.owner != self)
                 continue;
-            std::error_code ignored;
-            std::filesystem::remove_all(folder.path, ignored);
+            engine::RemoveRunFolder(folder.path);
         }
     }
 };
@@ -41,6 +41,9 @@ LiveFolders &Live()
     static LiveFolders folders;
     return folders;
 }
+
+// A database's own name ("") and the side files SQLite may make beside it.
+constexpr const char *kSideFileSuffixes[] = {"", "-journal", "-wal", "-shm"};
 
 bool Exists(const std::string &path)
 {
@@ -58,20 +61,37 @@ CWorkFolder::CWorkFolder() : m_owner(::getpid())
     m_path = engine::MakeRunFolder(TempFolder(), pattern);
     if (m_path.empty())
         throw engine::CFileException::FromErrno(errno, pattern);
-    Live().folders.push_back({m_path, m_owner});
+    try {
+        Live().folders.push_back({m_path, m_owner});
+    } catch (...) {
+        ::rmdir(m_path.c_str()); // no object is made, so no destructor would remove it
+        throw;
+    }
 }
 
 CWorkFolder::~CWorkFolder()
 {
     if (::getpid() != m_owner)
         return;
-    // remove_all unlinks links instead of following them; errors cannot leave a destructor.
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    RemoveGivenNames();
+    if (::rmdir(m_path.c_str()) != 0 && errno != ENOENT)
+        engine::RemoveRunFolder(m_path); // something else is in it
     auto &folders = Live().folders;
     folders.erase(std::remove_if(folders.begin(), folders.end(),
                                  [this](const LiveFolder &folder) { return folder.path == m_path; }),
                   folders.end());
+}
+
+void CWorkFolder::RemoveGivenNames() const noexcept
+{
+    // The run may end for want of memory, so the names are made in a buffer of its own: the
+    // folder holds nothing but the databases it named and the side files SQLite makes beside them.
+    char name[PATH_MAX];
+    for (unsigned number = 1; number < m_nextNumber; ++number)
+        for (const char *suffix : kSideFileSuffixes)
+            if (std::snprintf(name, sizeof name, "%s/ZPK%u.MDB%s", m_path.c_str(), number, suffix) <
+                static_cast<int>(sizeof name))
+                ::unlink(name);
 }
 
 std::string CWorkFolder::NewDatabasePath()
@@ -94,8 +114,9 @@ bool CWorkFolder::RemoveDatabase(const std::string &path)
         path.find('/', prefix.size()) != std::string::npos)
         return false;
     const bool removed = ::unlink(path.c_str()) == 0;
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        ::unlink((path + suffix).c_str());
+    for (const char *suffix : kSideFileSuffixes)
+        if (*suffix != '\0')
+            ::unlink((path + suffix).c_str());
     return removed;
 }
 

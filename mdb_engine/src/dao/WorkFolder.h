@@ -10,7 +10,8 @@
 // folders at start (RemoveStaleRunFolders).
 //
 // The folder and everything in it are removed when the object is destroyed: at the end of a
-// run and when an exception ends it. Databases still open there keep working until they are
+// run and when an exception ends it, also one that ran out of memory (the names it gave out
+// are removed without allocating). Databases still open there keep working until they are
 // closed (the files are only unlinked), but a run closes them first (AfxDaoTerm). Folders
 // still present at the exit of the program are removed then too. Removal happens only in the
 // process that made the folder, never in a child that a fork copied the object into.
@@ -46,6 +47,9 @@ public:
     static std::string TempFolder();
 
 private:
+    // Deletes the files of every name NewDatabasePath gave, and their side files, allocating nothing.
+    void RemoveGivenNames() const noexcept;
+
     std::string m_path;
     pid_t m_owner;
     unsigned m_nextNumber = 1;

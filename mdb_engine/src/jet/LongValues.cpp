@@ -10,9 +10,15 @@
 //
 // Chain row: a 4-byte pointer to the next row (0 ends the chain), then data. The value is the
 // data of the rows in chain order, cut to L.
+//
+// What the one-row and chain forms gather is charged to the run's long-value budget
+// (LongValueBudget.h); a Memo that the budget cuts ends in "(Truncated...)".
 #include "File64Ex.h"
 #include "JetReaders.h"
 #include "LittleEndian.h"
+#include "LongValueBudget.h"
+#include "MdbEngine.h"
+#include "MrvStrings.h"
 #include "PagePlace.h"
 
 #include <algorithm>
@@ -39,42 +45,75 @@ uint32_t CPageScanner::ReadLongValueRow(uint32_t pointer, ByteArray &row, int &d
     return ReadRowOfPage(pageOffset, static_cast<uint16_t>(pointer & 0xFFu), row, deleted);
 }
 
-ByteArray CPageScanner::AssembleLongValue(std::span<const uint8_t> columnBytes)
+ByteArray CPageScanner::AssembleLongValue(std::span<const uint8_t> columnBytes, bool *cutByBudget)
 {
     ByteArray value;
+    if (cutByBudget)
+        *cutByBudget = false;
     if (columnBytes.size() < kReferenceSize)
         return value;
     const uint32_t header = engine::ReadU32Le(columnBytes.data());
     const uint32_t length = header & kLengthMask;
     uint32_t pointer = engine::ReadU32Le(columnBytes.data() + 4);
-    int deleted = 0;
 
     if ((header & kInlineFlag) != 0) {
+        // Bytes of the row itself: the budget does not count them.
         value.assign(columnBytes.begin() + kReferenceSize, columnBytes.end());
-    } else if ((header & kOneRowFlag) != 0) {
-        if (pointer != 0)
-            ReadLongValueRow(pointer, value, deleted);
+        if (value.size() > length)
+            value.resize(length);
+        return value;
+    }
+    // A value cannot hold more bytes than the file, whatever its length field says; the run's
+    // budget (LongValueBudget.h) bounds what all values together gather.
+    CLongValueBudget *budget = m_engine ? &m_engine->LongValues() : nullptr;
+    const uint64_t wanted = std::min<uint64_t>(length, m_source->GetLength());
+    const uint64_t allowed = budget ? budget->Allowance(wanted) : wanted;
+    bool cut = false;
+    if (pointer != 0 && wanted > 0 && allowed == 0) {
+        cut = true; // the budget is spent: nothing more is read
     } else {
-        // A value cannot hold more bytes than the file, whatever its length field says; and a
-        // chain that leads back to one of its own rows ends there.
-        const uint64_t limit = std::min<uint64_t>(length, m_source->GetLength());
-        std::unordered_set<uint32_t> visited;
-        ByteArray row; // one buffer for every row of the chain
-        while (pointer != 0 && value.size() < limit && visited.insert(pointer).second) {
-            if (ReadLongValueRow(pointer, row, deleted) < kChainPointerSize)
-                break;
-            pointer = engine::ReadU32Le(row.data());
-            value.insert(value.end(), row.begin() + kChainPointerSize, row.end());
+        GatherLongValue(header, pointer, allowed < wanted ? allowed + 1 : wanted, value);
+        if (value.size() > length)
+            value.resize(length);
+        // One byte past the allowance tells a value the budget cuts from one that fits it.
+        if (value.size() > allowed) {
+            value.resize(static_cast<std::size_t>(allowed));
+            cut = true;
         }
     }
-    if (value.size() > length)
-        value.resize(length);
+    if (budget)
+        budget->Charge(value.size(), cut);
+    if (cutByBudget)
+        *cutByBudget = cut;
     return value;
+}
+
+void CPageScanner::GatherLongValue(uint32_t header, uint32_t pointer, uint64_t limit, ByteArray &value)
+{
+    int deleted = 0;
+    if ((header & kOneRowFlag) != 0) {
+        if (pointer != 0)
+            ReadLongValueRow(pointer, value, deleted);
+        return;
+    }
+    // A chain that leads back to one of its own rows ends there.
+    std::unordered_set<uint32_t> visited;
+    ByteArray row; // one buffer for every row of the chain
+    while (pointer != 0 && value.size() < limit && visited.insert(pointer).second) {
+        if (ReadLongValueRow(pointer, row, deleted) < kChainPointerSize)
+            break;
+        pointer = engine::ReadU32Le(row.data());
+        value.insert(value.end(), row.begin() + kChainPointerSize, row.end());
+    }
 }
 
 std::string CPageScanner::ReadLongText(std::span<const uint8_t> columnBytes)
 {
-    return DecodeText(AssembleLongValue(columnBytes), 0);
+    bool cut = false;
+    std::string text = DecodeText(AssembleLongValue(columnBytes, &cut), 0);
+    if (cut)
+        text += LoadMrvString(IDS_TRUNCATED);
+    return text;
 }
 
 } // namespace mdb

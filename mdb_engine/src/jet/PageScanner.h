@@ -121,8 +121,10 @@ public:
     bool RowEndOf(const CDataPage &page, uint16_t rowIndex, uint16_t &end, uint16_t &flags) const;
     uint32_t ReadRowOfPage(const uint64_t &pageOffset, uint16_t rowIndex, ByteArray &row, int &deleted);
     uint32_t ReadLongValueRow(uint32_t pointer, ByteArray &row, int &deleted);
-    // The bytes of a long value (Memo, OLE object) from the column's bytes in the row.
-    ByteArray AssembleLongValue(std::span<const uint8_t> columnBytes);
+    // The bytes of a long value (Memo, OLE object) from the column's bytes in the row, within
+    // the run's long-value budget; cutByBudget (when given) says whether the budget cut it.
+    ByteArray AssembleLongValue(std::span<const uint8_t> columnBytes, bool *cutByBudget = nullptr);
+    // A Memo's text; one the budget cut ends in "(Truncated...)".
     std::string ReadLongText(std::span<const uint8_t> columnBytes);
     bool ValueToVariant(std::span<const uint8_t> bytes, const CJetColumn &column, COleVariant &value);
     bool ValueToVariant(const ByteArray &bytes, const CJetColumn &column, COleVariant &value)
@@ -175,6 +177,9 @@ protected:
     uint32_t FitColumns(uint64_t offset);
 
 private:
+    // The bytes of a one-row or chain value (header: its reference's first word), gathered
+    // until at least limit bytes are there or the row or chain ends.
+    void GatherLongValue(uint32_t header, uint32_t pointer, uint64_t limit, ByteArray &value);
     bool RowEndFrom(const CDataPage &page, const uint8_t *pageHeader, uint16_t rowIndex, uint16_t &end,
                     uint16_t &flags) const;
 };

@@ -9,6 +9,7 @@
 #include "VariantText.h"
 
 #include <algorithm>
+#include <new>
 
 namespace mdb {
 
@@ -97,6 +98,8 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
     const CTextLocale *locale = nullptr;
     try {
         locale = &CTextLocale::User();
+    } catch (const std::bad_alloc &) {
+        throw; // out of memory ends the run (RunMemory.h)
     } catch (...) { // the user's conventions could not be read: every cell is empty
     }
     if (!recordset) {
@@ -111,6 +114,8 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
                     WriteColumnCell(reader, *column, parts, form, *locale, text);
                 else
                     text.clear();
+            } catch (const std::bad_alloc &) {
+                throw;
             } catch (...) { // a column that cannot be decoded is an empty cell
                 text.clear();
             }
@@ -128,6 +133,8 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
             try {
                 DecodeColumn(reader, *column, parts, value);
                 recordset->SetFieldValue(static_cast<int>(position), value);
+            } catch (const std::bad_alloc &) {
+                throw;
             } catch (...) {
                 // A column that cannot be decoded or written keeps the value it had reached.
             }
@@ -138,6 +145,8 @@ bool DecodeRowCells(CPageScanner &reader, CTableSchema &schema, const RowParts &
             reader.Engine()->SendText(CB_REPORT_CELL, text);
         }
         recordset->Update();
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (...) {
         reader.NoteRowNotStored();
         return false;

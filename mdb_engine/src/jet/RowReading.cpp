@@ -6,6 +6,7 @@
 #include "MrvStrings.h"
 #include "PageScanner.h"
 #include "RowPages.h"
+#include "RunMemory.h"
 
 namespace mdb {
 
@@ -86,6 +87,9 @@ uint32_t CPageScanner::ReadRows(CTableSchema &schema, CPageGroup *group, CDaoRec
                     return true;
                 if (DecodeRow(schema, rowBytes, recordset))
                     ++decoded;
+                // A cell a decoder left empty for want of memory is no recovered value: the
+                // run ends here as out of memory.
+                engine::ThrowIfMemoryRanOut();
                 return true;
             });
         }

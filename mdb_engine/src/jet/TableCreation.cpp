@@ -12,6 +12,7 @@
 #include "TableSchema.h"
 
 #include <algorithm>
+#include <new>
 
 namespace mdb {
 
@@ -94,6 +95,8 @@ int CPageScanner::CreateTable(CTableSchema &schema, const std::string &name, CPa
             schema.ReportColumns(m_engine);
             result = 1 + static_cast<int>(ReadRows(schema, group, nullptr));
         }
+    } catch (const std::bad_alloc &) {
+        throw; // out of memory ends the run, not only this table (RunMemory.h)
     } catch (...) {
         // The table ends here; what was reported so far stays, and so does the count.
     }

@@ -13,6 +13,7 @@
 #include "MdbEngine.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace mdb {
@@ -51,6 +52,8 @@ bool CreateColumnField(CDaoTableDef &tableDef, CJetColumn &column, CMdbEngine *e
         return true;
     } catch (const CDaoException &) {
         // Refused by DAO: a Text field in its place, which the rows leave empty.
+    } catch (const std::bad_alloc &) {
+        throw; // out of memory ends the run (RunMemory.h)
     } catch (...) {
         return false;
     }
@@ -58,6 +61,8 @@ bool CreateColumnField(CDaoTableDef &tableDef, CJetColumn &column, CMdbEngine *e
         tableDef.CreateField(column.m_name, dbText, kDaoMaxTextSize, 0);
         column.m_included = 0;
         return true;
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -122,6 +127,8 @@ int CTableSchema::CreateIndexes(CDaoTableDef *tableDef, CMdbEngine * /*engine*/)
             info.m_lDistinctCount = 0;
             tableDef->CreateIndex(info);
             ++created;
+        } catch (const std::bad_alloc &) {
+            throw;
         } catch (...) {
             failed.push_back(i);
         }

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace mdb {
@@ -80,6 +81,8 @@ std::unique_ptr<CatalogEntry> ReadCatalogRow(CDaoRecordset &recordset)
         entry->type = *type & 0x7F;
         entry->id = *id;
         return entry;
+    } catch (const std::bad_alloc &) {
+        throw; // out of memory ends the run, not only this row (RunMemory.h)
     } catch (...) {
         return nullptr;
     }
@@ -192,6 +195,8 @@ int CMdbEngine::ReadCatalog(CPageScanner &reader, CatalogList &catalog)
             NoteMemoryWorkDatabase(database, kCatalogWorkTable);
             database.Close();
         }
+    } catch (const std::bad_alloc &) {
+        throw; // out of memory does end it; the run removes its work folder
     } catch (...) {
         // A damaged catalog must not end the run: the entries read so far are kept, and the
         // tables are then recovered under generated names.
@@ -230,6 +235,8 @@ bool RecoverSystemTable(CPageScanner &reader, const CatalogEntry &entry, uint64_
             if (created)
                 engine->NoteMemoryWorkDatabase(database, tableName);
             database.Close();
+        } catch (const std::bad_alloc &) {
+            throw; // out of memory ends the run; the run removes its work folder
         } catch (...) {
             // The table is left out; the run goes on.
         }

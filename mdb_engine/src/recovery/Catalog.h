@@ -16,7 +16,8 @@
 // whose file cannot be made or written is kept in memory (WorkFiles.h), with the same result,
 // and the log says once which and why. Only when even memory fails is its table reported
 // without it (the same titles and cells), and the log says how many catalog names or relations
-// are lost.
+// are lost. What the readers write into them (long values as well) comes from the same reading
+// as the cells, so the run's long-value budget bounds them too (LongValueBudget.h).
 #pragma once
 
 #include "mrv.h"

@@ -3,6 +3,8 @@
 #include "DaoRecordset.h"
 #include "VariantText.h"
 
+#include <new>
+
 namespace mdb {
 
 std::string GetFieldValueText(CDaoRecordset &recordset, const std::string &fieldName)
@@ -10,6 +12,8 @@ std::string GetFieldValueText(CDaoRecordset &recordset, const std::string &field
     COleVariant value = COleVariant::FromString({});
     try {
         value = recordset.GetFieldValue(fieldName);
+    } catch (const std::bad_alloc &) {
+        throw; // out of memory ends the run (RunMemory.h)
     } catch (...) {
         // A field the table does not have (or any failed read) reads as the empty text.
         value = COleVariant::FromString({});

@@ -10,6 +10,7 @@
 #include "MrvStrings.h"
 #include "ObjectNames.h"
 
+#include <new>
 #include <optional>
 #include <string>
 
@@ -81,6 +82,8 @@ uint32_t CMdbEngine::RecoverRelations(CTempTableMap &tempTables)
                         ++count;
                         SendRelation(*this, *relation);
                     }
+                } catch (const std::bad_alloc &) {
+                    throw; // out of memory ends the run (RunMemory.h)
                 } catch (...) {
                     // A Null field or a failed read: this row gives nothing.
                 }
@@ -89,6 +92,8 @@ uint32_t CMdbEngine::RecoverRelations(CTempTableMap &tempTables)
             recordset.Close();
         }
         database.Close();
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (...) {
         // The work database or its recordset failed: the relations sent so far stand.
     }

@@ -1,8 +1,24 @@
 #include "OleVariant.h"
 
 #include <bit>
+#include <type_traits>
 
 namespace mdb {
+
+// The copy is the held value emplaced: the library's own copy of a std::variant (GCC 12) breaks
+// its storage when copying the held value throws (a string, no memory left), where an emplace
+// that throws leaves it valueless, which its destruction knows.
+COleVariant::COleVariant(const COleVariant &other) : m_kind(other.m_kind)
+{
+    std::visit([this](const auto &held) { m_value.emplace<std::decay_t<decltype(held)>>(held); }, other.m_value);
+}
+
+COleVariant &COleVariant::operator=(const COleVariant &other)
+{
+    if (this != &other)
+        *this = COleVariant(other);
+    return *this;
+}
 
 COleVariant COleVariant::Empty() { return COleVariant(); }
 COleVariant COleVariant::Null() { return COleVariant(Kind::Null, std::monostate{}); }

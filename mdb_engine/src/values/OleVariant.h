@@ -45,6 +45,11 @@ public:
     enum class Kind { Empty, Null, Bool, UI1, I2, I4, Currency, R4, R8, Date, Decimal, String, Bytes };
 
     COleVariant() = default; // Empty
+    // A copy that runs out of memory throws std::bad_alloc and leaves the source as it was.
+    COleVariant(const COleVariant &other);
+    COleVariant &operator=(const COleVariant &other);
+    COleVariant(COleVariant &&) noexcept = default;
+    COleVariant &operator=(COleVariant &&) noexcept = default;
 
     static COleVariant Empty();
     static COleVariant Null();
