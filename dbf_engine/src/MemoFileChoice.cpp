@@ -1,8 +1,8 @@
 #include "MemoFileChoice.h"
 
 #include "EngineHelpers.h"
+#include "FolderEntries.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string_view>
@@ -10,29 +10,6 @@
 
 namespace dbf {
 namespace {
-
-// The names of the folder's entries, as the file system spells them; none when it cannot be
-// listed. (std::filesystem's listing ends the program when an allocation fails inside it; a
-// failure here must stay an exception of the run.)
-std::vector<std::string> EntryNames(const std::string &folder)
-{
-    std::vector<std::string> names;
-    DIR *listing = ::opendir(folder.c_str());
-    if (!listing)
-        return names;
-    try {
-        while (const dirent *entry = ::readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
-                names.emplace_back(name);
-        }
-    } catch (...) {
-        ::closedir(listing);
-        throw;
-    }
-    ::closedir(listing);
-    return names;
-}
 
 // The twin's path as found on disk (hvn.h: the name as spelled, else the folder's spelling of
 // it chosen by HvnChooseTwinSpelling), else as spelled.
@@ -43,7 +20,7 @@ std::string FoundOnDisk(const std::string &path)
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::vector<std::string> entries = EntryNames(folder);
+    const std::vector<std::string> entries = engine::FolderEntryNames(folder);
     std::vector<const char *> names;
     for (const std::string &entry : entries)
         names.push_back(entry.c_str());

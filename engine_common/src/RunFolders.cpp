@@ -1,6 +1,7 @@
 #include "RunFolders.h"
 
-#include <dirent.h>
+#include "FolderEntries.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,26 +74,7 @@ bool ProcessTableReadable() { return ProcessStartTime(::getpid()).has_value(); }
 // Removes what the open folder holds, never following a link.
 void RemoveContents(int folder, int depth)
 {
-    const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (listing < 0)
-        return;
-    DIR *entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return;
-    }
-    std::vector<std::string> names;
-    try {
-        while (const dirent *entry = ::readdir(entries)) {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
-                names.emplace_back(name);
-        }
-    } catch (...) {
-        ::closedir(entries);
-        throw;
-    }
-    ::closedir(entries);
+    const std::vector<std::string> names = FolderEntryNames(folder);
     for (const std::string &name : names) {
         struct stat status {};
         if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
@@ -186,19 +168,10 @@ void RemoveStaleRunFolders(const std::string &inFolder)
     const int parent = ::open(inFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return;
-    const int listing = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
-    DIR *entries = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!entries) {
-        if (listing >= 0)
-            ::close(listing);
-        ::close(parent);
-        return;
-    }
     std::vector<std::pair<std::string, ParsedName>> candidates;
-    while (const dirent *entry = ::readdir(entries))
-        if (const std::optional<ParsedName> parsed = ParseRunFolderName(entry->d_name))
-            candidates.emplace_back(entry->d_name, *parsed);
-    ::closedir(entries);
+    for (const std::string &name : FolderEntryNames(parent))
+        if (const std::optional<ParsedName> parsed = ParseRunFolderName(name))
+            candidates.emplace_back(name, *parsed);
     for (const auto &[name, parsed] : candidates) {
         if (!IsStale(parent, name, parsed))
             continue;
