@@ -137,6 +137,7 @@ inline constexpr DbfBenchField kDbfBenchFields[] = {{"NAME", 'C', 40}, {"CITY", 
 struct DbfBenchTable {
     uint32_t records = 0;
     uint32_t recordLength = 0;
+    uint32_t headerLength = 0; // where the first record starts
 };
 
 // Writes the table of at least wantedBytes (header, records, end mark 0x1A) to a new file.
@@ -146,6 +147,7 @@ inline bool WriteDbfBenchTable(const std::string &path, uint64_t wantedBytes, Db
     for (const DbfBenchField &field : kDbfBenchFields)
         table.recordLength += field.length;
     const uint32_t headerLength = 32 + 32 * static_cast<uint32_t>(std::size(kDbfBenchFields)) + 1;
+    table.headerLength = headerLength;
     table.records = static_cast<uint32_t>((wantedBytes - headerLength) / table.recordLength + 1);
 
     std::vector<uint8_t> header(headerLength, 0);

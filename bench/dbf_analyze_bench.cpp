@@ -96,6 +96,17 @@ constexpr Damage kDamages[] = {
     {"first-4096", 0, 4096},
 };
 
+// The records the analysis finds after the damage: all of them, but those whose bytes all lie
+// in zeroed bytes that took the header with them (what stood there is gone; a record the zeros
+// cut still counts).
+uint32_t RecordsLeft(const bench::DbfBenchTable &table, const Damage &damage)
+{
+    const uint64_t zeroedTo = damage.offset + damage.count;
+    if (damage.offset != 0 || zeroedTo <= table.headerLength)
+        return table.records;
+    return table.records - static_cast<uint32_t>((zeroedTo - table.headerLength) / table.recordLength);
+}
+
 // The table as it stands: best of three runs with the callback, then one without.
 void Measure(const std::string &path, double bytes, uint32_t records)
 {
@@ -109,7 +120,7 @@ void Measure(const std::string &path, double bytes, uint32_t records)
         std::printf("  with callback:    %.3f s  %.2f GB/s  (%llu callbacks, count %u)\n", seconds,
                     bytes / seconds / 1e9, static_cast<unsigned long long>(tally.callbacks), tally.count);
         if (tally.count != records)
-            std::fprintf(stderr, "  count %u, the table holds %u\n", tally.count, records);
+            std::fprintf(stderr, "  count %u, %u expected\n", tally.count, records);
     }
     Tally none;
     const double silent = Run(path, false, none);
@@ -149,7 +160,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%s:\n", damage.name);
-        Measure(path, bytes, records);
+        Measure(path, bytes, RecordsLeft(table, damage));
         if (!WriteAt(path, damage.offset, sound)) {
             std::fprintf(stderr, "cannot restore %s\n", path.c_str());
             return 1;

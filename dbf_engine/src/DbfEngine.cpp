@@ -23,6 +23,8 @@ engine::RunTexts HvnRunTexts()
 
 CDbfEngine::CDbfEngine(EngineCallbackFn callback, uintptr_t userData) : CEngineRun(callback, userData, HvnRunTexts()) {}
 
+CDbfEngine::~CDbfEngine() = default;
+
 void CDbfEngine::ReportPosition(uint64_t position)
 {
     if (!HasCallback() || m_sourceSize == 0)
@@ -50,6 +52,7 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
 
     source.Seek(0, engine::CFile64::begin);
     m_sourceSize = source.GetLength();
+    m_sourcePath = sourcePath;
     DbfHeader header{};
     // A table that cannot be read says why: the error line, then the run's end.
     if (source.Read(header.data(), kHeaderSize) < kHeaderSize) {
@@ -68,9 +71,10 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
     for (const DescriptorBytes &field : fields)
         SendData(CB_FIELD_DESCRIPTOR, field.data());
 
-    std::unique_ptr<CMemoFile> memo;
-    if (HasMemoFields(fields, HeaderVersion(header)))
-        memo = OpenMemoFile(sourcePath, header);
+    if (HasMemoFields(fields, HeaderVersion(header)) && !m_memoOpenTried) {
+        m_memoOpenTried = true;
+        m_memo = OpenMemoFile(sourcePath, header);
+    }
 
     uint64_t firstRecord = 0;
     if (const std::optional<uint64_t> found = FirstRecordFound()) {
@@ -92,9 +96,21 @@ CDbfEngine::Ending CDbfEngine::RunOnSource(const std::string &sourcePath, uint32
     const auto area = EncodeRecordArea(firstRecord, count);
     SendData(CB_RECORD_AREA, area.data());
     source.Close();
-    if (memo)
-        memo->Close();
+    if (m_memo)
+        m_memo->Close();
     return Ending::Finished;
+}
+
+std::optional<MemoBlocks> CDbfEngine::MemoBlocksBeside(const DbfHeader &header)
+{
+    if (!m_memoOpenTried) {
+        m_memoOpenTried = true;
+        m_memo = OpenMemoFile(m_sourcePath, header);
+    }
+    if (!m_memo)
+        return std::nullopt;
+    CMemoFile *memo = m_memo.get();
+    return MemoBlocks{memo->BlockCount(), !memo->IsDbt(), [memo](uint32_t block) { return memo->StartsMemo(block); }};
 }
 
 std::unique_ptr<CMemoFile> CDbfEngine::OpenMemoFile(const std::string &sourcePath, const DbfHeader &header)

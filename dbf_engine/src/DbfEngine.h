@@ -12,6 +12,7 @@
 #include "EngineRun.h"
 #include "FieldDescriptor.h"
 #include "RepairOptions.h"
+#include "SpanSplitter.h"
 #include "TableLayout.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ class CMemoFile;
 class CDbfEngine : public engine::CEngineRun {
 public:
     CDbfEngine(EngineCallbackFn callback, uintptr_t userData);
+    ~CDbfEngine() override;
 
     // One whole run: 1 when at least one field descriptor was accepted, else 0.
     int Analyze(const std::string &sourcePath, uintptr_t reserved, uint32_t optionWord,
@@ -70,14 +72,21 @@ protected:
 
 private:
     // Opens the memo file as the options ask and reads its block size; null when it is not
-    // opened. Nothing that comes from it is used further by the analysis.
+    // opened. The analysis reads nothing from it but what tells memo references in the bytes
+    // of lost descriptors (MemoBlocksBeside).
     std::unique_ptr<CMemoFile> OpenMemoFile(const std::string &sourcePath, const DbfHeader &header);
+    // The memo file beside the table as the split of a lost span judges memo references by it
+    // (SpanSplitter.h); nothing when it is not read. Opens it once, as OpenMemoFile does.
+    std::optional<MemoBlocks> MemoBlocksBeside(const DbfHeader &header);
 
     CRepairOptions m_options;
     uint64_t m_sourceSize = 0; // source file length once open; the progress reports divide by it
     TableLayout m_layout;      // of the table, once the scan has chosen it
     bool m_scanStopped = false; // the descriptor scan ended at a stop request
     std::optional<uint64_t> m_firstRecord; // set by a scan that found the first record itself
+    std::string m_sourcePath;              // of the run
+    std::unique_ptr<CMemoFile> m_memo;     // the memo file, once opened
+    bool m_memoOpenTried = false;
 };
 
 } // namespace dbf

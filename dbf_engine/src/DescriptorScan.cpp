@@ -109,10 +109,10 @@ std::optional<LostDescriptors> MeasureLostDescriptors(engine::CFile64Ex &source,
 // The fields for a lost span of the records where the header puts them, split where the
 // records show boundaries (LostSpan.h).
 FieldList SplitLostSpan(engine::CFile64Ex &source, const DbfHeader &header, uint32_t offset, uint32_t length,
-                        std::optional<std::size_t> maxFields)
+                        std::optional<std::size_t> maxFields, const SpanContext &context)
 {
     const RecordGrid grid{HeaderLength(header), HeaderRecordLength(header)};
-    return LostSpanFields(source, grid, HeaderLength(header), offset, length, maxFields);
+    return LostSpanFields(source, grid, HeaderLength(header), offset, length, maxFields, context);
 }
 
 } // namespace
@@ -130,6 +130,9 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
     // descriptors end where the header length says the terminator stands.
     const bool recordLengthTrusted = RecordLengthAgrees(header, m_sourceSize);
     state.tableEnd = HeaderLength(header) > kHeaderSize ? HeaderLength(header) - 1u : 0u;
+
+    // What the table tells the split of a lost span: its dialect, and the memo file beside it.
+    const auto spanContext = [&] { return SpanContext{state.layout.IsLevel7(), MemoBlocksBeside(header)}; };
 
     fields.clear();
     m_layout = state.layout;
@@ -165,7 +168,8 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
                 break;
             }
             const FieldList split = SplitLostSpan(source, header, state.lengthSum, lost->length,
-                                                  std::min<std::size_t>(lost->slots, kMaxDescriptors - fields.size()));
+                                                  std::min<std::size_t>(lost->slots, kMaxDescriptors - fields.size()),
+                                                  spanContext());
             fields.insert(fields.end(), split.begin(), split.end());
             state.fields = fields.size();
             state.slots += lost->slots;
@@ -203,7 +207,8 @@ bool CDbfEngine::ScanFieldDescriptors(engine::CFile64Ex &source, const DbfHeader
         } else {
             const std::size_t room = kMaxDescriptors - fields.size();
             const FieldList split = SplitLostSpan(source, header, state.lengthSum, leftOver,
-                                                  state.expected ? std::min<std::size_t>(*state.expected - state.slots, room) : room);
+                                                  state.expected ? std::min<std::size_t>(*state.expected - state.slots, room) : room,
+                                                  spanContext());
             fields.insert(fields.end(), split.begin(), split.end());
         }
     }

@@ -54,7 +54,7 @@ SpanSample ReadSpanSample(engine::CFile64Ex &source, const RecordGrid &grid, uin
     return sample;
 }
 
-DescriptorBytes MakeGeneratedDescriptor(const SpanField &field)
+DescriptorBytes MakeGeneratedDescriptor(const SpanField &field, bool level7)
 {
     DescriptorBytes descriptor{};
     const std::string name = MakeDefaultFieldName();
@@ -63,15 +63,17 @@ DescriptorBytes MakeGeneratedDescriptor(const SpanField &field)
     descriptor[kLengthOffset] = static_cast<uint8_t>(field.length & 0xFF);
     descriptor[kDecimalCountOffset] =
         field.type == 'C' ? static_cast<uint8_t>((field.length >> 8) & 0xFF) : field.decimals;
+    if (level7)
+        std::memcpy(descriptor.data() + HVN_LEVEL7_MARK_OFFSET, HVN_LEVEL7_MARK, HVN_LEVEL7_MARK_SIZE);
     return descriptor;
 }
 
 FieldList LostSpanFields(engine::CFile64Ex &source, const RecordGrid &grid, uint64_t from, uint32_t offset,
-                         uint32_t width, std::optional<std::size_t> maxFields)
+                         uint32_t width, std::optional<std::size_t> maxFields, const SpanContext &context)
 {
     FieldList fields;
-    for (const SpanField &field : SplitSpan(ReadSpanSample(source, grid, from, offset, width), maxFields))
-        fields.push_back(MakeGeneratedDescriptor(field));
+    for (const SpanField &field : SplitSpan(ReadSpanSample(source, grid, from, offset, width), maxFields, context))
+        fields.push_back(MakeGeneratedDescriptor(field, context.level7));
     return fields;
 }
 

@@ -35,13 +35,13 @@ SpanSample ReadSpanSample(engine::CFile64Ex &source, const RecordGrid &grid, uin
 
 // A descriptor with a generated name for a field of a split span: a character field longer
 // than 255 bytes keeps the high byte of its length in the decimal count, a number its decimal
-// count.
-DescriptorBytes MakeGeneratedDescriptor(const SpanField &field);
+// count; in a level-7 table it carries the level-7 mark (hvn.h), as every field of it does.
+DescriptorBytes MakeGeneratedDescriptor(const SpanField &field, bool level7 = false);
 
 // The generated descriptors for the lost span [offset, offset + width) of the records on the
 // grid from `from` on, in record order; maxFields: how many descriptors the span lost, where
-// that is known.
+// that is known; context: what the table around the span tells (SpanSplitter.h).
 FieldList LostSpanFields(engine::CFile64Ex &source, const RecordGrid &grid, uint64_t from, uint32_t offset,
-                         uint32_t width, std::optional<std::size_t> maxFields);
+                         uint32_t width, std::optional<std::size_t> maxFields, const SpanContext &context = {});
 
 } // namespace dbf

@@ -90,6 +90,35 @@ uint32_t CMemoFile::ReadMemoBlock(uint32_t block, std::vector<uint8_t> &out, uin
     return static_cast<uint32_t>(out.size());
 }
 
+uint64_t CMemoFile::BlockCount()
+{
+    return m_blockSize == 0 ? 0 : (GetLength() + m_blockSize - 1) / m_blockSize;
+}
+
+bool CMemoFile::StartsMemo(uint32_t block)
+{
+    const uint64_t length = GetLength();
+    const uint64_t start = static_cast<uint64_t>(block) * m_blockSize;
+    if (block == 0 || m_blockSize == 0 || start >= length)
+        return false;
+    uint8_t head[8] = {};
+    Seek(static_cast<int64_t>(start), begin);
+    const uint32_t got = Read(head, sizeof head);
+    if (!IsDbt()) {
+        const uint32_t type = engine::ReadU32Be(head);
+        const uint64_t stated = engine::ReadU32Be(head + 4);
+        return got == sizeof head && type <= kMemoObject && stated > 0 && start + sizeof head + stated <= length;
+    }
+    if (got == sizeof head && std::memcmp(head, kDbase4Marker, 4) == 0)
+        return engine::ReadU32Le(head + 4) > kDbase4HeadSize;
+    if (block == 1)
+        return true;
+    std::vector<uint8_t> before(m_blockSize);
+    Seek(static_cast<int64_t>(start - m_blockSize), begin);
+    before.resize(Read(before.data(), m_blockSize));
+    return std::find(before.begin(), before.end(), kDbase3EndMark) != before.end();
+}
+
 void CMemoFile::ReadStatedLength(uint64_t stated, std::vector<uint8_t> &out, std::size_t limit)
 {
     const uint64_t length = GetLength();

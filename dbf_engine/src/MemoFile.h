@@ -61,6 +61,14 @@ public:
     // Block 0 gives nothing. Returns the number of bytes placed.
     uint32_t ReadMemoBlock(uint32_t block, std::vector<uint8_t> &out, uint32_t &type, std::size_t limit);
 
+    // The blocks the file holds, block 0 (its header) and a last one cut short included.
+    uint64_t BlockCount();
+    // Whether a memo starts at the block: an FPT head of a known type whose data fits in the
+    // file; a dBASE IV head whose length counts more than itself; in a dBASE III file, whose
+    // blocks have no head, block 1, or a block behind one that holds the end mark of the memo
+    // before it (a block inside a long memo follows one without it). The file position moves.
+    bool StartsMemo(uint32_t block);
+
     uint32_t BlockSize() const { return m_blockSize; }
     void SetBlockSize(uint32_t blockSize) { m_blockSize = blockSize; }
 

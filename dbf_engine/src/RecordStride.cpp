@@ -92,7 +92,7 @@ public:
         if (std::any_of(grids.begin(), grids.end(), [](const Grid &grid) { return grid.endFits; }))
             std::erase_if(grids, [](const Grid &grid) { return !grid.endFits; });
         if (m_clues.hinted) {
-            for (const Grid &grid : grids) {
+            for (Grid &grid : grids) {
                 if (grid.length == *m_clues.hinted && FlagsEverywhere(grid))
                     return Result(grid);
             }
@@ -103,7 +103,7 @@ public:
             grid.likeness = Likeness(grid, kFirstLook);
         SortByLikeness(grids);
         std::vector<Grid> best;
-        for (const Grid &grid : grids) {
+        for (Grid &grid : grids) {
             if (best.size() == kSecondLooks)
                 break;
             if (FlagsEverywhere(grid))
@@ -192,24 +192,38 @@ private:
         return all;
     }
 
-    // Flags at places spread over the whole area, read where no window holds them.
-    bool FlagsEverywhere(const Grid &grid)
+    // Whether a deletion flag stands at the place, read where no window holds it.
+    bool FlagAt(uint64_t place)
     {
+        uint8_t b = 0;
+        if (m_head.Holds(place, place + 1)) {
+            b = m_head.At(place);
+        } else if (m_tail.Holds(place, place + 1)) {
+            b = m_tail.At(place);
+        } else {
+            m_source.Seek(static_cast<int64_t>(place), engine::CFile64::begin);
+            if (m_source.Read(&b, 1) != 1)
+                return false;
+        }
+        return IsDeletionFlag(b);
+    }
+
+    // Flags at places spread over the whole area. An end's grid reaches back to where the
+    // records' area may begin, over bytes in front of the records that are none (level 7's
+    // field properties, whose length the lost header held): it begins at its first flag in
+    // the bytes held from the area's start.
+    bool FlagsEverywhere(Grid &grid)
+    {
+        if (m_anchors[grid.anchor].kind == AnchorKind::End) {
+            while (grid.records > kFewestRecords && m_head.Holds(grid.first, grid.first + 1) && !FlagAt(grid.first)) {
+                grid.first += grid.length;
+                --grid.records;
+            }
+        }
         const uint64_t checks = std::min(kGlobalChecks, grid.records);
         for (uint64_t j = 0; j < checks; ++j) {
             const uint64_t index = checks < 2 ? 0 : j * (grid.records - 1) / (checks - 1);
-            const uint64_t place = grid.first + index * grid.length;
-            uint8_t b = 0;
-            if (m_head.Holds(place, place + 1)) {
-                b = m_head.At(place);
-            } else if (m_tail.Holds(place, place + 1)) {
-                b = m_tail.At(place);
-            } else {
-                m_source.Seek(static_cast<int64_t>(place), engine::CFile64::begin);
-                if (m_source.Read(&b, 1) != 1)
-                    return false;
-            }
-            if (!IsDeletionFlag(b))
+            if (!FlagAt(grid.first + index * grid.length))
                 return false;
         }
         return true;

@@ -19,7 +19,9 @@
 //   - a start: where the first record may start (behind the terminator of the descriptors,
 //     behind a pad byte, behind the 263-byte block of Visual FoxPro), judged by the flags
 //     from there and by whether the file ends on the grid;
-//   - the end of the file (or of its end mark or padding): judged by the flags back from there.
+//   - the end of the file (or of its end mark or padding): judged by the flags back from there,
+//     to its first place with a flag (bytes in front of the records that are no records, as
+//     level 7's field properties, lie between the start of the area and the first record).
 // A start that both the flags and the end of the file agree with outweighs every grid that
 // only one of them gives.
 #pragma once

@@ -1,6 +1,8 @@
 #include "SpanSplitter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace dbf {
@@ -8,6 +10,15 @@ namespace {
 
 constexpr uint32_t kDateWidth = 8;
 constexpr uint32_t kMaxNumberWidth = 255; // a number's length is one byte
+constexpr uint32_t kDecimalReferenceWidth = 10; // dBASE and FoxPro memo fields
+constexpr uint32_t kBinaryReferenceWidth = 4;   // Visual FoxPro memo fields
+constexpr uint32_t kLevel7IntegerWidth = 4;
+constexpr uint32_t kLevel7DoubleWidth = 8;
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+// The moments a timestamp of level 7 holds: milliseconds from the start of 31 December 0000,
+// here of 1 January 1800 and of 1 January 2200.
+constexpr double kFirstMoment = 56771020800000.0;
+constexpr double kEndOfMoments = 69393801600000.0;
 
 bool IsBlank(uint8_t b) { return b == ' ' || b == 0; }
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
@@ -16,6 +27,60 @@ bool IsLogicalLetter(uint8_t b) { return b != 0 && std::strchr("TFYNtfyn", b) !=
 bool IsLogicalByte(uint8_t b) { return IsLogicalLetter(b) || b == '?' || IsBlank(b); }
 
 int TwoDigits(const uint8_t *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+bool AllZero(const uint8_t *p, uint32_t n) { return std::all_of(p, p + n, [](uint8_t b) { return b == 0; }); }
+
+// A byte that no text holds: a control byte, or one above ASCII's printable range (text of a
+// code page may hold those, but seldom in every record where a number would stand).
+bool IsBinaryByte(uint8_t b) { return b < 0x20 || b > 0x7E; }
+
+uint64_t BigEndian64(const uint8_t *p)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// A double in level 7's order: big-endian, a positive number with its sign bit set, a
+// negative one with every bit flipped.
+double Level7Double(const uint8_t *p)
+{
+    const uint64_t bits = BigEndian64(p);
+    return std::bit_cast<double>((bits & kSignBit) != 0 ? bits ^ kSignBit : ~bits);
+}
+
+// A magnitude that values have; the bytes of text read as a double seldom give one.
+bool PlausibleMagnitude(double x)
+{
+    const double magnitude = std::fabs(x);
+    return x == 0 || (std::isfinite(x) && magnitude >= std::ldexp(1.0, -32) && magnitude < std::ldexp(1.0, 63));
+}
+
+bool IsMoment(double x) { return x >= kFirstMoment && x < kEndOfMoments; }
+
+// The block number of a memo field in decimal: ten blanks (0, no memo) or digits right-aligned.
+std::optional<uint64_t> DecimalReference(const uint8_t *p)
+{
+    uint32_t i = 0;
+    while (i < kDecimalReferenceWidth && IsBlank(p[i]))
+        ++i;
+    uint64_t block = 0;
+    for (; i < kDecimalReferenceWidth; ++i) {
+        if (!IsDigit(p[i]))
+            return std::nullopt;
+        block = block * 10 + (p[i] - '0');
+    }
+    return block;
+}
+
+// The block number of a Visual FoxPro memo field: 32 bits little-endian, 0 (or blanks) for none.
+std::optional<uint64_t> BinaryReference(const uint8_t *p)
+{
+    if (std::all_of(p, p + kBinaryReferenceWidth, [](uint8_t b) { return b == ' '; }))
+        return 0;
+    return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24;
+}
 
 // YYYYMMDD: eight digits, a month 01-12 and a day 01-31.
 bool IsDateText(const uint8_t *p)
@@ -36,9 +101,9 @@ bool IsEmptyDate(const uint8_t *p)
 
 class Splitter {
 public:
-    explicit Splitter(const SpanSample &sample)
-        : m_sample(sample), m_width(sample.Width()), m_count(sample.Count()), m_claimed(m_width, 0),
-          m_blanks(m_width, 0), m_begins(m_width, 0), m_goesOn(m_width, 0)
+    Splitter(const SpanSample &sample, const SpanContext &context)
+        : m_sample(sample), m_context(context), m_width(sample.Width()), m_count(sample.Count()),
+          m_claimed(m_width, 0), m_blanks(m_width, 0), m_begins(m_width, 0), m_goesOn(m_width, 0)
     {
         for (std::size_t r = 0; r < m_count; ++r) {
             const uint8_t *record = m_sample.Record(r);
@@ -57,8 +122,10 @@ public:
 
     std::vector<SpanField> Split()
     {
+        ClaimBinaryFields();
         ClaimDates();
         ClaimLogicals();
+        ClaimDecimalReferences();
         ClaimNumbers();
         GiveLeadingBlanksToNumbers();
         return FieldsInOrder();
@@ -84,6 +151,107 @@ private:
     {
         std::fill_n(m_claimed.begin() + offset, length, type);
         m_typed.push_back({offset, length, type, decimals});
+    }
+
+    // Rule 0 and 2a: memo references of the memo file beside the table, in the columns
+    // [c, c + width), each record's read by `reference` (none when its bytes are no reference).
+    template <typename Reference>
+    bool MemoReferencesAt(uint32_t c, uint32_t width, Reference &&reference) const
+    {
+        if (!m_context.memo || c + width > m_width || !Free(c, c + width))
+            return false;
+        const MemoBlocks &memo = *m_context.memo;
+        std::vector<uint64_t> blocks;
+        for (std::size_t r = 0; r < m_count; ++r) {
+            const std::optional<uint64_t> block = reference(m_sample.Record(r) + c);
+            if (!block || *block >= memo.count)
+                return false;
+            if (*block != 0)
+                blocks.push_back(*block);
+        }
+        if (blocks.size() < std::min<std::size_t>(2, m_count))
+            return false;
+        std::sort(blocks.begin(), blocks.end());
+        if (std::adjacent_find(blocks.begin(), blocks.end()) != blocks.end())
+            return false; // each memo has blocks of its own: a count or a code repeats
+        return !memo.startsMemo ||
+               std::all_of(blocks.begin(), blocks.end(), [&](uint64_t b) { return memo.startsMemo(static_cast<uint32_t>(b)); });
+    }
+
+    // Rule 0: an O or @ field of level 7 at c, or 0.
+    char Level7DoubleAt(uint32_t c) const
+    {
+        if (c + kLevel7DoubleWidth > m_width || !Free(c, c + kLevel7DoubleWidth))
+            return 0;
+        std::size_t values = 0;
+        bool binary = false;
+        bool moments = true;
+        for (std::size_t r = 0; r < m_count; ++r) {
+            const uint8_t *p = m_sample.Record(r) + c;
+            if (AllZero(p, kLevel7DoubleWidth))
+                continue;
+            ++values;
+            binary = binary || std::any_of(p, p + kLevel7DoubleWidth, IsBinaryByte);
+            const double value = Level7Double(p);
+            // Some writers leave a timestamp's sign bit as a plain double has it.
+            const bool moment = IsMoment(value) || IsMoment(std::bit_cast<double>(BigEndian64(p)));
+            if (!moment && !PlausibleMagnitude(value))
+                return 0;
+            moments = moments && moment;
+        }
+        if (values < std::min<std::size_t>(2, m_count) || !binary)
+            return 0;
+        return moments ? '@' : 'O';
+    }
+
+    // Rule 0: an I (or +) field of level 7 at c.
+    bool Level7IntegerAt(uint32_t c) const
+    {
+        if (c + kLevel7IntegerWidth > m_width || !Free(c, c + kLevel7IntegerWidth))
+            return false;
+        std::size_t values = 0;
+        for (std::size_t r = 0; r < m_count; ++r) {
+            const uint8_t *p = m_sample.Record(r) + c;
+            if (AllZero(p, kLevel7IntegerWidth))
+                continue;
+            if (p[0] != 0x80 && p[0] != 0x7F)
+                return false;
+            ++values;
+        }
+        return values >= std::min<std::size_t>(2, m_count);
+    }
+
+    void ClaimBinaryFields()
+    {
+        const bool binaryReferences = m_context.memo && m_context.memo->binaryReferences;
+        if (!binaryReferences && !m_context.level7)
+            return;
+        for (uint32_t c = 0; c < m_width;) {
+            if (binaryReferences && MemoReferencesAt(c, kBinaryReferenceWidth, BinaryReference)) {
+                Claim(c, kBinaryReferenceWidth, 'M');
+                c += kBinaryReferenceWidth;
+            } else if (const char type = m_context.level7 ? Level7DoubleAt(c) : 0) {
+                Claim(c, kLevel7DoubleWidth, type);
+                c += kLevel7DoubleWidth;
+            } else if (m_context.level7 && Level7IntegerAt(c)) {
+                Claim(c, kLevel7IntegerWidth, 'I');
+                c += kLevel7IntegerWidth;
+            } else {
+                ++c;
+            }
+        }
+    }
+
+    void ClaimDecimalReferences()
+    {
+        for (uint32_t c = 0; c + kDecimalReferenceWidth <= m_width;) {
+            if (MemoReferencesAt(c, kDecimalReferenceWidth, DecimalReference)) {
+                Claim(c, kDecimalReferenceWidth, 'M');
+                c += kDecimalReferenceWidth;
+            } else {
+                ++c;
+            }
+        }
     }
 
     bool DateAt(uint32_t c) const
@@ -130,12 +298,12 @@ private:
             }
             candidate[c] = all && 2 * letters > m_count;
         }
-        // Beside a logical value stand blanks, digits or other logical values; a letter or a
-        // mark beside it makes it a piece of a text ("t_1.jpg").
+        // Beside a logical value stand blanks, digits, other logical values or fields claimed
+        // before; a letter or a mark beside it makes it a piece of a text ("t_1.jpg").
         const auto textBeside = [&](std::size_t r, uint32_t c) {
             const auto isText = [&](uint32_t beside) {
                 const uint8_t b = m_sample.At(r, beside);
-                return !IsBlank(b) && !IsDigit(b) && !candidate[beside];
+                return m_claimed[beside] == 0 && !IsBlank(b) && !IsDigit(b) && !candidate[beside];
             };
             return (c > 0 && isText(c - 1)) || (c + 1 < m_width && isText(c + 1));
         };
@@ -297,6 +465,7 @@ private:
     }
 
     const SpanSample &m_sample;
+    const SpanContext &m_context;
     uint32_t m_width;
     std::size_t m_count;
     std::vector<char> m_claimed;     // per column: 0, or the type letter of the field that holds it
@@ -326,13 +495,14 @@ void MergeDownTo(std::vector<SpanField> &fields, std::size_t maxFields, const Sp
 
 } // namespace
 
-std::vector<SpanField> SplitSpan(const SpanSample &sample, std::optional<std::size_t> maxFields)
+std::vector<SpanField> SplitSpan(const SpanSample &sample, std::optional<std::size_t> maxFields,
+                                 const SpanContext &context)
 {
     if (sample.Width() == 0)
         return {};
     if (sample.Count() < 2)
         return {SpanField{0, sample.Width(), 'C', 0}};
-    Splitter splitter(sample);
+    Splitter splitter(sample, context);
     std::vector<SpanField> fields = splitter.Split();
     if (maxFields)
         MergeDownTo(fields, *maxFields, splitter);

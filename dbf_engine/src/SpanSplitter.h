@@ -6,6 +6,24 @@
 // columns 0 .. width-1 of the span. "Blank" is ' ' or NUL (fields are padded with blanks;
 // some writers pad with NULs). The rules, in the order they claim columns:
 //
+//   0. Binary fields, where the table around the span tells that they may stand there
+//      (SpanContext), from the left:
+//      - a memo reference of Visual FoxPro (M, 4 columns), beside an FPT memo file: a 32-bit
+//        little-endian block number in every record (0 for none), at least two of them,
+//        below the memo file's block count, no two the same (each memo has blocks of its
+//        own), each the start of a memo in the memo file;
+//      - in a level-7 table, a double (O, 8 columns): in every record eight zero bytes (no
+//        value) or a double in level 7's byte order of a magnitude that values have (from
+//        2^-32 to 2^63, or 0), at least two of them, and bytes that no text holds (below 0x20
+//        or above 0x7E) in some record; a timestamp (@) when every value is a moment from
+//        1800 to 2199 (in level 7's order, or in plain big-endian order as some writers leave
+//        it);
+//      - in a level-7 table, an integer (I, 4 columns; an autoincrement field reads the same):
+//        in every record four zero bytes (no value) or a first byte 0x80 or 0x7F, at least two
+//        of them (level 7 flips the sign bit of its big-endian integers: the values of counts
+//        and keys, below 2^24 in magnitude, begin so, and text never does).
+//      Without these rules such bytes are text: a binary column is never a date, a logical
+//      value or a number, whose bytes are digits, letters and blanks.
 //   1. Date (D, 8 columns): every record holds there eight blanks, eight '0's or YYYYMMDD
 //      (eight digits, month 01-12, day 01-31), at least two a date (one, in a sample of one),
 //      and in no record do digits stand on both sides of the window (a date is not carved out
@@ -13,6 +31,10 @@
 //   2. Logical (L, 1 column): every record holds one of T F Y N t f y n ? or a blank there,
 //      more than half of them a letter; where it holds a letter, the bytes beside it are
 //      blanks, digits or such columns too (a letter beside text is a piece of it: "t_1.jpg").
+//   2a. Memo reference in decimal (M, 10 columns), beside a memo file: every record holds ten
+//      blanks (no memo) or digits right-aligned in the ten columns, at least two of them, and
+//      the block numbers are below the memo file's block count, not 0, no two the same, each
+//      the start of a memo in the memo file. Without a memo file such a column is a number.
 //   3. Number (N): a column b where every record holds a digit or a blank, at least two a
 //      digit, and where it holds a digit the byte behind (unless claimed) is a blank or a
 //      letter: a digit or '.' goes on with the number, a mark makes it text ("8: Artifact"),
@@ -44,6 +66,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,8 +90,9 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// One field of a split span: its columns [offset, offset + length), its type letter (C, N, D
-// or L) and, for a number, its decimal count.
+// One field of a split span: its columns [offset, offset + length), its type letter (C, N, D,
+// L; M for a memo reference; I, O, @ for level 7's binary numbers) and, for a number, its
+// decimal count.
 struct SpanField {
     uint32_t offset = 0;
     uint32_t length = 0;
@@ -77,8 +101,22 @@ struct SpanField {
     bool operator==(const SpanField &) const = default;
 };
 
+// The memo file beside the table, as far as the memo references of a span are judged by it.
+struct MemoBlocks {
+    uint64_t count = 0;            // blocks the file holds, its header block 0 included
+    bool binaryReferences = false; // an FPT file: Visual FoxPro's 4-byte references may stand
+    std::function<bool(uint32_t)> startsMemo; // block b holds the start of a memo
+};
+
+// What the table around the span tells about the fields it may hold (rules 0 and 2a).
+struct SpanContext {
+    bool level7 = false;             // a dBASE level-7 table: its binary numbers may stand
+    std::optional<MemoBlocks> memo;  // the memo file beside the table, when it is read
+};
+
 // The fields of the span, in column order, covering every column once. maxFields: how many
 // descriptors the span lost, where that is known (at least 1).
-std::vector<SpanField> SplitSpan(const SpanSample &sample, std::optional<std::size_t> maxFields = std::nullopt);
+std::vector<SpanField> SplitSpan(const SpanSample &sample, std::optional<std::size_t> maxFields = std::nullopt,
+                                 const SpanContext &context = {});
 
 } // namespace dbf

@@ -73,6 +73,17 @@ bool ScoreStoredDescriptor(const StoredDescriptor &stored, const TableLayout &la
     return TestsPassed(stored, layout, version) >= 2;
 }
 
+bool StoredTypeKnown(const StoredDescriptor &stored, const TableLayout &layout, uint8_t version)
+{
+    return layout.IsLevel7() ? IsLevel7TypeLetter(stored.bytes[kLevel7TypeOffset])
+                             : IsValidTypeLetter(stored.bytes[kTypeOffset], version);
+}
+
+uint32_t StoredFieldLength(const StoredDescriptor &stored, const TableLayout &layout)
+{
+    return layout.IsLevel7() ? stored.bytes[kLevel7LengthOffset] : HvnFieldLength(stored.bytes.data());
+}
+
 bool StoredLengthCame(const StoredDescriptor &stored, const TableLayout &layout)
 {
     return stored.got > (layout.IsLevel7() ? kLevel7LengthOffset : kLengthOffset);

@@ -91,6 +91,13 @@ uint32_t ReadStoredDescriptor(engine::CFile64Ex &source, const TableLayout &layo
 // those of the dialect, the length byte not 0.
 bool ScoreStoredDescriptor(const StoredDescriptor &stored, const TableLayout &layout, uint8_t version);
 
+// Whether the descriptor's type letter is one the dialect knows (the type test alone).
+bool StoredTypeKnown(const StoredDescriptor &stored, const TableLayout &layout, uint8_t version);
+
+// The length of the descriptor's field in its record, as it stands (HvnFieldLength of the
+// 32-byte form; level 7's length byte).
+uint32_t StoredFieldLength(const StoredDescriptor &stored, const TableLayout &layout);
+
 // Whether the descriptor's length byte came from the file (the end of the file may cut it).
 bool StoredLengthCame(const StoredDescriptor &stored, const TableLayout &layout);
 

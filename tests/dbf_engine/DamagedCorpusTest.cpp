@@ -399,7 +399,8 @@ TEST_F(DamagedCorpus, ALostFirstSectorLosesNothingElse)
                     testsupport::CorpusDir() + "/dbf/" + copy.name + ".dbf"));
                 // Behind a surviving terminator the records are where they were and the
                 // descriptors behind the zeros keep their names; else the records are on
-                // their grid up to the end as before, the one the zeros cut counted.
+                // their grid up to the end as before, from the one the zeros cut: a place
+                // wholly inside the zeros is no record.
                 const bool terminatorSurvives = terminator >= zeroed;
                 const std::size_t lost = terminatorSurvives ? (zeroed - 32) / 32 : soundFields.size();
                 const std::size_t generated =
@@ -409,11 +410,10 @@ TEST_F(DamagedCorpus, ALostFirstSectorLosesNothingElse)
                 if (terminatorSurvives) {
                     EXPECT_EQ(area, soundArea);
                 } else {
-                    EXPECT_EQ((soundArea.firstRecord - area.firstRecord) % stride, 0u);
                     // The record the zeros cut, or the first one when the zeros end before it.
                     const uint64_t cut = soundArea.firstRecord +
                                          (zeroed > soundArea.firstRecord ? (zeroed - soundArea.firstRecord) / stride * stride : 0);
-                    EXPECT_LE(area.firstRecord, cut);
+                    EXPECT_EQ(area.firstRecord, cut);
                     EXPECT_EQ(area.firstRecord + area.count * stride, soundArea.firstRecord + soundArea.count * stride);
                 }
                 // Every record the zeros left whole shows what it shows in the healthy table.
@@ -449,6 +449,10 @@ TEST_F(DamagedCorpus, UnreadableSectorsReadAsZeroedOnes)
             std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(sector), zeroed.begin() + static_cast<std::ptrdiff_t>(end),
                       uint8_t{0});
             const std::string zeroedPath = dir.Write("zeroed.dbf", zeroed);
+            // With the same memo file beside it: the memo references of lost descriptors are
+            // judged by it.
+            if (!copy.memo.empty() && !fs::exists(dir.File("zeroed" + fs::path(copy.memo).extension().string())))
+                fs::copy_file(copy.memo, dir.File("zeroed" + fs::path(copy.memo).extension().string()));
             const Analysis expected = AnalyzeFile(zeroedPath);
 
             engine::ReadFaultSeam::AddUnreadableRange(copy.table, sector, 512);

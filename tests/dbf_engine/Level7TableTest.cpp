@@ -157,9 +157,9 @@ TEST_F(Level7TableTest, DamagedHeadersAreJudgedAsTheOtherDialectsAre)
         EXPECT_EQ(recorder.Areas()[0].firstRecord, h) << c.what;
         EXPECT_EQ(recorder.Areas()[0].count, c.records) << c.what;
     }
-    // A zeroed descriptor inside the table becomes a character field over its bytes, as in the
-    // other dialects, while the header's record length agrees with the file: the fields behind
-    // it keep their places.
+    // A zeroed descriptor inside the table becomes a field over its bytes, as in the other
+    // dialects, while the header's record length agrees with the file: the fields behind it
+    // keep their places. Its bytes show level 7's double, and the field carries the mark.
     {
         std::vector<uint8_t> zeroed = table.Bytes();
         std::fill_n(zeroed.begin() + 68 + 2 * 48, 48, uint8_t{0});
@@ -167,7 +167,8 @@ TEST_F(Level7TableTest, DamagedHeadersAreJudgedAsTheOtherDialectsAre)
         ASSERT_EQ(Analyze(dir.Write("lost.dbf", zeroed), DBFOPT_DEFAULT & ~DBFOPT_READ_MEMO, &recorder), 1);
         const auto descriptors = recorder.Descriptors();
         ASSERT_EQ(descriptors.size(), 9u);
-        EXPECT_EQ(descriptors[2][11], 'C');
+        EXPECT_EQ(descriptors[2][11], 'O');
+        EXPECT_TRUE(HvnIsLevel7Descriptor(descriptors[2].data()));
         EXPECT_EQ(HvnFieldLength(descriptors[2].data()), 8u);
         EXPECT_EQ(descriptors[3], kEveryTypeForms[3]);
         EXPECT_EQ(descriptors[8], kEveryTypeForms[8]);

@@ -22,6 +22,26 @@ std::size_t SoundFieldAt(const Descriptors &sound, std::size_t first, uint32_t o
     return f;
 }
 
+// Whether a generated field of the type may stand for bytes that end in a sound field of the
+// sound type: a number, date or logical of its own type (a number also in the digits of a
+// float, of a memo's block number or of a text), a memo reference in a memo field, level 7's
+// binary numbers in theirs (an autoincrement field reads as an integer).
+bool StandsFor(char type, char soundType)
+{
+    switch (type) {
+    case 'N': return std::string("NFMC").find(soundType) != std::string::npos;
+    case 'M': return HvnIsMemoTypeOfAnyFamily(static_cast<uint8_t>(soundType)) != 0;
+    case 'I': return soundType == 'I' || soundType == '+';
+    default: return type == soundType;
+    }
+}
+
+// The byte offset of the sound field f behind the field first.
+uint32_t SoundFieldStart(const Descriptors &sound, std::size_t first, std::size_t f)
+{
+    return LengthOf(sound, first, f - first);
+}
+
 } // namespace
 
 Descriptors WithoutGeneratedNames(Descriptors descriptors)
@@ -47,23 +67,36 @@ std::size_t ExpectGeneratedFields(const Descriptors &damaged, std::size_t at, co
                                   std::size_t first, std::size_t count, bool countKnown)
 {
     const uint32_t covered = LengthOf(sound, first, count);
+    // Every field of a level-7 table carries the level-7 mark, a generated one too, where the
+    // dialect is known: the terminator on its grid that counts the lost places tells it.
+    const bool level7 = countKnown && !sound.empty() && HvnIsLevel7Descriptor(sound.front().data());
     uint32_t offset = 0;
     std::size_t generated = 0;
     while (offset < covered && at + generated < damaged.size()) {
         const std::vector<uint8_t> &field = damaged[at + generated];
         EXPECT_TRUE(IsGeneratedName(field)) << NameOf(field);
-        EXPECT_TRUE(std::all_of(field.begin() + 18, field.end(), [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(HvnIsLevel7Descriptor(field.data()) != 0, level7) << NameOf(field);
+        for (std::size_t b = 18; b < field.size(); ++b) {
+            const bool mark = level7 && b >= HVN_LEVEL7_MARK_OFFSET && b < HVN_LEVEL7_MARK_OFFSET + HVN_LEVEL7_MARK_SIZE;
+            if (!mark) {
+                EXPECT_EQ(field[b], 0) << NameOf(field) << " byte " << b;
+            }
+        }
         const uint32_t length = HvnFieldLength(field.data());
         const char type = static_cast<char>(field[11]);
-        EXPECT_NE(std::string("CNDL").find(type), std::string::npos) << NameOf(field);
+        EXPECT_NE(std::string("CNDLMIO@").find(type), std::string::npos) << NameOf(field) << " is " << type;
         if (type != 'C') {
             // The sound field that holds its last byte is of its type (the bytes in front of
             // it are blanks in every record, ExpectSameValuesAround).
             const std::size_t f = SoundFieldAt(sound, first, offset + length - 1);
             const char soundType = static_cast<char>(sound[f][11]);
-            // Digits that a text field holds may show as the number they are.
-            EXPECT_TRUE(soundType == type || (type == 'N' && std::string("FMC").find(soundType) != std::string::npos))
-                << NameOf(field) << " ends in " << NameOf(sound[f]);
+            EXPECT_TRUE(StandsFor(type, soundType)) << NameOf(field) << " (" << type << ") ends in " << NameOf(sound[f])
+                                                    << " (" << soundType << ")";
+            // A memo reference and a binary number are the whole sound field.
+            if (std::string("MIO@").find(type) != std::string::npos) {
+                EXPECT_EQ(offset, SoundFieldStart(sound, first, f)) << NameOf(field);
+                EXPECT_EQ(length, HvnFieldLength(sound[f].data())) << NameOf(field);
+            }
         }
         offset += length;
         ++generated;
@@ -109,8 +142,11 @@ void ExpectSameValuesAround(const Descriptors &soundDescriptors, const std::vect
             for (std::size_t end = was.raw[f].size(); end < standing.size() + bytes.size(); end += was.raw[++f].size())
                 fieldStart = end;
             const std::size_t inFront = fieldStart > standing.size() ? fieldStart - standing.size() : 0;
-            // A memo's block number shows as the number it is; its bytes compare below.
-            if (field[11] != 'C' && soundDescriptors[f][11] != 'M') {
+            // A memo reference shows the memo's text; a memo's block number that shows as the
+            // number it is compares by its bytes, below.
+            if (field[11] == 'M') {
+                EXPECT_EQ(is.shown[g], was.shown[f]) << "record " << r << " field " << g;
+            } else if (field[11] != 'C' && soundDescriptors[f][11] != 'M') {
                 EXPECT_EQ(bytes.substr(0, inFront).find_first_not_of(std::string(" \0", 2)), std::string::npos)
                     << "record " << r << " field " << g << ": its bytes in front of " << f << " are blanks";
                 EXPECT_EQ(Trimmed(is.shown[g]), Trimmed(was.shown[f])) << "record " << r << " field " << g;

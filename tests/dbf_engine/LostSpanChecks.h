@@ -25,9 +25,12 @@ Descriptors WithoutGeneratedNames(Descriptors descriptors);
 // The fields that stand for the lost sound fields [first, first + count), from `at` on in the
 // damaged descriptors: generated names, character fields or fields of a type the bytes show
 // (a number, date or logical ending in a sound field of that type; a number may end in a
-// memo field of the dBASE family, whose block number it is, or in a text field of digits),
-// covering exactly the lost fields' bytes, and no more than were lost when the engine could count them (countKnown). Returns
-// how many there are.
+// memo field of the dBASE family, whose block number it is, or in a text field of digits; a
+// memo reference or one of level 7's binary numbers is the whole sound field of its kind),
+// carrying the level-7 mark where the sound fields do, covering exactly the lost fields'
+// bytes, and no more than were lost when the engine could count them (countKnown: the
+// terminator tells the count and the dialect; without it, no generated field carries the
+// level-7 mark, and level 7's binary fields are character fields). Returns how many there are.
 std::size_t ExpectGeneratedFields(const Descriptors &damaged, std::size_t at, const Descriptors &sound,
                                   std::size_t first, std::size_t count, bool countKnown = true);
 
@@ -37,9 +40,10 @@ Descriptors WithGenerated(const Descriptors &sound, std::size_t first, std::size
                           std::size_t generated);
 
 // Every field outside the generated ones shows what the sound record shows; the generated
-// ones hold the bytes of the fields they stand for, and one of a number, date or logical type
-// shows the value of the sound field it lies in (a memo's block number shows as the number
-// it is). The records are compared pairwise.
+// ones hold the bytes of the fields they stand for, one of a number, date, logical or binary
+// type shows the value of the sound field it lies in (a memo's block number shows as the
+// number it is), and a memo reference shows the memo's text. The records are compared
+// pairwise.
 void ExpectSameValuesAround(const Descriptors &soundDescriptors, const std::vector<ShownRecord> &sound,
                             const Descriptors &damagedDescriptors, const std::vector<ShownRecord> &damaged,
                             std::size_t first, std::size_t count, std::size_t generated);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 using testsupport::MakeDescriptor;
 using testsupport::MemoWriter;
@@ -63,6 +64,77 @@ TEST(CMemoFile, ReadsTheBlockSizeFromTheHeader)
     EXPECT_EQ(BlockSizeOf(dir.Write("six.fpt", std::vector<uint8_t>(fpt.begin(), fpt.begin() + 6))), 64u);
     EXPECT_EQ(BlockSizeOf(dir.Write("zero.Fpt", std::vector<uint8_t>(512, 0))), 64u);
     EXPECT_EQ(BlockSizeOf(dir.Write("noext", dbt)), 1024u) << "no extension: DBT";
+}
+
+// Which blocks of a memo file start a memo: what the split of lost descriptors judges memo
+// references by. Each kind of file is written with memos of one and of several blocks.
+TEST(CMemoFile, TellsTheBlocksWhereMemosStart)
+{
+    TempDir dir;
+    // FPT: a head of a known type (picture, text, object) whose data fits in the file.
+    MemoWriter fpt(MemoWriter::FoxPro, 64);
+    const uint32_t text = fpt.Add("a text");
+    const uint32_t picture = fpt.Add("\x89PNG", 0);
+    const uint32_t long100 = fpt.Add(std::string(100, 'L'));
+    const uint32_t unknown = fpt.Add("type 7", 7);
+    const uint32_t empty = fpt.Add("");
+    const uint32_t cut = fpt.Add(std::string(50, 'C'));
+    std::vector<uint8_t> fptBytes = fpt.Bytes();
+    fptBytes.resize(cut * 64 + 8 + 20);
+    const std::string fptPath = dir.Write("m.fpt", fptBytes);
+    // dBASE IV: the marker and a length that counts more than the head.
+    MemoWriter dbase4(MemoWriter::DBase4, 512);
+    const uint32_t four = dbase4.Add("dBASE IV text");
+    const uint32_t four1k = dbase4.Add(std::string(1000, 'x'));
+    const uint32_t nothing = dbase4.Add("");
+    const std::string dbase4Path = dir.Write("four.dbt", dbase4.Bytes());
+    // dBASE III: block 1, and a block behind one that holds the end mark of the memo before.
+    MemoWriter dbase3(MemoWriter::DBase3, 512);
+    const uint32_t first = dbase3.Add("first");
+    const uint32_t three1k = dbase3.Add(std::string(1000, 'y'));
+    const uint32_t after = dbase3.Add("after the long one");
+    const std::string dbase3Path = dir.Write("three.dbt", dbase3.Bytes());
+
+    struct Case {
+        const std::string &path;
+        uint32_t blockSize;
+        uint32_t block;
+        bool starts;
+        const char *what;
+    };
+    const Case cases[] = {
+        {fptPath, 64, text, true, "FPT text"},
+        {fptPath, 64, picture, true, "FPT picture"},
+        {fptPath, 64, long100, true, "FPT memo of two blocks"},
+        {fptPath, 64, long100 + 1, false, "inside an FPT memo"},
+        {fptPath, 64, unknown, false, "FPT head of an unknown type"},
+        {fptPath, 64, empty, false, "FPT head without data"},
+        {fptPath, 64, cut, false, "FPT data running past the end of the file"},
+        {fptPath, 64, 0, false, "the FPT header"},
+        {fptPath, 64, cut + 1, false, "behind the end of the FPT file"},
+        {dbase4Path, 512, four, true, "dBASE IV memo"},
+        {dbase4Path, 512, four1k, true, "dBASE IV memo of two blocks"},
+        {dbase4Path, 512, four1k + 1, false, "inside a dBASE IV memo"},
+        {dbase4Path, 512, nothing, false, "dBASE IV head without text"},
+        {dbase3Path, 512, first, true, "dBASE III block 1"},
+        {dbase3Path, 512, three1k, true, "dBASE III memo of two blocks"},
+        {dbase3Path, 512, three1k + 1, false, "inside a dBASE III memo"},
+        {dbase3Path, 512, after, true, "dBASE III memo behind a long one"},
+    };
+    for (const Case &c : cases) {
+        dbf::CMemoFile memo(4096);
+        ASSERT_TRUE(memo.Open(c.path, 0x8020));
+        memo.SetBlockSize(c.blockSize);
+        EXPECT_EQ(memo.StartsMemo(c.block), c.starts) << c.what;
+    }
+
+    // The last block cut short counts as a block.
+    for (const auto &[path, blockSize, count] : {std::tuple{fptPath, 64u, cut + 1u}, std::tuple{dbase3Path, 512u, after + 1u}}) {
+        dbf::CMemoFile memo(4096);
+        ASSERT_TRUE(memo.Open(path, 0x8020));
+        memo.SetBlockSize(blockSize);
+        EXPECT_EQ(memo.BlockCount(), count) << path;
+    }
 }
 
 TEST(GetExtension, TakesTheLastDotOfTheFinalName)

@@ -2,6 +2,8 @@
 // record and the fields (offset, length, type, decimal count) expected of them.
 #include "SpanSplitter.h"
 
+#include "DbfWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -119,12 +121,112 @@ TEST_P(SplitSpanTest, SplitsWhereTheRecordsShowBoundaries)
     EXPECT_EQ(dbf::SplitSpan(SampleOf(c.records), c.maxFields), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SplitSpanTest, ::testing::ValuesIn(kSplitCases), [](const auto &param) {
+// A case's name from what it shows.
+std::string CaseName(const char *what)
+{
     std::string name;
-    for (const char *p = param.param.what; *p; ++p)
+    for (const char *p = what; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplitSpanTest, ::testing::ValuesIn(kSplitCases),
+                         [](const auto &param) { return CaseName(param.param.what); });
+
+// What the table around the span tells (SpanContext): no more, a memo file beside it (its
+// block count, whether it is an FPT file, the blocks where memos start), or level 7.
+enum class Around { Nothing, Dbt, Fpt, Level7 };
+
+struct ContextCase {
+    const char *what;
+    Around around;
+    std::vector<std::string> records;
+    std::vector<SpanField> expected;
+};
+
+// A memo file of 20 blocks whose memos start at every block but 4 (a memo of two blocks
+// starts at 3).
+dbf::SpanContext ContextOf(Around around)
+{
+    dbf::SpanContext context;
+    context.level7 = around == Around::Level7;
+    if (around == Around::Dbt || around == Around::Fpt)
+        context.memo = dbf::MemoBlocks{20, around == Around::Fpt, [](uint32_t block) { return block != 4; }};
+    return context;
+}
+
+std::string I7(int32_t value) { return testsupport::DbfWriter::Level7Integer(value); }
+std::string O7(double value) { return testsupport::DbfWriter::Level7Double(value); }
+std::string T7(int64_t julianDay, uint32_t milliseconds)
+{
+    return testsupport::DbfWriter::Level7Timestamp(julianDay, milliseconds);
+}
+std::string Ref(uint32_t block) { return testsupport::MemoWriter::BinaryField(block); }
+const std::string kNone(8, '\0');
+
+const ContextCase kContextCases[] = {
+    {"decimal memo references beside a memo file",
+     Around::Dbt,
+     {"Anna               1", "Bernhard           3", "Carla               ", "Dora              12"},
+     {{0, 10, 'C', 0}, {10, 10, 'M', 0}}},
+    {"without a memo file memo references are numbers",
+     Around::Nothing,
+     {"Anna               1", "Bernhard           3", "Carla               ", "Dora              12"},
+     {{0, 18, 'C', 0}, {18, 2, 'N', 0}}},
+    {"a block behind the memo file's end is no memo reference",
+     Around::Dbt,
+     {"Anna               1", "Bernhard           3", "Carla               ", "Dora              25"},
+     {{0, 18, 'C', 0}, {18, 2, 'N', 0}}},
+    {"a block that two records name is no memo reference",
+     Around::Dbt,
+     {"Anna               3", "Bernhard           3", "Carla               ", "Dora              12"},
+     {{0, 18, 'C', 0}, {18, 2, 'N', 0}}},
+    {"a block where no memo starts is no memo reference",
+     Around::Dbt,
+     {"Anna               1", "Bernhard           4", "Carla               ", "Dora              12"},
+     {{0, 18, 'C', 0}, {18, 2, 'N', 0}}},
+    {"a memo reference takes ten columns: digits behind a text that reaches into them are a number",
+     Around::Dbt,
+     {"Anna        1", "Bernhard    3", "Carla       5"},
+     {{0, 12, 'C', 0}, {12, 1, 'N', 0}}},
+    {"binary memo references beside an FPT file",
+     Around::Fpt,
+     {"Anna    " + Ref(1), "Bernhard" + Ref(2), "Carla   " + Ref(0), "Dora    " + Ref(7)},
+     {{0, 8, 'C', 0}, {8, 4, 'M', 0}}},
+    {"beside a DBT file binary block numbers are bytes",
+     Around::Dbt,
+     {"Anna    " + Ref(1), "Bernhard" + Ref(2), "Carla   " + Ref(0), "Dora    " + Ref(7)},
+     {{0, 8, 'C', 0}, {8, 4, 'C', 0}}},
+    {"level 7's integer, double and timestamp",
+     Around::Level7,
+     {I7(1) + O7(1.5) + T7(2451545, 0) + "Anna  ", I7(-7) + O7(-20.25) + T7(2451546, 3600000) + "Bob   ",
+      I7(300) + kNone + T7(2460000, 0) + "Carla ", std::string(4, '\0') + O7(1e6) + kNone + "Dora  "},
+     {{0, 4, 'I', 0}, {4, 8, 'O', 0}, {12, 8, '@', 0}, {20, 6, 'C', 0}}},
+    {"level 7's binary numbers are text outside a level-7 table",
+     Around::Nothing,
+     {I7(1) + O7(1.5) + "Anna  ", I7(-7) + O7(-20.25) + "Bob   ", I7(300) + O7(3.0) + "Carla "},
+     {{0, 12, 'C', 0}, {12, 6, 'C', 0}}},
+    {"a level-7 timestamp left with its sign bit as a plain double has it",
+     Around::Level7,
+     {std::string("\x42\xCC\xAF\xC1\x11\x70\x00\x00", 8), std::string("\x42\xCC\xAF\xC3\xC0\x15\x40\x00", 8),
+      std::string("\x42\xCC\xAF\xC6\x6E\xBA\x80\x00", 8)},
+     {{0, 8, '@', 0}}},
+    {"text is no level-7 number",
+     Around::Level7,
+     {"Anna    Berlin  ", "Bob     Paris   ", "Carla   Rome    "},
+     {{0, 8, 'C', 0}, {8, 8, 'C', 0}}},
+};
+
+class SplitSpanInContext : public ::testing::TestWithParam<ContextCase> {};
+
+TEST_P(SplitSpanInContext, KnowsTheFieldsTheTableAroundTells)
+{
+    const ContextCase &c = GetParam();
+    EXPECT_EQ(dbf::SplitSpan(SampleOf(c.records), std::nullopt, ContextOf(c.around)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplitSpanInContext, ::testing::ValuesIn(kContextCases),
+                         [](const auto &param) { return CaseName(param.param.what); });
 
 TEST(SplitSpan, EveryColumnIsCoveredOnce)
 {
