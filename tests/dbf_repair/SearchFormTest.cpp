@@ -249,7 +249,7 @@ private slots:
             QCOMPARE(form.height(), 520);
             QVERIFY(form.width() >= 640);
         }
-        guitest::SaveShot(&form, QStringLiteral("TSearchForm"), QStringLiteral("first size at scale ") + scale);
+        guitest::SaveShot(&form, QStringLiteral("TSearchForm"), QStringLiteral("first-size-at-scale-") + scale);
     }
 
     void startsAsDesigned()

@@ -235,7 +235,7 @@ private slots:
             QVERIFY2(!colours.contains(0x0000FFu), link);
             QVERIFY(contrast(dark.color(QPalette::Link), dark.color(QPalette::Window)) >= 4.5);
         }
-        guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("about page dark palette"));
+        guitest::SaveShot(&form, QStringLiteral("TMainForm"), QStringLiteral("about-page-dark-palette"));
 
         // The user changes the palette while the window is open.
         QPalette other = dark;
